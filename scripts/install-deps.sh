@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing need.
+# As root through apt-get, else through sudo, else prints the exact command.
+set -e
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
+libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
+xvfb xauth sox"
+
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+elif command -v sudo >/dev/null 2>&1; then
+    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+else
+    echo "Please run as root:"
+    echo "  apt-get update && apt-get install -y$missing"
+    exit 1
+fi

@@ -1,0 +1,48 @@
+#pragma once
+// Where the emulated machine meets Linux. Two implementations: a real SDL2
+// window with audio, and a headless host driven by a script on a virtual
+// clock. Nothing above this interface knows which one runs.
+#include <cstdint>
+#include <string>
+
+#include "machine/audio_out.h"
+#include "machine/machine.h"
+
+namespace host {
+
+using machine::Nanoseconds;
+
+enum class InputDelivery {
+    Deliver,  // input goes to the machine's keyboard and mouse
+    Discard,  // a program runs in front of the shell: keep the window alive only
+};
+
+class Host : public machine::AudioOut {
+public:
+    ~Host() override = default;
+
+    // Connects the host to the machine it shows and feeds.
+    virtual void attach(machine::Machine& machine) = 0;
+
+    // Time. `now` is machine time; `timeOfDayAtStart` the seconds since
+    // midnight that machine time 0 corresponds to.
+    virtual Nanoseconds now() = 0;
+    virtual double timeOfDayAtStart() const = 0;
+
+    // Cheap and called often: brings in input that is due and keeps the
+    // window alive (events pumped, a changed frame shown).
+    virtual void pump(InputDelivery delivery) = 0;
+    // Sleeps until input arrives or machine time reaches the deadline. The
+    // headless host jumps its clock; the SDL host blocks on its event queue.
+    virtual void waitUntil(Nanoseconds deadline, InputDelivery delivery) = 0;
+
+    // A host file that the speaker player may write its sound into instead
+    // of playing it (the headless capture); empty when the player plays
+    // through the host's sound device itself.
+    virtual std::string speakerCaptureFile() { return {}; }
+
+    // The program ends with this exit status: final screenshot, flushes.
+    virtual void programEnding(int exitStatus) { (void)exitStatus; }
+};
+
+}  // namespace host

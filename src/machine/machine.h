@@ -1,0 +1,50 @@
+#pragma once
+// The emulated PC: clock, scheduler, I/O bus, interrupt vectors, display,
+// keyboard, mouse driver and speaker. It knows nothing of the host; the
+// platform advances it to the host's time and the host feeds it input.
+#include "machine/audio_out.h"
+#include "machine/interrupts.h"
+#include "machine/io_bus.h"
+#include "machine/keyboard.h"
+#include "machine/machine_time.h"
+#include "machine/mouse_driver.h"
+#include "machine/pc_speaker.h"
+#include "machine/scheduler.h"
+#include "machine/vga.h"
+
+namespace machine {
+
+class Machine {
+public:
+    Machine() : mouse(interrupts) {}
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Nanoseconds now() const { return now_; }
+    // Moves the clock forward (never back) and runs the device events due.
+    void advanceTo(Nanoseconds t) {
+        if (t > now_) now_ = t;
+        scheduler.runDue(now_);
+    }
+
+    void attachAudio(AudioOut* out) {
+        audio = out;
+        speaker.attachAudio(out);
+    }
+
+    Scheduler scheduler;
+    IoBus io;
+    InterruptTable interrupts;
+    Vga vga;
+    Keyboard keyboard;
+    MouseDriver mouse;
+    PcSpeaker speaker;
+    AudioOut* audio = nullptr;
+    // Set by the host when the user closes the window.
+    bool quitRequested = false;
+
+private:
+    Nanoseconds now_ = 0;
+};
+
+}  // namespace machine

@@ -1,0 +1,66 @@
+#include "machine/mouse_driver.h"
+
+#include <algorithm>
+
+namespace machine {
+
+namespace {
+enum Function : std::uint16_t {
+    Reset = 0,
+    ShowPointer = 1,
+    HidePointer = 2,
+    PositionAndButtons = 3,
+};
+}  // namespace
+
+MouseDriver::MouseDriver(InterruptTable& interrupts) : interrupts_(interrupts) {
+    interrupts_.install(kVector, [this](RegisterSet& r) { handleInterrupt(r); });
+}
+
+MouseDriver::~MouseDriver() { interrupts_.remove(kVector); }
+
+void MouseDriver::movePointer(int x, int y) {
+    x = std::clamp(x, 0, 639);
+    y = std::clamp(y, 0, 479);
+    if (x != x_ || y != y_) {
+        x_ = x;
+        y_ = y;
+        ++generation_;
+    }
+}
+
+void MouseDriver::setButtons(std::uint16_t buttons) {
+    if (buttons != buttons_) {
+        buttons_ = buttons;
+        ++generation_;
+    }
+}
+
+void MouseDriver::handleInterrupt(RegisterSet& r) {
+    switch (r.ax) {
+        case Reset:
+            // AX = FFFFh: driver installed; BX = number of buttons.
+            hideCount_ = 1;
+            r.ax = 0xFFFF;
+            r.bx = 2;
+            ++generation_;
+            break;
+        case ShowPointer:
+            hideCount_ = std::max(0, hideCount_ - 1);
+            ++generation_;
+            break;
+        case HidePointer:
+            ++hideCount_;
+            ++generation_;
+            break;
+        case PositionAndButtons:
+            r.bx = buttons_;
+            r.cx = static_cast<std::uint16_t>(x_);
+            r.dx = static_cast<std::uint16_t>(y_);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace machine

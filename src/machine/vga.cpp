@@ -1,0 +1,57 @@
+#include "machine/vga.h"
+
+#include <algorithm>
+
+namespace machine {
+
+const std::array<Rgb, 16> kDefaultPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+Vga::Vga() { setMode(VideoMode::Text80x25); }
+
+int Vga::width() const {
+    switch (mode_) {
+        case VideoMode::Graphics640x480: return 640;
+        case VideoMode::Graphics320x200: return 320;
+        case VideoMode::Text80x25: return kTextColumns * 8;
+    }
+    return 0;
+}
+
+int Vga::height() const {
+    switch (mode_) {
+        case VideoMode::Graphics640x480: return 480;
+        case VideoMode::Graphics320x200: return 200;
+        case VideoMode::Text80x25: return kTextRows * 16;
+    }
+    return 0;
+}
+
+void Vga::setMode(VideoMode mode) {
+    mode_ = mode;
+    pixels_.assign(mode == VideoMode::Text80x25 ? 0 : static_cast<std::size_t>(width()) * height(), 0);
+    clear();
+}
+
+void Vga::clear() {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    text_.fill(TextCell{});
+    ++generation_;
+}
+
+void Vga::setCell(int row, int column, TextCell cell) {
+    text_[row * kTextColumns + column] = cell;
+    ++generation_;
+}
+
+void Vga::scrollText() {
+    std::copy(text_.begin() + kTextColumns, text_.end(), text_.begin());
+    std::fill(text_.end() - kTextColumns, text_.end(), TextCell{});
+    ++generation_;
+}
+
+}  // namespace machine

@@ -1,0 +1,250 @@
+#include "platform/boot.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/common/port_log_file.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
+#include "host/sdl/sdl_host.h"
+#include "machine/machine.h"
+#include "platform/dos_paths.h"
+#include "platform/file_table.h"
+#include "platform/runtime.h"
+#include "platform/text_capture_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tessarin [options]\n"
+    "Tessarin 2000: a desktop shell on an emulated DOS PC.\n"
+    "\n"
+    "  --drive C=DIR           map DOS drive C: to the folder DIR (repeatable;\n"
+    "                          default: the bundled demo drive)\n"
+    "  --cwd DOSPATH           DOS current directory at start (default C:\\)\n"
+    "  --fullscreen            start in fullscreen (Alt+Enter toggles)\n"
+    "  --headless              run without a window, on a virtual clock\n"
+    "  --script FILE           headless input script ('-' reads standard input);\n"
+    "                          implies --headless\n"
+    "  --clock HH:MM:SS        time of day the virtual clock starts at (default 12:00:00)\n"
+    "  --audio-out FILE.wav    everything the shell plays, in machine time\n"
+    "  --text-out FILE         everything written at the text cursor, as lines\n"
+    "  --final-screenshot FILE.png  the screen as it was when the program ended\n"
+    "  --port-log FILE         one line per I/O port access\n"
+    "  --help                  this text\n"
+    "  --version               the version\n"
+    "\n"
+    "Script commands, one a line ('#' starts a comment):\n"
+    "  wait SECONDS | move X Y | down | up | right-down | right-up | click X Y\n"
+    "  key NAME | type TEXT | screenshot FILE.png [--pointer] | quit\n"
+    "  key names: one character, esc, enter, backspace, tab, space, f1-f12,\n"
+    "  up, down, left, right, ctrl-break\n"
+    "\n"
+    "Exit status: 0 normal end, 1 after a fatal failure, 2 bad command line or script.\n";
+
+struct CommandLine {
+    std::vector<std::pair<char, fs::path>> drives;
+    std::string cwd = "C:\\";
+    bool headless = false;
+    bool fullscreen = false;
+    std::string script;
+    double clockSeconds = 12 * 3600.0;
+    std::string audioOut, textOut, finalScreenshot, portLog;
+};
+
+fs::path executableFolder() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::current_path() : self.parent_path();
+}
+
+std::optional<double> parseClock(const std::string& text) {
+    int h, m, s;
+    char tail;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3) return std::nullopt;
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
+    return h * 3600.0 + m * 60.0 + s;
+}
+
+// Returns an error message, empty when the line was good.
+std::string parseCommandLine(int argc, char** argv, CommandLine& line, bool& exitNow) {
+    exitNow = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (option == "--help" || option == "-h") {
+            std::cout << kUsage;
+            exitNow = true;
+            return {};
+        }
+        if (option == "--version") {
+            std::cout << "tessarin " << TESSARIN_VERSION << "\n";
+            exitNow = true;
+            return {};
+        }
+        if (option == "--headless") {
+            line.headless = true;
+            continue;
+        }
+        if (option == "--fullscreen") {
+            line.fullscreen = true;
+            continue;
+        }
+        std::optional<std::string> v;
+        if (option == "--drive" || option == "--cwd" || option == "--script" || option == "--clock" ||
+            option == "--audio-out" || option == "--text-out" || option == "--final-screenshot" ||
+            option == "--port-log") {
+            v = value();
+            if (!v) return option + " needs a value";
+        } else {
+            return "unknown option '" + option + "'";
+        }
+        if (option == "--drive") {
+            auto eq = v->find('=');
+            if (eq != 1 || !std::isalpha(static_cast<unsigned char>((*v)[0])) || v->size() < 3)
+                return "--drive takes LETTER=FOLDER, e.g. C=demo";
+            fs::path folder = v->substr(2);
+            if (!fs::is_directory(folder)) return "--drive " + *v + ": no such folder";
+            line.drives.emplace_back(static_cast<char>(std::toupper((*v)[0])), fs::absolute(folder));
+        } else if (option == "--cwd") {
+            line.cwd = *v;
+        } else if (option == "--script") {
+            line.script = *v;
+            line.headless = true;
+        } else if (option == "--clock") {
+            auto seconds = parseClock(*v);
+            if (!seconds) return "--clock takes HH:MM:SS";
+            line.clockSeconds = *seconds;
+        } else if (option == "--audio-out") {
+            line.audioOut = *v;
+        } else if (option == "--text-out") {
+            line.textOut = *v;
+        } else if (option == "--final-screenshot") {
+            line.finalScreenshot = *v;
+        } else if (option == "--port-log") {
+            line.portLog = *v;
+        }
+    }
+    return {};
+}
+
+std::optional<std::string> readScriptText(const std::string& path) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int BootMachine(int argc, char** argv, int (*runShell)()) {
+    CommandLine line;
+    bool exitNow = false;
+    std::string error = parseCommandLine(argc, argv, line, exitNow);
+    if (exitNow) return 0;
+    if (!error.empty()) {
+        std::cerr << "tessarin: " << error << "\n" << "Try 'tessarin --help'.\n";
+        return 2;
+    }
+    const fs::path here = executableFolder();
+    if (line.drives.empty()) {
+        fs::path demo = here / "demo-drive";
+        if (!fs::is_directory(demo)) {
+            std::cerr << "tessarin: the bundled demo drive is missing (" << demo.string()
+                      << "); give a drive with --drive C=FOLDER\n";
+            return 2;
+        }
+        line.drives.emplace_back('C', demo);
+    }
+
+    std::unique_ptr<host::Host> theHost;
+    if (line.headless) {
+        host::HeadlessOptions options;
+        options.clockStartSeconds = line.clockSeconds;
+        options.audioOut = line.audioOut;
+        options.finalScreenshot = line.finalScreenshot;
+        if (!line.script.empty()) {
+            auto text = readScriptText(line.script);
+            if (!text) {
+                std::cerr << "tessarin: cannot read the script " << line.script << "\n";
+                return 2;
+            }
+            std::string scriptError;
+            auto script = host::parseScript(*text, scriptError);
+            if (!script) {
+                std::cerr << "tessarin: " << scriptError << "\n";
+                return 2;
+            }
+            options.script = std::move(*script);
+        }
+        theHost = std::make_unique<host::HeadlessHost>(std::move(options));
+    } else {
+        host::SdlHostOptions options;
+        options.fullscreen = line.fullscreen;
+        if (!line.audioOut.empty() || !line.finalScreenshot.empty())
+            std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
+        theHost = std::make_unique<host::SdlHost>(options);
+    }
+
+    machine::Machine machine;
+    theHost->attach(machine);
+    machine.attachAudio(theHost.get());
+
+    platform::RuntimeOptions options;
+    options.bundledInterpreter = here / "tools" / "command_interpreter" / "tessarin-command";
+    options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}, {"BLASTER", "A220 I5 D1 T3"}};
+    platform::Runtime runtime(machine, *theHost, options);
+    for (auto& [letter, folder] : line.drives) runtime.drives->mapDrive(letter, folder);
+    {
+        std::string cwd = line.cwd;
+        char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
+        if (!runtime.drives->isMapped(drive)) {
+            std::cerr << "tessarin: --cwd " << cwd << ": drive " << drive << ": is not mapped\n";
+            return 2;
+        }
+        runtime.drives->setCurrentDrive(drive);
+        if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
+            std::cerr << "tessarin: --cwd " << cwd << ": no such directory\n";
+            return 2;
+        }
+    }
+
+    std::unique_ptr<host::PortLogFile> portLog;
+    if (!line.portLog.empty()) {
+        portLog = std::make_unique<host::PortLogFile>(line.portLog);
+        machine.io.attachLog(portLog.get());
+    }
+    std::unique_ptr<platform::TextCaptureFile> textOut;
+    if (!line.textOut.empty()) {
+        textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
+        runtime.textCapture = textOut.get();
+    }
+
+    platform::installRuntime(&runtime);
+    int status = runShell();
+    runtime.files->closeAll();
+    theHost->programEnding(status);
+    machine.io.attachLog(nullptr);
+    platform::installRuntime(nullptr);
+    return status;
+}

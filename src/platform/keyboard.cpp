@@ -1,0 +1,35 @@
+// The keyboard buffer and the minute event.
+#include "platform/runtime.h"
+
+using platform::runtime;
+
+std::string ReadKey(Where where) {
+    platform::enterOperation(where);
+    machine::Keyboard& keyboard = runtime().machine.keyboard;
+    if (keyboard.empty()) {
+        platform::notePoll(platform::PollKind::ReadKey, 0, 0);
+        return {};
+    }
+    machine::Key key = keyboard.take();
+    platform::noteActivity();
+    if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+    return std::string{'\0', static_cast<char>(key.scanCode)};
+}
+
+void WaitForKey(Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = runtime();
+    while (r.machine.keyboard.empty() && !platform::minuteHandlerDue()) {
+        platform::waitForNextEvent();
+        platform::checkBreakAndQuit(where);
+    }
+    platform::noteActivity();
+}
+
+void StartMinuteTimer(MinuteHandler handler, Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = runtime();
+    r.minuteHandler = handler;
+    r.minuteNextDue = r.machine.now() + 60 * machine::kNanosecondsPerSecond;
+    r.minuteDue = false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Keyboard, minute event, tune, process, environment and hardware services.
+#include <cstdint>
+#include <string>
+
+#include "machine/interrupts.h"
+#include "platform/failure.h"
+
+using RegisterSet = machine::RegisterSet;
+
+// --- Keyboard -------------------------------------------------------------------
+
+// "" when no key waits, one character for ordinary keys, character 0 and the
+// scan code for keys without a character. Never waits.
+std::string ReadKey(Where where = Where::current());
+// Until a key waits (it stays in the buffer) or the minute event falls due.
+void WaitForKey(Where where = Where::current());
+
+// --- Minute event ----------------------------------------------------------------
+
+using MinuteHandler = void (*)();
+// Arms MinuteTick: the handler falls due 60 s after arming and every 60 s
+// after that; it runs between two steps of the shell, once for several
+// missed ticks, never inside another run of itself or inside RunCommand,
+// InputText or PlayTune. Arming again restarts the count.
+void StartMinuteTimer(MinuteHandler handler, Where where = Where::current());
+
+// --- Tunes --------------------------------------------------------------------------
+
+// Plays the notes on the PC speaker and returns when they have sounded.
+void PlayTune(const std::string& notes, Where where = Where::current());
+
+// --- Processes and environment ----------------------------------------------------
+
+// COMSPEC (else "\COMMAND.COM") with "/C" and the command line; waits.
+void RunCommand(const std::string& commandLine, Where where = Where::current());
+// The directory becomes current on its drive; the current drive stays.
+void ChangeDirectory(const std::string& path, Where where = Where::current());
+// Closes every file and puts the program in place of the shell.
+[[noreturn]] void ReplaceProgram(const std::string& fileName, Where where = Where::current());
+std::string ReadEnvironment(const std::string& name, Where where = Where::current());
+
+// --- Hardware ---------------------------------------------------------------------------
+
+std::uint8_t PortRead(std::uint16_t port, Where where = Where::current());
+void PortWrite(std::uint16_t port, std::uint8_t value, Where where = Where::current());
+void InvokeInterrupt(std::int16_t interruptNumber, const RegisterSet& in, RegisterSet& out,
+                     Where where = Where::current());

@@ -1,0 +1,157 @@
+// Screen modes and the drawing primitives of the graphics modes.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/screen_internal.h"
+
+namespace platform {
+
+machine::VideoMode videoModeOf(ScreenMode mode) {
+    switch (mode) {
+        case ScreenMode::GraphicsMode: return machine::VideoMode::Graphics640x480;
+        case ScreenMode::LowResolutionMode: return machine::VideoMode::Graphics320x200;
+        case ScreenMode::TextMode: return machine::VideoMode::Text80x25;
+    }
+    return machine::VideoMode::Text80x25;
+}
+
+void requireGraphics(std::int16_t colour, const Where& where) {
+    if (colour < 0 || colour > 15 || runtime().screenMode == ScreenMode::TextMode)
+        RaiseFailure(Failure::IllegalFunctionCall, where);
+}
+
+}  // namespace platform
+
+using platform::runtime;
+
+void SetScreenMode(ScreenMode mode, Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = runtime();
+    if (r.screenMode == mode) return;
+    r.screenMode = mode;
+    r.machine.vga.setMode(platform::videoModeOf(mode));
+    r.cursorRow = 1;
+    r.cursorColumn = 1;
+    // The modes' default foregrounds: white in 16 colours, grey in text,
+    // colour 3 in the 4-colour mode.
+    r.textColour = mode == ScreenMode::GraphicsMode ? 15 : mode == ScreenMode::TextMode ? 7 : 3;
+    platform::noteActivity();
+}
+
+void ClearScreen(Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = runtime();
+    r.machine.vga.clear();
+    r.cursorRow = 1;
+    r.cursorColumn = 1;
+    platform::noteActivity();
+}
+
+namespace {
+
+void drawLine(int x1, int y1, int x2, int y2, std::uint8_t colour, std::uint16_t pattern) {
+    machine::Vga& vga = runtime().machine.vga;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+    const int steps = std::max(dx, dy);
+    // Bresenham along the major axis; pixel k takes pattern bit 15 - (k mod 16).
+    int error = (dx >= dy ? dx : dy) / 2;
+    int x = x1, y = y1;
+    for (int k = 0; k <= steps; ++k) {
+        if (pattern & (0x8000u >> (k & 15))) platform::plot(vga, x, y, colour);
+        if (dx >= dy) {
+            x += sx;
+            error -= dy;
+            if (error < 0) {
+                y += sy;
+                error += dx;
+            }
+        } else {
+            y += sy;
+            error -= dx;
+            if (error < 0) {
+                x += sx;
+                error += dy;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour,
+              Where where) {
+    DrawLine(x1, y1, x2, y2, colour, static_cast<std::int16_t>(-1), where);
+}
+
+void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour,
+              std::int16_t pattern, Where where) {
+    platform::enterOperation(where);
+    platform::requireGraphics(colour, where);
+    std::uint64_t before = runtime().machine.vga.generation();
+    drawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(colour), static_cast<std::uint16_t>(pattern));
+    if (runtime().machine.vga.generation() != before) platform::noteActivity();
+}
+
+void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour,
+             Where where) {
+    platform::enterOperation(where);
+    platform::requireGraphics(colour, where);
+    machine::Vga& vga = runtime().machine.vga;
+    const int left = std::max<int>(std::min(x1, x2), 0), right = std::min<int>(std::max(x1, x2), vga.width() - 1);
+    const int top = std::max<int>(std::min(y1, y2), 0), bottom = std::min<int>(std::max(y1, y2), vga.height() - 1);
+    std::uint64_t before = vga.generation();
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) vga.setPixel(x, y, static_cast<std::uint8_t>(colour));
+    if (vga.generation() != before) platform::noteActivity();
+}
+
+void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, Where where) {
+    FloodFill(x, y, colour, colour, where);
+}
+
+void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t border, Where where) {
+    platform::enterOperation(where);
+    platform::requireGraphics(colour, where);
+    if (border < 0 || border > 15) platform::requireGraphics(border, where);
+    machine::Vga& vga = runtime().machine.vga;
+    const int width = vga.width(), height = vga.height();
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    if (vga.pixel(x, y) == border) return;
+
+    // Breadth-first over horizontal spans with a visited mask: no recursion,
+    // every pixel looked at a bounded number of times.
+    std::vector<std::uint8_t> visited(static_cast<std::size_t>(width) * height, 0);
+    std::vector<std::pair<int, int>> queue{{x, y}};
+    auto open = [&](int px, int py) {
+        return !visited[static_cast<std::size_t>(py) * width + px] && vga.pixel(px, py) != border;
+    };
+    std::uint64_t before = vga.generation();
+    while (!queue.empty()) {
+        auto [sx, sy] = queue.back();
+        queue.pop_back();
+        if (!open(sx, sy)) continue;
+        int left = sx, right = sx;
+        while (left > 0 && open(left - 1, sy)) --left;
+        while (right < width - 1 && open(right + 1, sy)) ++right;
+        for (int px = left; px <= right; ++px) {
+            visited[static_cast<std::size_t>(sy) * width + px] = 1;
+            vga.setPixel(px, sy, static_cast<std::uint8_t>(colour));
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= height) continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                bool candidate = open(px, ny);
+                if (candidate && !inRun) queue.emplace_back(px, ny);
+                inRun = candidate;
+            }
+        }
+    }
+    if (vga.generation() != before) platform::noteActivity();
+}

@@ -1,0 +1,28 @@
+#include "platform/text_capture_file.h"
+
+#include "host/common/cp437.h"
+
+namespace platform {
+
+TextCaptureFile::TextCaptureFile(const std::string& path) : out_(path, std::ios::binary) {}
+
+void TextCaptureFile::character(std::uint8_t c) {
+    char32_t u = c >= 0x20 && c < 0x7F ? c : host::kCp437ToUnicode[c];
+    if (u < 0x80) {
+        out_.put(static_cast<char>(u ? u : ' '));
+    } else if (u < 0x800) {
+        out_.put(static_cast<char>(0xC0 | (u >> 6)));
+        out_.put(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+        out_.put(static_cast<char>(0xE0 | (u >> 12)));
+        out_.put(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+        out_.put(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+}
+
+void TextCaptureFile::lineEnd() {
+    out_.put('\n');
+    out_.flush();
+}
+
+}  // namespace platform

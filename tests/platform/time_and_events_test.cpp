@@ -1,0 +1,158 @@
+// The clock, the keyboard, the minute event and the idle waits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/dos_services.h"
+#include "platform/machine_services.h"
+#include "support/platform_fixture.h"
+
+namespace {
+
+using machine::kNanosecondsPerSecond;
+
+class EventsTest : public test::PlatformTest {};
+
+int handlerRuns = 0;
+void countRun() { ++handlerRuns; }
+
+TEST_F(EventsTest, TimeOfDayHasTwoDigitsPerField) {
+    test::FakeHost early(9 * 3600 + 5 * 60 + 7.5);
+    platform::Runtime r(machine, early, {});
+    platform::installRuntime(&r);
+    EXPECT_EQ(TimeOfDay(), "09:05:07");
+    platform::installRuntime(runtime.get());
+}
+
+TEST_F(EventsTest, SecondsSinceMidnightMovesInTicks) {
+    float first = SecondsSinceMidnight();
+    float same = SecondsSinceMidnight();
+    float next = SecondsSinceMidnight();
+    EXPECT_EQ(first, same);
+    // A repeated poll with nothing new sleeps to the next tick: the third
+    // read or a later one sees the counter one tick on.
+    EXPECT_NEAR(next - first, 0.05f, 0.011f);
+    EXPECT_NEAR(first, 43200.0f, 0.06f);
+}
+
+TEST_F(EventsTest, SecondsSinceMidnightReturnsToZeroAtMidnight) {
+    test::FakeHost lateHost(86399.9);
+    platform::Runtime r(machine, lateHost, {});
+    platform::installRuntime(&r);
+    EXPECT_GT(SecondsSinceMidnight(), 86399.8f);
+    lateHost.advance(kNanosecondsPerSecond / 5);
+    EXPECT_LT(SecondsSinceMidnight(), 0.2f);
+    platform::installRuntime(runtime.get());
+}
+
+TEST_F(EventsTest, ReadKeyTakesOneKeyPerCall) {
+    machine.keyboard.press({'o', 0});
+    machine.keyboard.press({'g', 0});
+    machine.keyboard.press({0, 0x3B});
+    EXPECT_EQ(ReadKey(), "o");
+    EXPECT_EQ(ReadKey(), "g");
+    EXPECT_EQ(ReadKey(), std::string("\0\x3B", 2));
+    EXPECT_EQ(ReadKey(), "");
+}
+
+TEST_F(EventsTest, WaitForKeyLeavesTheKeyInTheBuffer) {
+    machine.keyboard.press({27, 0});
+    WaitForKey();
+    EXPECT_EQ(ReadKey(), "\x1B");
+}
+
+TEST_F(EventsTest, WaitForKeyEndsAtTheMinuteTickAndTheHandlerRunsAfter) {
+    handlerRuns = 0;
+    StartMinuteTimer(countRun);
+    machine::Nanoseconds armed = host.now();
+    WaitForKey();
+    EXPECT_GE(host.now() - armed, 60 * kNanosecondsPerSecond);
+    EXPECT_LT(host.now() - armed, 61 * kNanosecondsPerSecond);
+    EXPECT_EQ(handlerRuns, 0);
+    EXPECT_EQ(ReadKey(), "");
+    EXPECT_EQ(handlerRuns, 1);
+}
+
+TEST_F(EventsTest, SeveralMissedTicksRunTheHandlerOnce) {
+    handlerRuns = 0;
+    StartMinuteTimer(countRun);
+    host.advance(185 * kNanosecondsPerSecond);
+    ReadKey();
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 1);
+    // The period goes on from the arming: the next tick is at 240 s.
+    host.advance(50 * kNanosecondsPerSecond);
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 1);
+    host.advance(6 * kNanosecondsPerSecond);
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 2);
+}
+
+TEST_F(EventsTest, ArmingAgainRestartsTheCount) {
+    handlerRuns = 0;
+    StartMinuteTimer(countRun);
+    host.advance(50 * kNanosecondsPerSecond);
+    StartMinuteTimer(countRun);
+    host.advance(50 * kNanosecondsPerSecond);
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 0);
+}
+
+void playDuringHandler() {
+    ++handlerRuns;
+    PlayTune("l64c");
+}
+
+TEST_F(EventsTest, NoHandlerInsideTuneOrInsideItself) {
+    handlerRuns = 0;
+    StartMinuteTimer(playDuringHandler);
+    host.advance(60 * kNanosecondsPerSecond);
+    // The tune inside the handler lasts past nothing; a handler inside the
+    // handler would recurse.
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 1);
+}
+
+TEST_F(EventsTest, TheTunePlaysThirteenNotesInAboutEightTenthsOfASecond) {
+    machine.attachAudio(&host);
+    machine::Nanoseconds start = host.now();
+    PlayTune("l32cdefgabagfedc");
+    double seconds = (host.now() - start) * 1e-9;
+    EXPECT_NEAR(seconds, 13 * 0.0625, 0.002);
+    ASSERT_EQ(host.audioStarts.size(), 13u);
+    for (std::size_t i = 1; i < host.audioStarts.size(); ++i)
+        EXPECT_NEAR((host.audioStarts[i] - host.audioStarts[i - 1]) * 1e-9, 0.0625, 1e-6);
+    // Each note sounds for 7/8 of its length.
+    EXPECT_NEAR(host.audio.size() / 2.0 / machine::kAudioRateHz, 13 * 0.0625 * 7 / 8, 0.002);
+}
+
+TEST_F(EventsTest, CtrlBreakIsNoticedAtTheNextOperation) {
+    machine.keyboard.press({'a', 0});
+    machine.keyboard.pressCtrlBreak();
+    EXPECT_EQ(test::failureOf([] { TimeOfDay(); }), Failure::Break);
+    EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(EventsTest, AnIdleLoopSleepsInsteadOfSpinning) {
+    // 1000 passes of a loop that finds nothing new each sleep once to the
+    // next event rather than spinning through one tick's worth of polls.
+    for (int pass = 0; pass < 1000; ++pass) {
+        ReadKey();
+        TimeOfDay();
+    }
+    EXPECT_GE(host.waits, 999);
+    EXPECT_GT(host.now(), 50 * kNanosecondsPerSecond);
+}
+
+TEST_F(EventsTest, PortsAndInterrupts) {
+    EXPECT_EQ(PortRead(0x3FF), 0xFF);
+    PortWrite(0x3FF, 0x12);
+    RegisterSet in, out;
+    in.ax = 0x1234;
+    InvokeInterrupt(0x80, in, out);
+    EXPECT_EQ(out.ax, 0x1234);
+    EXPECT_EQ(test::failureOf([&] { InvokeInterrupt(256, in, out); }), Failure::IllegalFunctionCall);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A host for unit tests: a virtual clock that jumps to every deadline, no
+// input unless a test puts it into the machine, audio kept in memory.
+#include <cstdint>
+#include <vector>
+
+#include "host/host.h"
+
+namespace test {
+
+class FakeHost : public host::Host {
+public:
+    explicit FakeHost(double timeOfDayAtStart = 12 * 3600.0) : timeOfDay_(timeOfDayAtStart) {}
+
+    void attach(machine::Machine& machine) override { machine_ = &machine; }
+    host::Nanoseconds now() override { return now_; }
+    double timeOfDayAtStart() const override { return timeOfDay_; }
+    void pump(host::InputDelivery) override { now_ += 1000; }
+    void waitUntil(host::Nanoseconds deadline, host::InputDelivery) override {
+        ++waits;
+        if (deadline != machine::kNever && deadline > now_) now_ = deadline;
+        if (deadline == machine::kNever) now_ += machine::kNanosecondsPerSecond;
+    }
+    void play(host::Nanoseconds at, std::span<const std::int16_t> frames) override {
+        audioStarts.push_back(at);
+        audio.insert(audio.end(), frames.begin(), frames.end());
+    }
+
+    void advance(host::Nanoseconds by) { now_ += by; }
+
+    int waits = 0;
+    std::vector<host::Nanoseconds> audioStarts;
+    std::vector<std::int16_t> audio;
+
+private:
+    machine::Machine* machine_ = nullptr;
+    host::Nanoseconds now_ = 0;
+    double timeOfDay_;
+};
+
+}  // namespace test
