@@ -1,12 +1,19 @@
 #pragma once
 // The shell's screens. Every screen runs its loop and returns the screen
 // that comes next; the dispatcher calls it. A change of screen is thus a
-// return to the dispatcher, never a nested call.
+// return to the dispatcher, never a nested call, and nothing piles up
+// however often the user moves between screens.
 
 enum class Screen {
-    StartUp,             // the start-up sequence, also RestartShell
-    ShowDesktop,
+    StartUp,              // the start-up sequence, also RestartShell
+    ShowDesktop,          // desktop entries
     ResumeAfterProgram,
     ReturnToDesktop,
-    End,                 // the program ends normally
+    MainLoop,
+    OpenStartMenu,
+    Launcher,             // PressedButtonId holds a link id
+    ShutdownDialog,
+    SoundSettingsDialog,
+    GameRunner,
+    End,                  // the program ends normally
 };

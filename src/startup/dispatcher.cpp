@@ -2,25 +2,35 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/shell_state.h"
+#include "desktop/desktop_screen.h"
+#include "desktop/launcher.h"
+#include "desktop/main_loop.h"
+#include "desktop/start_menu.h"
 #include "startup/startup_sequence.h"
 
 namespace {
 
-// FIXME: the desktop is not built yet. Until it is, its entries wait on the
-// painted screen; keys are taken and dropped, the window's close ends it.
-Screen WaitOnPaintedScreen() {
-    for (;;) {
-        WaitForKey();
-        ReadKey();
-    }
+// FIXME: the shutdown dialog, the sound settings dialog and the game runner
+// are not built yet. Their exits clear the pending press, as the dialogs do
+// when they start, and come straight back to the desktop.
+Screen ComeBackToTheDesktop() {
+    PressedButtonId = 0;
+    return Screen::ReturnToDesktop;
 }
 
 Screen RunScreen(Screen screen) {
     switch (screen) {
         case Screen::StartUp: return RunStartUp();
-        case Screen::ShowDesktop:
-        case Screen::ResumeAfterProgram:
-        case Screen::ReturnToDesktop: return WaitOnPaintedScreen();
+        case Screen::ShowDesktop: return ShowDesktop();
+        case Screen::ResumeAfterProgram: return ResumeAfterProgram();
+        case Screen::ReturnToDesktop: return ReturnToDesktop();
+        case Screen::MainLoop: return MainLoop();
+        case Screen::OpenStartMenu: return OpenStartMenu();
+        case Screen::Launcher: return LaunchLink();
+        case Screen::ShutdownDialog:
+        case Screen::SoundSettingsDialog:
+        case Screen::GameRunner: return ComeBackToTheDesktop();
         case Screen::End: break;
     }
     EndProgram();

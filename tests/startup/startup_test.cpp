@@ -10,6 +10,7 @@
 #include "startup/link_files.h"
 #include "startup/settings_files.h"
 #include "startup/startup_sequence.h"
+#include "toolkit/font_renderer.h"
 #include "support/fixture_drive.h"
 #include "support/platform_fixture.h"
 
@@ -133,9 +134,7 @@ TEST_P(BrokenDriveTest, EndsWithTheMessage) {
 }
 
 namespace fs = std::filesystem;
-INSTANTIATE_TEST_SUITE_P(
-    Failures, BrokenDriveTest,
-    ::testing::Values(
+const BrokenDrive kBrokenDrives[] = {
         BrokenDrive{"NoPointerFile", [](test::FixtureDrive&, const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); },
                     Failure::FileNotFound},
         BrokenDrive{"EmptyPointerFile",
@@ -174,8 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                         d.settings = "[colours]\r\n16\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n1\r\n"
                                      "[end colours]\r\n";
                     },
-                    Failure::IllegalFunctionCall)),
-    [](const auto& info) { return std::string(info.param.name); });
+                    Failure::IllegalFunctionCall},
+};
+INSTANTIATE_TEST_SUITE_P(Failures, BrokenDriveTest, ::testing::ValuesIn(kBrokenDrives),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, DelayAcrossMidnightLastsOneTick) {
     test::FakeHost lateHost(86400.0 - 0.02);

@@ -2,6 +2,7 @@
 // A host for unit tests: a virtual clock that jumps to every deadline, no
 // input unless a test puts it into the machine, audio kept in memory.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/host.h"
@@ -18,6 +19,7 @@ public:
     void pump(host::InputDelivery) override { now_ += 1000; }
     void waitUntil(host::Nanoseconds deadline, host::InputDelivery) override {
         ++waits;
+        if (onWait) onWait();
         if (deadline != machine::kNever && deadline > now_) now_ = deadline;
         if (deadline == machine::kNever) now_ += machine::kNanosecondsPerSecond;
     }
@@ -29,6 +31,8 @@ public:
     void advance(host::Nanoseconds by) { now_ += by; }
 
     int waits = 0;
+    // Runs at every wait: a test's stand-in for the user (a release, a key).
+    std::function<void()> onWait;
     std::vector<host::Nanoseconds> audioStarts;
     std::vector<std::int16_t> audio;
 

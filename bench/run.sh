@@ -1,0 +1,33 @@
+#!/bin/sh
+# Prints the benchmark figures. Usage: bench/run.sh BUILD_FOLDER
+set -e
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+bin="$build/tessarin"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echo "== DrawText of 40 captions, start-up work without its ticks"
+"$build/bench/platform_bench" --benchmark_min_time=0.5
+
+echo
+echo "== Headless: 60 s of virtual time on the painted screen"
+printf 'wait 60\n' > "$tmp/wait60.txt"
+start=$(date +%s.%N)
+"$bin" --headless --script "$tmp/wait60.txt"
+end=$(date +%s.%N)
+echo "wall time: $(awk "BEGIN{printf \"%.3f\", $end - $start}") s (target under 1 s)"
+
+echo
+echo "== Headless: start-up to the painted screen (72 ticks of virtual time)"
+printf 'wait 4.5\n' > "$tmp/start.txt"
+start=$(date +%s.%N)
+"$bin" --headless --script "$tmp/start.txt"
+end=$(date +%s.%N)
+echo "wall time of the whole run, process start included: $(awk "BEGIN{printf \"%.3f\", $end - $start}") s (target under 0.1 s)"
+
+if [ -x "$here/sdl_idle_cpu.sh" ] || [ -f "$here/sdl_idle_cpu.sh" ]; then
+    echo
+    echo "== SDL window under Xvfb: CPU while waiting on the painted screen"
+    sh "$here/sdl_idle_cpu.sh" "$bin"
+fi

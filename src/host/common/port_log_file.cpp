@@ -1,0 +1,53 @@
+#include "host/common/port_log_file.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace host {
+
+PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_.is_open()) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
+}
+
+PortLogFile::~PortLogFile() { close(); }
+
+void PortLogFile::recordRead(std::uint16_t port, std::uint8_t value) {
+    if (runCount_ > 0 && port == runPort_ && value == runValue_) {
+        ++runCount_;
+        return;
+    }
+    flushRun();
+    runPort_ = port;
+    runValue_ = value;
+    runCount_ = 1;
+}
+
+void PortLogFile::recordWrite(std::uint16_t port, std::uint8_t value) {
+    flushRun();
+    writeLine('W', port, value, 1);
+}
+
+void PortLogFile::close() {
+    if (!out_.is_open()) return;
+    flushRun();
+    out_.close();
+    if (out_.fail()) std::cerr << "tessarin: the port log " << path_.string() << " is incomplete\n";
+}
+
+void PortLogFile::writeLine(char direction, std::uint16_t port, std::uint8_t value, std::uint64_t count) {
+    if (!out_.is_open()) return;
+    char line[48];
+    int length = count > 1 ? std::snprintf(line, sizeof line, "%c %04X %02X x%llu\n", direction, port, value,
+                                           static_cast<unsigned long long>(count))
+                           : std::snprintf(line, sizeof line, "%c %04X %02X\n", direction, port, value);
+    out_.write(line, length);
+}
+
+void PortLogFile::flushRun() {
+    if (runCount_ == 0) return;
+    writeLine('R', runPort_, runValue_, runCount_);
+    runCount_ = 0;
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#pragma once
+// The host without a window: input comes from a script, time from a virtual
+// clock that moves only while the shell waits (and by 1 us for each pump, so
+// a loop that never waits still moves on), screenshots are PNG files and all
+// sound is captured into one WAV file. The same script and the same drive
+// give byte-identical files.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/host.h"
+
+namespace host {
+
+struct HeadlessOptions {
+    double clockStartSeconds = 12 * 3600.0;  // time of day at machine time 0
+    Script script;
+    std::string audioOut;         // WAV of everything played; none when empty
+    std::string finalScreenshot;  // PNG of the screen at the end; none when empty
+};
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(HeadlessOptions options);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    void attach(machine::Machine& machine) override;
+    Nanoseconds now() override { return now_; }
+    double timeOfDayAtStart() const override { return options_.clockStartSeconds; }
+    void pump(InputDelivery delivery) override;
+    void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
+    void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
+    std::string speakerCaptureFile() override;
+    void programEnding(int exitStatus) override;
+
+    // True once a screenshot or the audio file could not be written (each
+    // failure is also reported on standard error).
+    bool outputFailed() const { return outputFailed_; }
+
+private:
+    void runDueActions();
+    void takeWaits();
+    void perform(const ScriptAction& action);
+    void endScript();
+    void takeScreenshot(const std::string& file, PointerInScreenshot pointer);
+    void writeAudio();
+    std::filesystem::path outputPath(const std::string& file) const;
+
+    HeadlessOptions options_;
+    machine::Machine* machine_ = nullptr;
+    Nanoseconds now_ = 0;
+
+    std::size_t nextAction_ = 0;
+    // When the next action (or, after the last one, the end of the script) is due.
+    Nanoseconds nextDue_ = 0;
+    bool scriptEnded_ = false;
+
+    // Sparse capture: blocks of interleaved stereo samples by block number,
+    // so a sound late in a long run does not need the silence before it kept.
+    std::map<std::uint64_t, std::vector<std::int16_t>> audioBlocks_;
+    std::uint64_t audioEndFrame_ = 0;
+
+    std::filesystem::path workingFolder_;
+    std::filesystem::path privateFolder_;
+    bool ended_ = false;
+    bool outputFailed_ = false;
+};
+
+}  // namespace host

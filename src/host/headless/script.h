@@ -1,0 +1,48 @@
+#pragma once
+// The headless input script: one command a line, '#' starts a comment.
+//
+//   wait SECONDS                  the next action comes this much later
+//   move X Y                      pointer to (X, Y) in 640 x 480 coordinates
+//   down | up                     left button
+//   right-down | right-up         right button
+//   click X Y                     move, down, wait 0.1, up, wait 0.1
+//   key NAME                      one character, or esc, enter, backspace, tab,
+//                                 space, f1-f12, up, down, left, right, ctrl-break
+//   type TEXT                     every character after "type " as a key (UTF-8,
+//                                 typed as code page 437; trailing blanks dropped)
+//   screenshot FILE.png [--pointer]
+//   quit
+//
+// Parsing turns the text into a flat list of actions: click and type are
+// expanded, so the host only ever runs the simple actions below.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/keyboard.h"
+#include "machine/machine_time.h"
+
+namespace host {
+
+enum class PointerInScreenshot { Hidden, AsShown };
+
+struct ScriptAction {
+    enum class Kind { Wait, Move, LeftDown, LeftUp, RightDown, RightUp, Key, CtrlBreak, Screenshot, Quit };
+
+    Kind kind = Kind::Wait;
+    int line = 0;                       // of the script, for messages
+    machine::Nanoseconds delay = 0;     // Wait
+    int x = 0, y = 0;                   // Move
+    machine::Key key;                   // Key
+    std::string file;                   // Screenshot
+    PointerInScreenshot pointer = PointerInScreenshot::Hidden;
+};
+
+using Script = std::vector<ScriptAction>;
+
+// The actions of `text`, or nullopt with `error` set to a message naming the
+// line, e.g. "script line 7: unknown command 'jump'".
+std::optional<Script> parseScript(std::string_view text, std::string& error);
+
+}  // namespace host

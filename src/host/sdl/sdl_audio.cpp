@@ -1,0 +1,73 @@
+#include "host/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+// 50 ms between a sound's time and its first frame leaving the mixer.
+constexpr std::uint64_t kLeadFrames = machine::kAudioRateHz / 20;
+// About 23 ms a callback: few wake-ups, and well inside the lead.
+constexpr Uint16 kDeviceBufferFrames = 1024;
+
+}  // namespace
+
+SdlAudio::SdlAudio() : mixer_(kLeadFrames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "tessarin: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    subsystemStarted_ = true;
+
+    SDL_AudioSpec wanted{};
+    wanted.freq = machine::kAudioRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = kDeviceBufferFrames;
+    wanted.callback = &SdlAudio::fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the device takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
+        return;
+    }
+    bufferFrames_ = obtained.samples;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames) {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    mixer_.place(at, now, stereoFrames);
+    SDL_UnlockAudioDevice(device_);
+}
+
+bool SdlAudio::busy() {
+    if (device_ == 0) return false;
+    SDL_LockAudioDevice(device_);
+    const bool busy = !mixer_.idle();
+    SDL_UnlockAudioDevice(device_);
+    return busy;
+}
+
+std::uint32_t SdlAudio::bufferMilliseconds() const {
+    return static_cast<std::uint32_t>(bufferFrames_ * 1000 / machine::kAudioRateHz) + 1;
+}
+
+void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int byteCount) {
+    // SDL holds the device lock around this call.
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->mixer_.read({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(byteCount) / 2});
+}
+
+}  // namespace host

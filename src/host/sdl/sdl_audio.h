@@ -1,0 +1,40 @@
+#pragma once
+// The host's sound device: 44100 Hz stereo 16-bit, fed from a mixer in its
+// own thread. Without a device everything here does nothing.
+#include <SDL_audio.h>
+
+#include <cstdint>
+#include <span>
+
+#include "host/sdl/audio_mixer.h"
+#include "machine/machine_time.h"
+
+namespace host {
+
+class SdlAudio {
+public:
+    // Opens the default device; on failure says so once on stderr and stays silent.
+    SdlAudio();
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool hasDevice() const { return device_ != 0; }
+
+    // Safe against the device's thread; `now` is the machine time of the call.
+    void play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames);
+    // Some placed sound has not yet been handed to the device.
+    bool busy();
+    // Real time the device's own buffer takes to play out.
+    std::uint32_t bufferMilliseconds() const;
+
+private:
+    static void SDLCALL fill(void* self, Uint8* stream, int byteCount);
+
+    AudioMixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    int bufferFrames_ = 0;
+    bool subsystemStarted_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,194 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// posix_spawn's actions and attributes, released on every path out.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !ended_) {
+        kill(-pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    closePipe();
+}
+
+int ChildProcess::start(const ChildLaunch& launch) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+
+    SpawnSetup setup;
+    // dup2 clears close-on-exec on the copies, so only the child's 1 and 2
+    // stay open; the shell's own ends are closed in the child by exec.
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], 2);
+    std::string directory = launch.workingDirectory.string();
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str());
+
+    // Its own process group, so that terminate() reaches what it starts; no
+    // signal ignored or blocked by the shell's host library is inherited.
+    sigset_t allSignals;
+    sigset_t noSignals;
+    sigfillset(&allSignals);
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
+    posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    std::vector<std::string> arguments = launch.arguments;
+    std::vector<std::string> entries = environmentEntries(launch.environment);
+    std::vector<char*> argv = pointersTo(arguments);
+    std::vector<char*> envp = pointersTo(entries);
+
+    pid_t pid = -1;
+    int error = arguments.empty()
+                    ? EINVAL
+                    : posix_spawn(&pid, arguments[0].c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    close(pipeFds[1]);
+    if (error != 0) {
+        close(pipeFds[0]);
+        return error;
+    }
+    pid_ = pid;
+    outputFd_ = pipeFds[0];
+    ended_ = false;
+    return 0;
+}
+
+bool ChildProcess::reapIfEnded() {
+    if (ended_ || pid_ <= 0) return true;
+    int status = 0;
+    pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_ || (got < 0 && errno == ECHILD)) ended_ = true;
+    return ended_;
+}
+
+bool ChildProcess::readOutput(std::string& output, int timeoutMilliseconds) {
+    // Reaped first: once the child has ended, everything it wrote is in the
+    // pipe, so an empty pipe then means its output is complete.
+    bool ended = reapIfEnded();
+    if (outputFd_ < 0) {
+        if (ended) return false;
+        poll(nullptr, 0, timeoutMilliseconds);
+        return true;
+    }
+    pollfd request{outputFd_, POLLIN, 0};
+    int ready = poll(&request, 1, ended ? 0 : timeoutMilliseconds);
+    if (ready > 0) {
+        char buffer[4096];
+        ssize_t got = read(outputFd_, buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            closePipe();
+        }
+        return true;
+    }
+    if (ready < 0 && errno == EINTR) return true;
+    if (ended) {
+        closePipe();
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::terminate() {
+    if (pid_ > 0 && !ended_) kill(-pid_, SIGTERM);
+}
+
+void ChildProcess::closePipe() {
+    if (outputFd_ >= 0) close(outputFd_);
+    outputFd_ = -1;
+}
+
+std::map<std::string, std::string> hostEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (!equals || equals == *entry) continue;
+        environment.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+    }
+    return environment;
+}
+
+std::vector<std::string> environmentEntries(const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> entries;
+    entries.reserve(environment.size());
+    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    return entries;
+}
+
+HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(hostPath, error)) return HostFileKind::Missing;
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return HostFileKind::Missing;
+    char magic[4] = {};
+    in.read(magic, sizeof magic);
+    std::streamsize got = in.gcount();
+    if (got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return HostFileKind::HostExecutable;
+    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return HostFileKind::HostExecutable;
+    return HostFileKind::Other;
+}
+
+std::filesystem::path findOnPath(const std::string& programName) {
+    const char* path = std::getenv("PATH");
+    if (!path || programName.empty() || programName.find('/') != std::string::npos) return {};
+    std::string folders = path;
+    std::size_t begin = 0;
+    while (begin <= folders.size()) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(begin, end - begin);
+        begin = end + 1;
+        if (folder.empty()) continue;
+        std::filesystem::path candidate = std::filesystem::path(folder) / programName;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace platform

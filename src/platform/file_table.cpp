@@ -1,0 +1,182 @@
+#include "platform/file_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kWindowBytes = 64 * 1024;
+
+// One pread, retried when a signal interrupts it; the bytes read or -1.
+ssize_t readRetrying(int descriptor, char* into, std::size_t count, std::int64_t offset) {
+    for (;;) {
+        ssize_t got = ::pread(descriptor, into, count, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+// Reads from `offset` until `into` is full or the file ends. Returns the
+// number of bytes read, or -1 on a host read error.
+std::int64_t readFully(int descriptor, std::string& into, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        ssize_t got = readRetrying(descriptor, into.data() + done, into.size() - done,
+                                   offset + static_cast<std::int64_t>(done));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+// The directory entry of a new file has to reach the disk as well as its
+// data. A folder that cannot be opened for this is left to the host.
+int syncParentFolder(const std::filesystem::path& file) {
+    int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    int error = ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(folder);
+    return error;
+}
+
+}  // namespace
+
+NumberedFile::~NumberedFile() {
+    if (descriptor >= 0) close();
+}
+
+std::string NumberedFile::readAt(std::int64_t offset, std::size_t count, Where where) {
+    std::string bytes(count, '\0');
+    if (count == 0 || offset < 0) return bytes;
+    if (count >= kWindowBytes) {
+        if (readFully(descriptor, bytes, offset) < 0) RaiseFailure(failureOfHostError(errno), where);
+        return bytes;
+    }
+    const std::int64_t windowEnd = windowOffset_ + static_cast<std::int64_t>(window_.size());
+    if (offset < windowOffset_ || offset + static_cast<std::int64_t>(count) > windowEnd) fillWindow(offset, where);
+    const std::int64_t available = windowOffset_ + static_cast<std::int64_t>(window_.size()) - offset;
+    const auto copied = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, static_cast<std::int64_t>(count)));
+    std::copy_n(window_.begin() + (offset - windowOffset_), copied, bytes.begin());
+    return bytes;
+}
+
+int NumberedFile::byteAt(std::int64_t offset, Where where) {
+    if (offset < windowOffset_ || offset >= windowOffset_ + static_cast<std::int64_t>(window_.size()))
+        fillWindow(offset, where);
+    if (window_.empty()) return -1;
+    return static_cast<unsigned char>(window_[static_cast<std::size_t>(offset - windowOffset_)]);
+}
+
+// The window holds only bytes that are in the file: it is empty past the end.
+void NumberedFile::fillWindow(std::int64_t offset, Where where) {
+    window_.assign(kWindowBytes, '\0');
+    windowOffset_ = offset;
+    const std::int64_t got = readFully(descriptor, window_, offset);
+    if (got < 0) {
+        const int error = errno;
+        window_.clear();
+        RaiseFailure(failureOfHostError(error), where);
+    }
+    window_.resize(static_cast<std::size_t>(got));
+}
+
+std::int64_t NumberedFile::sizeBytes() const {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) return 0;
+    return info.st_size;
+}
+
+void NumberedFile::append(const std::string& text, Where where) {
+    written = true;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            RaiseFailure(failureOfHostError(errno), where);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+int NumberedFile::close() {
+    // Written or new files are on the disk when this returns, so that a
+    // power-off right after (the shell's switch-off command) loses nothing.
+    const bool mustSync = written || created;
+    int error = 0;
+    // Devices and pipes that cannot be synchronised answer EINVAL.
+    if (mustSync && ::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
+    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+    descriptor = -1;
+    if (created && error == 0) error = syncParentFolder(hostPath);
+    return error;
+}
+
+FileTable::FileTable() = default;
+FileTable::~FileTable() { closeAll(); }
+
+void FileTable::closeAll() {
+    for (auto& file : files_) {
+        if (file) file->close();
+        file.reset();
+    }
+}
+
+NumberedFile* FileTable::find(int number) {
+    if (number < kLowestNumber || number > kHighestNumber) return nullptr;
+    return files_[static_cast<std::size_t>(number)].get();
+}
+
+void FileTable::add(int number, std::unique_ptr<NumberedFile> file) {
+    files_.at(static_cast<std::size_t>(number)) = std::move(file);
+}
+
+std::unique_ptr<NumberedFile> FileTable::take(int number) {
+    if (number < kLowestNumber || number > kHighestNumber) return nullptr;
+    return std::move(files_[static_cast<std::size_t>(number)]);
+}
+
+int FileTable::lowestFreeNumber() const {
+    for (int number = kLowestNumber; number <= kHighestNumber; ++number)
+        if (!files_[static_cast<std::size_t>(number)]) return number;
+    return 0;
+}
+
+Failure failureOfHostError(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return Failure::PermissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Failure::DiskFull;
+        case EMFILE:
+        case ENFILE:
+            return Failure::TooManyFiles;
+        case EIO:
+            return Failure::DeviceIoError;
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+            return Failure::PathNotFound;
+        case ENAMETOOLONG:
+            return Failure::BadFileName;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return Failure::DiskNotReady;
+        default:
+            return Failure::PathFileAccessError;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+// The numbered open files, 1 to 255, each with its mode, record length,
+// position and host file.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/dos_services.h"
+
+namespace platform {
+
+struct NumberedFile {
+    NumberedFile(FileMode mode, int descriptor) : mode(mode), descriptor(descriptor) {}
+    ~NumberedFile();
+    NumberedFile(const NumberedFile&) = delete;
+    NumberedFile& operator=(const NumberedFile&) = delete;
+
+    // `count` bytes from byte `offset` (0-based); bytes beyond the end of the
+    // file are 0. Raises "Device I/O error" when the host cannot read.
+    std::string readAt(std::int64_t offset, std::size_t count, Where where);
+    // The byte at `offset`, or -1 past the end of the file.
+    int byteAt(std::int64_t offset, Where where);
+    std::int64_t sizeBytes() const;
+
+    // Writes the text to the end of the file, raising the host's failure.
+    void append(const std::string& text, Where where);
+    // Saves what was written (down to the disk) and releases the host file.
+    // Returns the host's error number, 0 when all went well.
+    int close();
+
+    const FileMode mode;
+    int descriptor;
+    std::filesystem::path hostPath;
+    bool created = false;  // the file did not exist before it was opened
+    bool written = false;
+
+    std::int16_t recordLength = 0;
+    std::string records;  // record mode: the whole file, read once
+    bool recordReadPastEnd = false;
+
+    // Offset of the next byte to read (text reading and binary mode).
+    std::int64_t nextOffset = 0;
+
+private:
+    void fillWindow(std::int64_t offset, Where where);
+
+    // Text and binary reads go through one window of the file.
+    std::string window_;
+    std::int64_t windowOffset_ = 0;
+};
+
+class FileTable {
+public:
+    static constexpr int kLowestNumber = 1;
+    static constexpr int kHighestNumber = 255;
+
+    FileTable();
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
+
+    // Closes every open file; what was written is saved, failures are not
+    // reported (the program is ending or starting over).
+    void closeAll();
+
+    // Null when the number is out of range or not open.
+    NumberedFile* find(int number);
+    void add(int number, std::unique_ptr<NumberedFile> file);
+    // Removes the file from the table; null when it was not open.
+    std::unique_ptr<NumberedFile> take(int number);
+    // 0 when every number is in use.
+    int lowestFreeNumber() const;
+
+private:
+    std::array<std::unique_ptr<NumberedFile>, kHighestNumber + 1> files_;
+};
+
+// The failure a host error number stands for when a file is used.
+Failure failureOfHostError(int error);
+
+}  // namespace platform

@@ -1,0 +1,304 @@
+// RunCommand, ReplaceProgram and ReadEnvironment: programs run on the host in
+// front of the shell, their output shown at the text cursor.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "host/common/cp437.h"
+#include "platform/child_process.h"
+#include "platform/dos_paths.h"
+#include "platform/file_table.h"
+#include "platform/runtime.h"
+
+namespace {
+
+using platform::Runtime;
+
+constexpr std::size_t kLongestCommandLine = 124;
+constexpr int kOutputPollMilliseconds = 10;
+constexpr const char* kSpeakerOutVariable = "TESSARIN_SPEAKER_OUT";
+
+std::string environmentValue(const Runtime& r, const std::string& name) {
+    if (const char* value = std::getenv(name.c_str())) return value;
+    auto found = r.options.environmentDefaults.find(name);
+    return found != r.options.environmentDefaults.end() ? found->second : std::string();
+}
+
+// The host's environment, the DOS defaults it lacks, and the shell's drives.
+// Drive variables inherited from whoever started the shell are dropped, so the
+// child sees exactly the shell's drives.
+std::map<std::string, std::string> childEnvironment(const Runtime& r) {
+    std::map<std::string, std::string> environment = platform::hostEnvironment();
+    for (auto entry = environment.begin(); entry != environment.end();) {
+        const std::string& name = entry->first;
+        bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
+                    name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable;
+        entry = ours ? environment.erase(entry) : std::next(entry);
+    }
+    for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
+    r.drives->exportTo(environment);
+    return environment;
+}
+
+// The last component of a DOS path: after the last backslash, slash or colon.
+std::string lastComponent(const std::string& dosPath) {
+    std::size_t cut = dosPath.find_last_of("\\/:");
+    return cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Program output to the screen: UTF-8 becomes code page 437, '\r' is dropped
+// (the cursor has no use for it), and bytes that are not UTF-8 are taken as
+// code page 437 already.
+class ScreenWriter {
+public:
+    void write(std::string_view bytes) {
+        for (char c : bytes) take(static_cast<unsigned char>(c));
+    }
+    void finish() { flushRaw(); }
+
+private:
+    void take(unsigned char b) {
+        if (expected_ > 0) {
+            if ((b & 0xC0) == 0x80) {
+                pending_.push_back(b);
+                if (pending_.size() == expected_) putSequence();
+                return;
+            }
+            flushRaw();
+        }
+        if (b < 0x80) {
+            putByte(b);
+            return;
+        }
+        std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (length == 0) {
+            platform::putCharacter(b);
+            return;
+        }
+        pending_.assign(1, b);
+        expected_ = length;
+    }
+
+    void putByte(unsigned char b) {
+        if (b == '\n') platform::putLineEnd();
+        else if (b != '\r') platform::putCharacter(b);
+    }
+
+    void putSequence() {
+        char32_t c = pending_[0] & (0x7F >> pending_.size());
+        for (std::size_t i = 1; i < pending_.size(); ++i) c = (c << 6) | (pending_[i] & 0x3F);
+        constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+        bool valid = c >= kSmallest[pending_.size()] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (!valid) {
+            flushRaw();
+            return;
+        }
+        int byte = host::unicodeToCp437(c);
+        platform::putCharacter(byte >= 0 ? static_cast<std::uint8_t>(byte) : '?');
+        pending_.clear();
+        expected_ = 0;
+    }
+
+    void flushRaw() {
+        for (std::uint8_t b : pending_) platform::putCharacter(b);
+        pending_.clear();
+        expected_ = 0;
+    }
+
+    std::vector<std::uint8_t> pending_;
+    std::size_t expected_ = 0;
+};
+
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The frames of the speaker player's WAV (16-bit stereo at the machine's
+// audio rate); nothing for a file in any other form.
+std::vector<std::int16_t> capturedFrames(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
+    bool formatFits = false;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string id = bytes.substr(at, 4);
+        std::size_t size = littleEndian(bytes, at + 4, 4);
+        std::size_t body = at + 8;
+        std::size_t available = std::min(size, bytes.size() - body);
+        if (id == "fmt " && available >= 16) {
+            formatFits = littleEndian(bytes, body, 2) == 1 && littleEndian(bytes, body + 2, 2) == 2 &&
+                         littleEndian(bytes, body + 4, 4) == machine::kAudioRateHz &&
+                         littleEndian(bytes, body + 14, 2) == 16;
+        } else if (id == "data") {
+            if (!formatFits) return {};
+            std::vector<std::int16_t> frames(available / 4 * 2);
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                frames[i] = static_cast<std::int16_t>(littleEndian(bytes, body + 2 * i, 2));
+            return frames;
+        }
+        at = body + size + (size & 1);
+        if (at < body) break;
+    }
+    return {};
+}
+
+// Mixes what the speaker player left in the capture file into the machine's
+// audio and lets the machine's time run over it, as if the sound had played
+// while the command ran.
+void playCapturedSound(Runtime& r, const std::string& captureFile) {
+    std::string bytes;
+    {
+        std::ifstream in(captureFile, std::ios::binary);
+        if (!in) return;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(captureFile, ignored);
+    std::vector<std::int16_t> frames = capturedFrames(bytes);
+    if (frames.empty()) return;
+    machine::Nanoseconds at = r.machine.now();
+    if (r.machine.audio) r.machine.audio->play(at, frames);
+    auto durationNs = static_cast<machine::Nanoseconds>(frames.size() / 2) * machine::kNanosecondsPerSecond /
+                      machine::kAudioRateHz;
+    platform::waitUntil(at + durationNs, host::InputDelivery::Discard);
+}
+
+// The command interpreter: COMSPEC when it names a host program; the bundled
+// interpreter for any COMMAND.COM that is not one (a drive without it too).
+std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
+    std::string comspec = environmentValue(r, "COMSPEC");
+    if (comspec.empty()) comspec = "\\COMMAND.COM";
+    platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
+    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
+        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        return resolved.hostPath;
+    if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
+        return r.options.bundledInterpreter;
+    RaiseFailure(Failure::IllegalFunctionCall, where);
+}
+
+// Ends the shell with one line at the text cursor and on standard error.
+[[noreturn]] void endWithMessage(const std::string& message) {
+    for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
+    platform::putLineEnd();
+    std::cerr << "tessarin: " << message << std::endl;
+    throw ProgramEnd{};
+}
+
+// Replaces this process; returns only when exec failed (errno tells why).
+void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
+    std::map<std::string, std::string> environment = childEnvironment(r);
+    std::vector<std::string> entries = platform::environmentEntries(environment);
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::filesystem::path directory = r.drives->currentHostDirectory();
+    if (!directory.empty() && chdir(directory.c_str()) != 0) return;
+    r.host.programEnding(0);
+    std::cout.flush();
+    std::fflush(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+}
+
+}  // namespace
+
+std::string ReadEnvironment(const std::string& name, Where where) {
+    platform::enterOperation(where);
+    return environmentValue(platform::runtime(), name);
+}
+
+void RunCommand(const std::string& commandLine, Where where) {
+    platform::enterOperation(where);
+    Runtime& r = platform::runtime();
+    if (commandLine.size() > kLongestCommandLine) RaiseFailure(Failure::IllegalFunctionCall, where);
+
+    // The minute handler must not draw over the command's output.
+    ++r.minuteHeld;
+    struct Release {
+        Runtime& r;
+        ~Release() { --r.minuteHeld; }
+    } release{r};
+
+    platform::ChildLaunch launch;
+    launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};
+    launch.environment = childEnvironment(r);
+    launch.workingDirectory = r.drives->currentHostDirectory();
+    std::string captureFile = r.host.speakerCaptureFile();
+    if (!captureFile.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(captureFile, ignored);
+        launch.environment[kSpeakerOutVariable] = captureFile;
+    }
+
+    platform::ChildProcess child;
+    int error = child.start(launch);
+    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
+    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
+
+    ScreenWriter screen;
+    std::string output;
+    bool terminated = false;
+    while (child.readOutput(output, kOutputPollMilliseconds)) {
+        screen.write(output);
+        output.clear();
+        r.host.pump(host::InputDelivery::Discard);
+        // A closed window ends the shell: the command is asked to end first.
+        if (r.machine.quitRequested && !terminated) {
+            child.terminate();
+            terminated = true;
+        }
+    }
+    screen.write(output);
+    screen.finish();
+
+    r.machine.advanceTo(r.host.now());
+    if (!captureFile.empty() && !r.machine.quitRequested) playCapturedSound(r, captureFile);
+    platform::noteActivity();
+}
+
+void ReplaceProgram(const std::string& fileName, Where where) {
+    platform::enterOperation(where);
+    Runtime& r = platform::runtime();
+    std::string name = fileName;
+    if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
+
+    platform::DosDrives::Resolved resolved = r.drives->resolve(name);
+    if (resolved.error == platform::PathError::PathNotFound) RaiseFailure(Failure::PathNotFound, where);
+    if (resolved.error == platform::PathError::BadFileName) RaiseFailure(Failure::BadFileName, where);
+    if (!resolved.exists) RaiseFailure(Failure::FileNotFound, where);
+    if (resolved.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
+
+    r.files->closeAll();
+    std::string shownName = upperCase(lastComponent(name));
+    if (platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable) {
+        if (access(resolved.hostPath.c_str(), X_OK) != 0)
+            endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
+        execProgram(r, {resolved.hostPath.string()});
+        endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
+    }
+    std::filesystem::path emulator = platform::findOnPath("dosbox");
+    if (emulator.empty()) endWithMessage(shownName + " is a DOS program; install DOSBox to run it");
+    execProgram(r, {emulator.string(), resolved.hostPath.string(), "-exit"});
+    endWithMessage("DOSBox cannot be started: " + std::string(std::strerror(errno)));
+}

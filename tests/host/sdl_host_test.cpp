@@ -1,0 +1,464 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sdl/audio_mixer.h"
+#include "machine/machine.h"
+
+namespace {
+
+using host::InputDelivery;
+using machine::kNanosecondsPerSecond;
+using namespace std::chrono_literals;
+
+constexpr machine::Nanoseconds kMillisecond = 1'000'000;
+
+// SDL's offscreen display with the software renderer drawing straight into
+// the window surface (no GL library is loaded, and a test can read back the
+// picture). Environment set by the caller wins.
+void useOffscreenDisplay() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    SdlHostTest() {
+        useOffscreenDisplay();
+        host.attach(machine);
+        window = SDL_GetWindowFromID(host.windowId());
+        int height = 0;
+        SDL_GetWindowSize(window, &windowWidth, &height);
+    }
+
+    // Window coordinates of a point of the 640 x 480 screen, the window
+    // showing it at a whole scale from its corner.
+    int toWindow(int screen) const { return screen * windowWidth / 640; }
+
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void pushKeyDown(SDL_Keycode keycode, Uint16 modifiers = KMOD_NONE) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = host.windowId();
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = keycode;
+        event.key.keysym.mod = modifiers;
+        push(event);
+    }
+    void pushText(const char* utf8) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = host.windowId();
+        std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+        push(event);
+    }
+    // Positions in screen coordinates, placed in the window as a real mouse
+    // would report them.
+    void pushMotion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = host.windowId();
+        event.motion.x = toWindow(x);
+        event.motion.y = toWindow(y);
+        push(event);
+    }
+    void pushButton(Uint8 button, bool down, int x, int y) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = host.windowId();
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = toWindow(x);
+        event.button.y = toWindow(y);
+        push(event);
+    }
+    void pushQuit() {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        push(event);
+    }
+
+    // A pump that is sure to look at the events: pumps are spaced by a few
+    // milliseconds, and frames by a sixtieth of a second.
+    void pumpAfterPause(InputDelivery delivery) {
+        std::this_thread::sleep_for(20ms);
+        host.pump(delivery);
+    }
+
+    std::vector<machine::Key> takeKeys() {
+        std::vector<machine::Key> keys;
+        while (!machine.keyboard.empty()) keys.push_back(machine.keyboard.take());
+        return keys;
+    }
+
+    // The colour the window shows at a point of the 640 x 480 screen, as 0xRRGGBB.
+    Uint32 shownAt(int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        EXPECT_NE(surface, nullptr);
+        EXPECT_EQ(surface->format->BytesPerPixel, 4);
+        const int half = toWindow(1) / 2;
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + (toWindow(y) + half) * surface->pitch;
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, row + (toWindow(x) + half) * 4, 4);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return Uint32{r} << 16 | Uint32{g} << 8 | b;
+    }
+
+    machine::Machine machine;
+    host::SdlHost host;
+    SDL_Window* window = nullptr;
+    int windowWidth = 640;
+};
+
+TEST_F(SdlHostTest, KeysAndTextReachTheBufferOnceEach) {
+    pushKeyDown(SDLK_ESCAPE);
+    pushText("\xC3\xA9");  // é
+    pushKeyDown(SDLK_F1);
+    pushKeyDown(SDLK_c, KMOD_LCTRL);
+    // A letter comes as its key and its text: one key in the buffer.
+    pushKeyDown(SDLK_g);
+    pushText("g");
+    // Some systems send Alt+letter as text too; it is the Alt key only.
+    pushKeyDown(SDLK_x, KMOD_LALT);
+    pushText("x");
+    pushKeyDown(SDLK_LSHIFT, KMOD_LSHIFT);
+    pushText("\xE2\x82\xAC");  // € has no code: dropped
+    pumpAfterPause(InputDelivery::Deliver);
+
+    std::vector<machine::Key> keys = takeKeys();
+    ASSERT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys[0].character, 27);
+    EXPECT_EQ(keys[1].character, 0x82);
+    EXPECT_EQ(keys[2].character, 0);
+    EXPECT_EQ(keys[2].scanCode, 0x3B);
+    EXPECT_EQ(keys[3].character, 3);
+    EXPECT_EQ(keys[4].character, 'g');
+    EXPECT_EQ(keys[5].character, 0);
+    EXPECT_EQ(keys[5].scanCode, 0x2D);
+}
+
+TEST_F(SdlHostTest, CtrlPauseIsCtrlBreakNotAKey) {
+    pushKeyDown(SDLK_PAUSE, KMOD_LCTRL);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.keyboard.takeCtrlBreak());
+    EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(SdlHostTest, MouseReachesTheDriverClamped) {
+    pushMotion(100, 200);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(machine.mouse.x(), 100);
+    EXPECT_EQ(machine.mouse.y(), 200);
+
+    struct Step {
+        Uint8 button;
+        bool down;
+        std::uint16_t buttons;
+    };
+    const Step steps[] = {
+        {SDL_BUTTON_LEFT, true, 1},
+        {SDL_BUTTON_RIGHT, true, 3},
+        {SDL_BUTTON_MIDDLE, true, 3},
+        {SDL_BUTTON_LEFT, false, 2},
+        {SDL_BUTTON_RIGHT, false, 0},
+    };
+    for (const Step& step : steps) {
+        pushButton(step.button, step.down, 300, 400);
+        pumpAfterPause(InputDelivery::Deliver);
+        EXPECT_EQ(machine.mouse.buttons(), step.buttons) << "button " << int(step.button) << " down " << step.down;
+        EXPECT_EQ(machine.mouse.x(), 300);
+        EXPECT_EQ(machine.mouse.y(), 400);
+    }
+
+    // Outside the window while a button is held (the system keeps sending).
+    pushMotion(700, -30);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(machine.mouse.x(), 639);
+    EXPECT_EQ(machine.mouse.y(), 0);
+}
+
+TEST_F(SdlHostTest, LetterboxedWindowMapsOntoTheScreen) {
+    // Wider than 4:3: the picture is centred with bars at the sides.
+    SDL_SetWindowSize(window, 800, 480);
+    pumpAfterPause(InputDelivery::Deliver);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = host.windowId();
+    event.motion.x = 180;
+    event.motion.y = 50;
+    push(event);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(machine.mouse.x(), 100);
+    EXPECT_EQ(machine.mouse.y(), 50);
+
+    event.motion.x = 20;  // in the left bar
+    push(event);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(machine.mouse.x(), 0);
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowRequestsQuit) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = host.windowId();
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    push(close);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.quitRequested);
+
+    machine.quitRequested = false;
+    pushQuit();
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.quitRequested);
+}
+
+TEST_F(SdlHostTest, DiscardDropsInputButKeepsQuit) {
+    pushKeyDown(SDLK_ESCAPE);
+    pushText("a");
+    pushKeyDown(SDLK_PAUSE, KMOD_LCTRL);
+    pushMotion(10, 20);
+    pushButton(SDL_BUTTON_LEFT, true, 10, 20);
+    pushButton(SDL_BUTTON_LEFT, false, 10, 20);
+    pushQuit();
+    pumpAfterPause(InputDelivery::Discard);
+    EXPECT_TRUE(machine.keyboard.empty());
+    EXPECT_FALSE(machine.keyboard.takeCtrlBreak());
+    EXPECT_EQ(machine.mouse.x(), 320);
+    EXPECT_TRUE(machine.quitRequested);
+
+    // The dropped keys are gone for good; the driver learns where the mouse
+    // went, with the buttons as they are now.
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.keyboard.empty());
+    EXPECT_EQ(machine.mouse.x(), 10);
+    EXPECT_EQ(machine.mouse.y(), 20);
+    EXPECT_EQ(machine.mouse.buttons(), 0);
+}
+
+TEST_F(SdlHostTest, WaitUntilReturnsAtTheDeadline) {
+    for (InputDelivery delivery : {InputDelivery::Deliver, InputDelivery::Discard}) {
+        const machine::Nanoseconds deadline = host.now() + 50 * kMillisecond;
+        host.waitUntil(deadline, delivery);
+        EXPECT_GE(host.now(), deadline);
+        EXPECT_LT(host.now(), deadline + 2 * kNanosecondsPerSecond);
+    }
+    // A quit asked for earlier does not turn the wait into a spin.
+    machine.quitRequested = true;
+    const machine::Nanoseconds deadline = host.now() + 30 * kMillisecond;
+    host.waitUntil(deadline, InputDelivery::Deliver);
+    EXPECT_GE(host.now(), deadline);
+}
+
+TEST_F(SdlHostTest, WaitUntilReturnsEarlyOnInput) {
+    const machine::Nanoseconds start = host.now();
+    std::thread typist([this] {
+        std::this_thread::sleep_for(50ms);
+        pushKeyDown(SDLK_RETURN);
+    });
+    host.waitUntil(start + 20 * kNanosecondsPerSecond, InputDelivery::Deliver);
+    typist.join();
+    EXPECT_LT(host.now(), start + 10 * kNanosecondsPerSecond);
+    ASSERT_FALSE(machine.keyboard.empty());
+    EXPECT_EQ(machine.keyboard.take().character, 13);
+
+    std::thread mover([this] {
+        std::this_thread::sleep_for(50ms);
+        pushMotion(5, 6);
+    });
+    host.waitUntil(machine::kNever, InputDelivery::Deliver);
+    mover.join();
+    EXPECT_EQ(machine.mouse.x(), 5);
+}
+
+TEST_F(SdlHostTest, WaitUnderDiscardIgnoresInputButEndsOnQuit) {
+    const machine::Nanoseconds start = host.now();
+    std::thread user([this] {
+        std::this_thread::sleep_for(20ms);
+        pushKeyDown(SDLK_RETURN);
+        pushMotion(5, 6);
+        std::this_thread::sleep_for(100ms);
+        pushQuit();
+    });
+    host.waitUntil(start + 20 * kNanosecondsPerSecond, InputDelivery::Discard);
+    user.join();
+    EXPECT_GE(host.now(), start + 100 * kMillisecond);
+    EXPECT_LT(host.now(), start + 10 * kNanosecondsPerSecond);
+    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.keyboard.empty());
+}
+
+TEST_F(SdlHostTest, ChangedPictureReachesTheWindow) {
+    constexpr Uint32 kBlack = 0x000000;
+    constexpr Uint32 kBlue = 0x0000AA;
+    constexpr Uint32 kRed = 0xAA0000;
+
+    machine.vga.setMode(machine::VideoMode::Graphics640x480);
+    std::fill(machine.vga.pixelsForWriting().begin(), machine.vga.pixelsForWriting().end(), 1);
+    machine.vga.setPixel(639, 479, 4);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(0, 0), kBlue);
+    EXPECT_EQ(shownAt(639, 479), kRed);
+
+    // The pointer is drawn while the driver shows it, and follows the mouse.
+    machine::RegisterSet show{};
+    show.ax = 1;
+    machine.mouse.handleInterrupt(show);
+    machine.mouse.movePointer(200, 100);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_NE(shownAt(201, 103), kBlue);
+    machine.mouse.movePointer(400, 300);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(201, 103), kBlue);
+    EXPECT_NE(shownAt(401, 303), kBlue);
+
+    // Text mode fills the same area, down to the bottom line.
+    machine.vga.setMode(machine::VideoMode::Text80x25);
+    machine.vga.setCell(24, 79, {' ', 0x47});
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(636, 477), kRed);
+    EXPECT_EQ(shownAt(0, 0), kBlack);
+}
+
+// The mixer places sound by machine time, lead frames after the present.
+class AudioMixerTest : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t kLead = 100;
+
+    static machine::Nanoseconds frameTime(std::uint64_t frames) {
+        return frames * kNanosecondsPerSecond / machine::kAudioRateHz;
+    }
+    static std::vector<std::int16_t> tone(std::size_t frames, std::int16_t value) {
+        return std::vector<std::int16_t>(frames * 2, value);
+    }
+    // The next `frames` frames, left channel.
+    std::vector<int> readLeft(std::size_t frames) {
+        std::vector<std::int16_t> stereo(frames * 2, 12345);
+        mixer.read(stereo);
+        std::vector<int> left;
+        for (std::size_t i = 0; i < frames; ++i) left.push_back(stereo[i * 2]);
+        return left;
+    }
+
+    host::AudioMixer mixer{kLead};
+};
+
+TEST_F(AudioMixerTest, OverlappingSoundsAreSummedAndSaturated) {
+    mixer.place(0, 0, tone(200, 1000));
+    mixer.place(frameTime(50), 0, tone(100, 32000));
+    mixer.place(frameTime(60), 0, tone(10, -32000));
+    const std::vector<int> left = readLeft(400);
+    EXPECT_EQ(left[0], 0);
+    EXPECT_EQ(left[99], 0);
+    EXPECT_EQ(left[100], 1000);
+    EXPECT_EQ(left[149], 1000);
+    EXPECT_EQ(left[150], 32767);
+    EXPECT_EQ(left[160], 1000);  // 1000 + 32000 - 32000
+    EXPECT_EQ(left[249], 32767);
+    EXPECT_EQ(left[250], 1000);
+    EXPECT_EQ(left[299], 1000);
+    EXPECT_EQ(left[300], 0);
+    EXPECT_TRUE(mixer.idle());
+}
+
+TEST_F(AudioMixerTest, PiecesOfOneSourceStaySeamless) {
+    // A piece every 100 frames, each handed over after its time has come.
+    const machine::Nanoseconds start = 123'456'789;
+    mixer.place(start, start, tone(100, 1));
+    EXPECT_EQ(readLeft(150)[100], 1);
+    mixer.place(start + frameTime(100), start + frameTime(150), tone(100, 2));
+    const std::vector<int> left = readLeft(200);
+    EXPECT_EQ(left[49], 1);
+    EXPECT_EQ(left[50], 2);
+    EXPECT_EQ(left[149], 2);
+    EXPECT_EQ(left[150], 0);
+}
+
+TEST_F(AudioMixerTest, LatePieceStartsNowAndTheNextFollowsIt) {
+    const machine::Nanoseconds start = 123'456'789;
+    mixer.place(start, start, tone(1000, 10));
+    readLeft(300);
+    // Should have started at frame 200, already read: it starts at 300, and
+    // the piece after it continues where it ends.
+    mixer.place(start + frameTime(100), start + frameTime(250), tone(100, 3));
+    mixer.place(start + frameTime(200), start + frameTime(250), tone(100, 4));
+    const std::vector<int> left = readLeft(250);
+    EXPECT_EQ(left[0], 13);
+    EXPECT_EQ(left[99], 13);
+    EXPECT_EQ(left[100], 14);
+    EXPECT_EQ(left[199], 14);
+    EXPECT_EQ(left[200], 10);
+}
+
+TEST_F(AudioMixerTest, SoundWhoseTimeHasPassedStartsAtOnce) {
+    readLeft(1000);
+    mixer.place(0, kNanosecondsPerSecond, tone(10, 7));
+    const std::vector<int> left = readLeft(20);
+    EXPECT_EQ(left[0], 7);
+    EXPECT_EQ(left[9], 7);
+    EXPECT_EQ(left[10], 0);
+
+    // Far ahead of any sensible time: dropped, not queued.
+    mixer.place(machine::kNever - 1, 0, tone(10, 7));
+    EXPECT_TRUE(mixer.idle());
+}
+
+TEST(SdlHostSound, WithoutADeviceNothingFails) {
+    useOffscreenDisplay();
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        machine::Machine machine;
+        host::SdlHost host;
+        host.attach(machine);
+        const std::vector<std::int16_t> frames(2 * 4410, 1000);
+        host.play(host.now(), frames);
+        host.pump(InputDelivery::Deliver);
+        host.programEnding(0);
+    }
+    if (before) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+TEST(SdlHostSound, ProgramEndingLetsSoundFinishWithinBounds) {
+    useOffscreenDisplay();
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        int soundMs;
+        Clock::duration atLeast;
+        Clock::duration atMost;
+    };
+    const Case cases[] = {
+        {300, 250ms, 2000ms},
+        {5000, 1900ms, 3500ms},
+    };
+    for (const Case& c : cases) {
+        machine::Machine machine;
+        host::SdlHost host;
+        host.attach(machine);
+        const std::vector<std::int16_t> frames(2 * static_cast<std::size_t>(machine::kAudioRateHz) * c.soundMs / 1000,
+                                               1000);
+        host.play(host.now(), frames);
+        const Clock::time_point start = Clock::now();
+        host.programEnding(0);
+        const Clock::duration took = Clock::now() - start;
+        EXPECT_GE(took, c.atLeast) << c.soundMs << " ms of sound";
+        EXPECT_LE(took, c.atMost) << c.soundMs << " ms of sound";
+    }
+}
+
+}  // namespace

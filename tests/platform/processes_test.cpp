@@ -1,0 +1,188 @@
+// RunCommand, ReplaceProgram and ReadEnvironment with the bundled command
+// interpreter on a drive C: in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "machine/machine.h"
+#include "platform/dos_paths.h"
+#include "platform/machine_services.h"
+#include "platform/runtime.h"
+#include "support/fake_host.h"
+#include "support/platform_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kInterpreter = TESSARIN_BUILD_DIR "/tools/command_interpreter/tessarin-command";
+const fs::path kSpeakerPlayer = TESSARIN_BUILD_DIR "/tools/speaker_player/pc";
+
+class Capture : public platform::TextCapture {
+public:
+    void character(std::uint8_t c) override { text.push_back(static_cast<char>(c)); }
+    void lineEnd() override { text.push_back('\n'); }
+    std::string text;
+};
+
+class ProcessesTest : public test::PlatformTest {
+protected:
+    ProcessesTest() {
+        unsetenv("COMSPEC");
+        runtime->options.bundledInterpreter = kInterpreter;
+        runtime->textCapture = &capture;
+    }
+    void writeScript(const std::string& relativePath, const std::string& body) {
+        writeFile(relativePath, "#!/bin/sh\n" + body);
+        fs::permissions(drivePath() / relativePath, fs::perms::owner_all, fs::perm_options::add);
+    }
+    Capture capture;
+};
+
+TEST_F(ProcessesTest, CommandLinesOfUpTo124CharactersRun) {
+    writeScript("QUIET", "echo \"ran with ${#1}\"\n");
+    const std::string longest = "quiet " + std::string(118, 'x');
+    RunCommand(longest);
+    EXPECT_EQ(capture.text, "ran with 118\n");
+
+    EXPECT_EQ(test::failureOf([&] { RunCommand(longest + "x"); }), Failure::IllegalFunctionCall);
+    EXPECT_EQ(capture.text, "ran with 118\n");
+    EXPECT_EQ(runtime->minuteHeld, 0);
+}
+
+TEST_F(ProcessesTest, OutputAppearsAtTheCursorInCodePage437) {
+    // UTF-8 é and a box line have code page 437 bytes, an emoji has none,
+    // a byte that is not UTF-8 passes as it is, and '\r' is dropped.
+    writeScript("SAY", "printf 'caf\\303\\251\\r\\n\\342\\224\\200 \\360\\237\\230\\200 \\377\\n' ; echo err >&2\n");
+    RunCommand("say");
+    EXPECT_EQ(capture.text, "caf\x82\n\xc4 ? \xff\nerr\n");
+}
+
+TEST_F(ProcessesTest, TheCommandRunsInTheCurrentDirectoryWithTheDrives) {
+    writeScript("TESSARIN/WHERE", "pwd\n");
+    ASSERT_EQ(runtime->drives->changeDirectory("C:\\TESSARIN"), platform::PathError::None);
+    RunCommand("where");
+    EXPECT_EQ(capture.text, fs::canonical(drivePath() / "TESSARIN").string() + "\n");
+}
+
+TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
+    writeScript("MYSHELL", "echo \"mine: $1 $2\"\n");
+    writeFile("README.TXT", "not a program");
+    struct Case {
+        const char* comspec;
+        const char* shown;  // nullptr: Illegal function call
+    };
+    for (const Case& c : {Case{"", "hi\n"},                          // unset: the bundled one
+                          Case{"C:\\DOS\\COMMAND.COM", "hi\n"},      // a COMMAND.COM the drive lacks
+                          Case{"C:\\MYSHELL", "mine: /C echo hi\n"},  // a host program
+                          Case{"C:\\NOPE.EXE", nullptr}, Case{"C:\\README.TXT", nullptr}}) {
+        runtime->options.environmentDefaults["COMSPEC"] = c.comspec;
+        capture.text.clear();
+        std::optional<Failure> failure = test::failureOf([] { RunCommand("echo hi"); });
+        if (c.shown) {
+            EXPECT_EQ(failure, std::nullopt) << c.comspec;
+            EXPECT_EQ(capture.text, c.shown) << c.comspec;
+        } else {
+            EXPECT_EQ(failure, Failure::IllegalFunctionCall) << c.comspec;
+        }
+    }
+}
+
+TEST_F(ProcessesTest, ReplacingTheShellByAMissingFileFails) {
+    writeFile("GAME", "a file without the .EXE the name gets");
+    EXPECT_EQ(test::failureOf([] { ReplaceProgram("GAME"); }), Failure::FileNotFound);
+    EXPECT_EQ(test::failureOf([] { ReplaceProgram("hetspel.qsx"); }), Failure::FileNotFound);
+    EXPECT_EQ(test::failureOf([] { ReplaceProgram("C:\\NOFOLDER\\hetspel.qsx"); }), Failure::PathNotFound);
+}
+
+TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
+    writeFile("hetspel.qsx", "MZ\x90\x00 a relocatable image");
+    // No emulator can be found, so the test process is never replaced.
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "", 1);
+    bool ended = false;
+    try {
+        ReplaceProgram("hetspel.qsx");
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; install DOSBox to run it\n");
+}
+
+TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {
+    setenv("TESSARIN_TEST_BOTH", "host", 1);
+    unsetenv("TESSARIN_TEST_DEFAULT");
+    unsetenv("TESSARIN_TEST_NEITHER");
+    runtime->options.environmentDefaults = {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}};
+    EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_BOTH"), "host");
+    EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_DEFAULT"), "A220 I5 D1 T3");
+    EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_NEITHER"), "");
+    unsetenv("TESSARIN_TEST_BOTH");
+}
+
+// A host like the headless one: the speaker player writes into a file.
+class CapturingHost : public test::FakeHost {
+public:
+    std::string speakerCaptureFile() override { return captureFile; }
+    std::string captureFile;
+};
+
+class SpeakerCaptureTest : public ::testing::Test {
+protected:
+    SpeakerCaptureTest() : drive_(test::makeTempFolder("drive")), captures_(test::makeTempFolder("capture")) {
+        host.captureFile = (captures_ / "speaker.wav").string();
+        host.attach(machine);
+        machine.attachAudio(&host);
+        runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
+        runtime->drives->mapDrive('C', drive_);
+        platform::installRuntime(runtime.get());
+        unsetenv("COMSPEC");
+    }
+    ~SpeakerCaptureTest() override {
+        platform::installRuntime(nullptr);
+        std::error_code ignored;
+        fs::remove_all(drive_, ignored);
+        fs::remove_all(captures_, ignored);
+    }
+
+    machine::Machine machine;
+    CapturingHost host;
+    std::unique_ptr<platform::Runtime> runtime;
+    fs::path drive_;
+    fs::path captures_;
+};
+
+std::string eightBitWave(int rateHz, const std::string& samples) {
+    std::string out = "RIFF";
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(36 + static_cast<std::uint32_t>(samples.size()), 4);
+    out += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(rateHz, 4), put(rateHz, 4), put(1, 2), put(8, 2);
+    out += "data";
+    put(static_cast<std::uint32_t>(samples.size()), 4);
+    return out + samples;
+}
+
+TEST_F(SpeakerCaptureTest, ThePlayersSoundIsMixedInAndTheMachineTimeCoversIt) {
+    fs::create_directories(drive_ / "TESSARIN");
+    fs::copy_file(kSpeakerPlayer, drive_ / "TESSARIN" / "pc");
+    std::ofstream(drive_ / "TESSARIN" / "dat1.cfg", std::ios::binary) << eightBitWave(11025, std::string(11025, '\xc0'));
+
+    RunCommand("C:\\TESSARIN\\pc C:\\TESSARIN\\dat1.cfg /s:60");
+
+    ASSERT_EQ(host.audioStarts.size(), 1u);
+    EXPECT_EQ(host.audio.size(), 2u * 44100);
+    EXPECT_NEAR(host.audio[1000], 64 * 256 * 0.6, 1);
+    EXPECT_GE(machine.now(), host.audioStarts[0] + machine::kNanosecondsPerSecond);
+    EXPECT_FALSE(fs::exists(host.captureFile));
+}
+
+}  // namespace

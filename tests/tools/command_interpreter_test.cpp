@@ -1,0 +1,158 @@
+// The command interpreter run as a process on a drive C: in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_folder.h"
+#include "tools/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kInterpreter = TESSARIN_BUILD_DIR "/tools/command_interpreter/tessarin-command";
+
+class CommandInterpreterTest : public ::testing::Test {
+protected:
+    CommandInterpreterTest() : drive_(test::makeTempFolder("command")) {}
+    ~CommandInterpreterTest() override {
+        std::error_code ignored;
+        fs::remove_all(drive_, ignored);
+    }
+
+    // Runs the line with the current directory `dosDirectory` on C:.
+    test::ToolRun run(const std::string& line, const std::string& dosDirectory = "\\") {
+        return test::runTool({kInterpreter, "/C", line},
+                             {{"TESSARIN_DRIVE_C", drive_.string()},
+                              {"TESSARIN_CWD_C", dosDirectory},
+                              {"TESSARIN_CURRENT_DRIVE", "C"}},
+                             drive_);
+    }
+    fs::path at(const std::string& relative) const { return drive_ / relative; }
+    void write(const std::string& relative, const std::string& content) {
+        test::writeFileContent(at(relative), content);
+    }
+    std::vector<std::string> namesIn(const std::string& relative) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(at(relative))) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path drive_;
+};
+
+constexpr const char* kCopied = "        1 file(s) copied\n";
+
+TEST_F(CommandInterpreterTest, CopyReplacesTheDestinationWholeAndLeavesNoTemporaryFile) {
+    write("TESSARIN/tessarin.ins", "[sound]\r\n2\r\n[end sound]\r\n");
+    write("TESSARIN/tessarin.ini", "old settings, longer than the new ones\r\n");
+    // A reader that had the old file open keeps reading the old file: the
+    // new content arrived under a new inode, not by rewriting the old one.
+    std::ifstream reader(at("TESSARIN/tessarin.ini"), std::ios::binary);
+
+    test::ToolRun result = run("copy C:\\TESSARIN\\tessarin.ins C:\\TESSARIN\\tessarin.ini");
+
+    EXPECT_EQ(result.output, kCopied);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(test::fileContent(at("TESSARIN/tessarin.ini")), "[sound]\r\n2\r\n[end sound]\r\n");
+    EXPECT_EQ(namesIn("TESSARIN"), (std::vector<std::string>{"tessarin.ini", "tessarin.ins"}));
+    std::string oldContent{std::istreambuf_iterator<char>(reader), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(oldContent, "old settings, longer than the new ones\r\n");
+}
+
+TEST_F(CommandInterpreterTest, CopyFindsNamesInAnyCaseAndCopiesIntoAFolder) {
+    write("TESSARIN/Tessarin.INS", "new");
+    write("BACKUP/tessarin.ins", "old");
+    fs::create_directories(at("EMPTY"));
+
+    // Relative names against the current directory, in other letter case;
+    // the file already in BACKUP is replaced, not joined by a second one.
+    EXPECT_EQ(run("copy TESSARIN.ins ..\\backup", "\\TESSARIN").output, kCopied);
+    EXPECT_EQ(namesIn("BACKUP"), std::vector<std::string>{"tessarin.ins"});
+    EXPECT_EQ(test::fileContent(at("BACKUP/tessarin.ins")), "new");
+
+    // Into an empty folder the copy keeps the source's name as found on disk.
+    EXPECT_EQ(run("copy c:\\tessarin\\TESSARIN.INS c:\\empty\\").output, kCopied);
+    EXPECT_EQ(test::fileContent(at("EMPTY/Tessarin.INS")), "new");
+}
+
+TEST_F(CommandInterpreterTest, CopyFailuresLeaveTheDestinationAlone) {
+    write("keep.txt", "kept");
+    struct Case {
+        const char* line;
+        const char* firstLine;
+    };
+    for (const Case& c : {Case{"copy missing.txt keep.txt", "File not found - missing.txt"},
+                          Case{"copy keep.txt C:\\NOFOLDER\\x.txt", "Path not found - C:\\NOFOLDER\\x.txt"},
+                          Case{"copy keep.txt KEEP.TXT", "File cannot be copied onto itself"}}) {
+        test::ToolRun result = run(c.line);
+        EXPECT_EQ(result.output, std::string(c.firstLine) + "\n        0 file(s) copied\n") << c.line;
+        EXPECT_EQ(result.exitStatus, 1) << c.line;
+        EXPECT_EQ(test::fileContent(at("keep.txt")), "kept") << c.line;
+    }
+    EXPECT_EQ(namesIn(""), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(CommandInterpreterTest, QuotesGroupBlanksAndAreRemoved) {
+    test::writeArgumentPrinter(at("BIN/show"));
+    test::ToolRun result = run(R"(show "two words"   c""d "" x"y z"w)", "\\BIN");
+    EXPECT_EQ(result.output, "[two words]\n[cd]\n[]\n[xy zw]\n");
+}
+
+TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommand) {
+    for (const char* line : {"nosuchprogram", "C:\\BIN\\nosuchprogram", "D:\\ANYTHING"}) {
+        test::ToolRun result = run(line);
+        EXPECT_EQ(result.output, "Bad command or file name\n") << line;
+        EXPECT_EQ(result.exitStatus, 1) << line;
+    }
+}
+
+TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath) {
+    test::writeArgumentPrinter(at("BIN/show"));
+    write("BIN/GREET.BAT", "@echo off\r\nrem a greeting\r\n:: and a comment\r\necho hello %1\r\n");
+    write("DATA/notes.txt", "");
+
+    EXPECT_EQ(run("SHOW one", "\\BIN").output, "[one]\n");
+    EXPECT_EQ(run("greet world", "\\BIN").output, "hello world\n");
+
+    // DOS paths among the arguments reach the program as host paths; one on
+    // an unmapped drive and plain words stay as they are.
+    test::ToolRun result = run("c:\\bin\\show C:\\data\\NOTES.TXT ..\\DATA D:\\elsewhere /s:60 plain", "\\BIN");
+    EXPECT_EQ(result.output, "[" + at("DATA/notes.txt").string() + "]\n[" + at("DATA").string() +
+                                 "]\n[D:\\elsewhere]\n[/s:60]\n[plain]\n");
+}
+
+TEST_F(CommandInterpreterTest, AProgramsExitStatusIsPassedOn) {
+    write("fail", "#!/bin/sh\necho failing\nexit 3\n");
+    fs::permissions(at("fail"), fs::perms::owner_all, fs::perm_options::add);
+    test::ToolRun result = run("fail");
+    EXPECT_EQ(result.output, "failing\n");
+    EXPECT_EQ(result.exitStatus, 3);
+}
+
+TEST_F(CommandInterpreterTest, NothingInALineStartsASecondCommand) {
+    test::writeArgumentPrinter(at("show"));
+    const std::string marker = at("mark").string();
+    test::ToolRun result =
+        run("show a;touch " + marker + " && touch " + marker + " $(touch " + marker + ") `touch " + marker +
+            "` | x > out.txt");
+    EXPECT_EQ(result.output, "[a;touch]\n[" + marker + "]\n[&&]\n[touch]\n[" + marker + "]\n[$(touch]\n[" + marker +
+                                 ")]\n[`touch]\n[" + marker + "`]\n[|]\n[x]\n[>]\n[out.txt]\n");
+    EXPECT_EQ(run("echo hi; touch " + marker).output, "hi; touch " + marker + "\n");
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(at("out.txt")));
+}
+
+TEST_F(CommandInterpreterTest, BuiltInsKnowTheDrives) {
+    fs::create_directories(at("TESSARIN/DESKTOP"));
+    write("TESSARIN/readme.txt", "line 1\r\nline 2\r\n");
+    EXPECT_EQ(run("CD", "\\TESSARIN\\DESKTOP").output, "C:\\TESSARIN\\DESKTOP\n");
+    EXPECT_EQ(run("type readme.TXT", "\\TESSARIN").output, "line 1\r\nline 2\r\n");
+    EXPECT_EQ(run("echo   spaced  \"out\"").output, "  spaced  \"out\"\n");
+    EXPECT_EQ(run("cd \\nowhere").output, "Invalid directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "interpreter.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "copy_file.h"
+#include "host_program.h"
+
+extern char** environ;
+
+namespace command {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A batch file that starts itself (or a ring of them) ends here instead of
+// exhausting the stack.
+constexpr int kDeepestBatchNesting = 16;
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool startsWithDrive(const std::string& text) {
+    return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+std::string lastComponent(const std::string& dosPath) {
+    std::size_t cut = dosPath.find_last_of("\\/:");
+    return cut == std::string::npos ? dosPath : dosPath.substr(cut + 1);
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string quotedIfBlank(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
+}
+
+void reportCopied(int files) { std::cout << "        " << files << " file(s) copied\n"; }
+
+// %0 to %9 become the batch file's name and arguments, %% a single %.
+std::string substituteArguments(const std::string& line, const std::vector<Word>& words) {
+    std::string result;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '%' && i + 1 < line.size()) {
+            char next = line[i + 1];
+            if (next == '%') {
+                result += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '0' && next <= '9') {
+                std::size_t index = static_cast<std::size_t>(next - '0');
+                if (index < words.size()) result += quotedIfBlank(words[index].text);
+                ++i;
+                continue;
+            }
+        }
+        result += line[i];
+    }
+    return result;
+}
+
+// Lines of a batch file that are not commands.
+bool isBatchNoise(const std::string& line) {
+    std::string lower = lowerCase(line);
+    return lower.empty() || lower.starts_with(":") || lower == "echo off" || lower == "echo on" || lower == "rem" ||
+           lower.starts_with("rem ") || lower.starts_with("rem\t");
+}
+
+}  // namespace
+
+int Interpreter::run(const std::string& line) {
+    std::vector<Word> words = splitWords(line);
+    if (words.empty()) return 0;
+    std::string name = lowerCase(words[0].text);
+    if (name.size() == 2 && startsWithDrive(name)) return changeDrive(name[0]);
+    if (name == "copy") return copy(words);
+    if (name == "echo" || name == "echo.") return echo(line, words);
+    if (name == "type") return type(words);
+    if (name == "cd" || name == "chdir") return changeDirectory(words);
+    // "cd.." and "cd\" need no blank.
+    if (name.size() > 2 && name.starts_with("cd") && (name[2] == '.' || name[2] == '\\')) {
+        std::vector<Word> split{{"cd", 2}, {words[0].text.substr(2), words[0].end}};
+        return changeDirectory(split);
+    }
+    if (name == "ver") {
+        std::cout << "Tessarin command interpreter " << TESSARIN_VERSION << "\n";
+        return 0;
+    }
+    return runProgram(words);
+}
+
+int Interpreter::copy(const std::vector<Word>& words) {
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (!words[i].text.starts_with("/")) names.push_back(words[i].text);  // /B, /Y and the like
+    if (names.empty() || names.size() > 2) {
+        std::cout << "The syntax of the command is incorrect\n";
+        return 1;
+    }
+    std::string destination = names.size() == 2 ? names[1] : std::string();
+    CopyOutcome outcome = copyFile(drives_, names[0], destination);
+    switch (outcome.result) {
+        case CopyResult::Copied:
+            reportCopied(1);
+            return 0;
+        case CopyResult::SourceNotFound: std::cout << "File not found - " << names[0] << "\n"; break;
+        case CopyResult::DestinationNotFound: std::cout << "Path not found - " << destination << "\n"; break;
+        case CopyResult::OntoItself: std::cout << "File cannot be copied onto itself\n"; break;
+        case CopyResult::WriteFailed:
+            std::cout << "Cannot write " << (destination.empty() ? "." : destination) << ": " << outcome.detail << "\n";
+            break;
+    }
+    reportCopied(0);
+    return 1;
+}
+
+int Interpreter::echo(const std::string& line, const std::vector<Word>& words) {
+    // The text as written, blanks and quotes kept, after one separating blank.
+    std::string text = line.substr(words[0].end);
+    if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) text.erase(0, 1);
+    if (lowerCase(words[0].text) == "echo" && trimmed(text).empty()) {
+        std::cout << "ECHO is on\n";
+        return 0;
+    }
+    std::string lower = lowerCase(trimmed(text));
+    if (words[0].text.size() == 4 && (lower == "on" || lower == "off")) return 0;
+    std::cout << text << "\n";
+    return 0;
+}
+
+int Interpreter::type(const std::vector<Word>& words) {
+    if (words.size() < 2) {
+        std::cout << "The syntax of the command is incorrect\n";
+        return 1;
+    }
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        platform::DosDrives::Resolved file = drives_.resolve(words[i].text);
+        std::ifstream in;
+        if (file.error == platform::PathError::None && file.exists && !file.isDirectory)
+            in.open(file.hostPath, std::ios::binary);
+        if (!in) {
+            std::cout << "File not found - " << words[i].text << "\n";
+            return 1;
+        }
+        std::cout << in.rdbuf();
+    }
+    std::cout.flush();
+    return 0;
+}
+
+int Interpreter::changeDirectory(const std::vector<Word>& words) {
+    if (words.size() < 2 || (words[1].text.size() == 2 && startsWithDrive(words[1].text))) {
+        char drive = words.size() < 2 ? drives_.currentDrive()
+                                      : static_cast<char>(std::toupper(static_cast<unsigned char>(words[1].text[0])));
+        if (!drives_.isMapped(drive)) {
+            std::cout << "Invalid drive specification\n";
+            return 1;
+        }
+        std::cout << drive << ":" << drives_.currentDirectory(drive) << "\n";
+        return 0;
+    }
+    if (drives_.changeDirectory(words[1].text) != platform::PathError::None) {
+        std::cout << "Invalid directory\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Interpreter::changeDrive(char drive) {
+    if (!drives_.isMapped(drive)) {
+        std::cout << "Invalid drive specification\n";
+        return 1;
+    }
+    drives_.setCurrentDrive(drive);
+    return 0;
+}
+
+int Interpreter::runProgram(const std::vector<Word>& words) {
+    std::optional<fs::path> found = findProgram(words[0].text);
+    if (!found) {
+        std::cout << "Bad command or file name\n";
+        return 1;
+    }
+    if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
+
+    std::vector<std::string> arguments{found->string()};
+    for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(hostArgument(words[i].text));
+    if (programKind(*found) == ProgramKind::DosImage) {
+        fs::path emulator = findOnHostPath("dosbox");
+        if (emulator.empty()) {
+            std::cout << upperCase(lastComponent(words[0].text))
+                      << ": this is a DOS program and DOSBox is not installed\n";
+            return 1;
+        }
+        arguments = {emulator.string(), found->string(), "-exit"};
+    }
+    std::cout.flush();
+    ProgramRun run = runHostProgram(arguments, childEnvironment(), drives_.currentHostDirectory());
+    if (run.startError != 0) {
+        std::cout << words[0].text << ": cannot be started: " << std::strerror(run.startError) << "\n";
+        return 1;
+    }
+    return run.exitStatus;
+}
+
+int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& words) {
+    if (batchDepth_ >= kDeepestBatchNesting) {
+        std::cout << "Batch files nested too deeply\n";
+        return 1;
+    }
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) {
+        std::cout << "Bad command or file name\n";
+        return 1;
+    }
+    ++batchDepth_;
+    int status = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = trimmed(line);
+        if (line.starts_with("@")) line = trimmed(line.substr(1));
+        if (isBatchNoise(line)) continue;
+        std::cout.flush();
+        status = run(substituteArguments(line, words));
+    }
+    --batchDepth_;
+    return status;
+}
+
+// A name with a drive or a separator is a DOS path; a bare name is looked for
+// in the current directory (also with .COM, .EXE, .BAT), then on the host PATH.
+std::optional<fs::path> Interpreter::findProgram(const std::string& name) const {
+    bool isDosPath = startsWithDrive(name) || name.find_first_of("\\/") != std::string::npos;
+    std::vector<std::string> candidates{name};
+    if (lastComponent(name).find('.') == std::string::npos)
+        for (const char* extension : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + extension);
+    for (const std::string& candidate : candidates) {
+        platform::DosDrives::Resolved resolved = drives_.resolve(candidate);
+        if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory)
+            return resolved.hostPath;
+    }
+    if (isDosPath) return std::nullopt;
+    // Host programs are named in lower case; DOS users often type upper case.
+    for (const std::string& hostName : {name, lowerCase(name)}) {
+        fs::path onPath = findOnHostPath(hostName);
+        if (!onPath.empty()) return onPath;
+    }
+    return std::nullopt;
+}
+
+// An argument that is a DOS path reaches the program as the host path; one
+// on an unmapped drive, or not a path at all, stays as it is.
+std::string Interpreter::hostArgument(const std::string& word) const {
+    if (!startsWithDrive(word) && word.find('\\') == std::string::npos) return word;
+    platform::DosDrives::Resolved resolved = drives_.resolve(word);
+    return resolved.error == platform::PathError::None ? resolved.hostPath.string() : word;
+}
+
+std::map<std::string, std::string> Interpreter::childEnvironment() const {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (!equals || equals == *entry) continue;
+        environment.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+    }
+    drives_.exportTo(environment);
+    return environment;
+}
+
+}  // namespace command

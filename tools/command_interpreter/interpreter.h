@@ -1,0 +1,40 @@
+#pragma once
+// The command interpreter: built-ins, programs found through the DOS drives
+// or the host PATH, and batch files. No host shell is ever involved, so a
+// line runs exactly one command.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_paths.h"
+#include "split_words.h"
+
+namespace command {
+
+class Interpreter {
+public:
+    explicit Interpreter(platform::DosDrives drives) : drives_(std::move(drives)) {}
+
+    // Runs one command line and returns its exit status.
+    int run(const std::string& line);
+
+private:
+    int copy(const std::vector<Word>& words);
+    int echo(const std::string& line, const std::vector<Word>& words);
+    int type(const std::vector<Word>& words);
+    int changeDirectory(const std::vector<Word>& words);
+    int changeDrive(char drive);
+    int runProgram(const std::vector<Word>& words);
+    int runBatch(const std::filesystem::path& hostPath, const std::vector<Word>& words);
+
+    std::optional<std::filesystem::path> findProgram(const std::string& name) const;
+    std::string hostArgument(const std::string& word) const;
+    std::map<std::string, std::string> childEnvironment() const;
+
+    platform::DosDrives drives_;
+    int batchDepth_ = 0;
+};
+
+}  // namespace command

@@ -1,0 +1,100 @@
+#include "power_command.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace power {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trimmed(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    std::size_t end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The value of `key` in the file (the last one if it appears twice); lines
+// starting with ';' or '#' are comments.
+std::string configuredValue(const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string value;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        if (lowerCase(trimmed(line.substr(0, equals))) == key) value = trimmed(line.substr(equals + 1));
+    }
+    return value;
+}
+
+std::vector<std::string> splitWords(const std::string& command) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : command) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+fs::path ownFolder() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self.parent_path();
+}
+
+}  // namespace
+
+int runPowerAction(PowerAction action) {
+    const bool off = action == PowerAction::SwitchOff;
+    const std::string name = off ? "pc1" : "pc2";
+    const std::string key = off ? "off" : "restart";
+
+    fs::path folder = ownFolder();
+    std::vector<std::string> words =
+        folder.empty() ? std::vector<std::string>() : splitWords(configuredValue(folder / "power.ini", key));
+    if (words.empty()) {
+        std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured (see power.ini)"
+                  << std::endl;
+        return 0;
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    execvp(argv[0], argv.data());
+    std::cout << name << ": cannot run " << words[0] << ": " << std::strerror(errno) << std::endl;
+    return 1;
+}
+
+}  // namespace power

@@ -1,0 +1,16 @@
+#pragma once
+// pc1 and pc2: switch the computer off or restart it, but only with the
+// command the user put into power.ini beside the executable:
+//   off=systemctl poweroff
+//   restart=systemctl reboot
+// The command is split into words (blanks separate, double quotes group) and
+// executed directly, without a shell.
+namespace power {
+
+enum class PowerAction { SwitchOff, Restart };
+
+// Executes the configured command in place of this process. Returns the exit
+// status when there is none to execute (0) or it could not be started (1).
+int runPowerAction(PowerAction action);
+
+}  // namespace power
