@@ -1,6 +1,7 @@
 // RunCommand, ReplaceProgram and ReadEnvironment with the bundled command
 // interpreter on a drive C: in a temporary folder.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,17 @@ TEST_F(ProcessesTest, TheCommandRunsInTheCurrentDirectoryWithTheDrives) {
     ASSERT_EQ(runtime->drives->changeDirectory("C:\\TESSARIN"), platform::PathError::None);
     RunCommand("where");
     EXPECT_EQ(capture.text, fs::canonical(drivePath() / "TESSARIN").string() + "\n");
+}
+
+TEST_F(ProcessesTest, AProgramLeftRunningInTheBackgroundDoesNotHoldTheShell) {
+    // The background process keeps the output pipe open long after the
+    // command ended; RunCommand returns when the command itself has ended.
+    writeScript("DETACH", "sleep 120 &\necho $! > detached.pid\necho started\n");
+    RunCommand("detach");
+    EXPECT_EQ(capture.text, "started\n");
+    pid_t detached = std::stoi(readFile("detached.pid"));
+    EXPECT_EQ(kill(detached, 0), 0) << "the background process should still run";
+    kill(detached, SIGKILL);
 }
 
 TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {

@@ -59,11 +59,11 @@ TEST_F(TextOutputTest, OutputWrapsAtColumn80AndScrollsAtTheBottom) {
     SetTextCursor(30, 75);
     SetTextColour(15);
     PrintText("0123456789", LineEnd::No);
-    // Five characters on row 30, the rest wrapped to a new bottom row after a
-    // scroll: the first five now stand on row 29.
+    // Six characters fill row 30 up to column 80; the rest wrap to a new
+    // bottom row after a scroll, so the first six now stand on row 29.
     EXPECT_EQ(runtime->cursorRow, 30);
-    EXPECT_EQ(runtime->cursorColumn, 6);
-    EXPECT_EQ(capture.text, "01234\n56789");
+    EXPECT_EQ(runtime->cursorColumn, 5);
+    EXPECT_EQ(capture.text, "012345\n6789");
     auto cellHasInk = [&](int row, int column) {
         for (int y = 16 * (row - 1); y < 16 * row; ++y)
             for (int x = 8 * (column - 1); x < 8 * column; ++x)
@@ -72,6 +72,7 @@ TEST_F(TextOutputTest, OutputWrapsAtColumn80AndScrollsAtTheBottom) {
     };
     EXPECT_TRUE(cellHasInk(29, 75));
     EXPECT_TRUE(cellHasInk(30, 1));
+    EXPECT_TRUE(cellHasInk(29, 80));
     EXPECT_FALSE(cellHasInk(30, 75));
 }
 
@@ -108,19 +109,22 @@ TEST_F(TextOutputTest, TextModeWritesCellsWithTheColour) {
     EXPECT_EQ(test::failureOf([] { DrawLine(0, 0, 1, 1, 1); }), Failure::IllegalFunctionCall);
 }
 
-void typeKeys(machine::Machine& m, const std::string& keys) {
-    for (char c : keys) m.keyboard.press({static_cast<std::uint8_t>(c), 0});
+// The user types one key each time the shell waits.
+void typeKeys(test::FakeHost& host, machine::Machine& m, const std::string& keys) {
+    host.onWait = [&m, keys, next = std::size_t{0}]() mutable {
+        if (next < keys.size()) m.keyboard.press({static_cast<std::uint8_t>(keys[next++]), 0});
+    };
 }
 
 TEST_F(TextOutputTest, InputTextEchoesTrimsAndRefusesTwoItems) {
-    typeKeys(machine, "  a,b\r  \"x,y\"  \r");
+    typeKeys(host, machine, "  a,b\r  \"x,y\"  \r");
     std::string result = InputText("Name? ");
     EXPECT_EQ(result, "\"x,y\"");
     EXPECT_EQ(capture.text, "Name?   a,b\nRedo from start\nName?   \"x,y\"  \n");
 }
 
 TEST_F(TextOutputTest, InputTextBackspaceRemovesTheLastCharacter) {
-    typeKeys(machine, "abd\bc\r");
+    typeKeys(host, machine, "abd\bc\r");
     EXPECT_EQ(InputText(""), "abc");
 }
 

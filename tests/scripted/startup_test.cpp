@@ -83,8 +83,10 @@ TEST_F(ScriptedStartUp, TheBarGrowsOneBoxATickAndTheDesktopColourFollows) {
     int three = progressEnd(shot(result.folder / "three.png"));
     EXPECT_NEAR((three - two) / 3.0, 18.2, 1.0);
     host::RgbImage finalShot = shot(result.folder / "final.png");
-    for (int y = 0; y < 480; y += 5)
-        for (int x = 0; x < 640; x += 5) ASSERT_EQ(test::paletteIndexAt(finalShot, x, y), 3) << x << "," << y;
+    // No links on this drive: between the title bar and the taskbar the
+    // screen is all desktop colour.
+    for (int y = 23; y < 450; y += 3)
+        for (int x = 0; x < 640; x += 3) ASSERT_EQ(test::paletteIndexAt(finalShot, x, y), 3) << x << "," << y;
 }
 
 struct Broken {

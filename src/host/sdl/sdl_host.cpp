@@ -253,7 +253,12 @@ void SdlHost::presentIfDue(Nanoseconds t) {
 
 void SdlHost::present(Nanoseconds t) {
     const ShownFrame frame = currentFrame();
-    RgbImage image = renderScreen(machine_->vga);
+    // A frame that differs only in the pointer reuses the rendered picture.
+    if (!pictureRendered_ || frame.generation != shown_.generation || frame.mode != shown_.mode) {
+        picture_ = renderScreen(machine_->vga);
+        pictureRendered_ = true;
+    }
+    RgbImage image = picture_;
     if (frame.pointerShown) drawPointer(image, frame.pointerX, frame.pointerY);
 
     if (!texture_ || textureWidth_ != image.width || textureHeight_ != image.height) {

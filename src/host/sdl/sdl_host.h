@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "host/common/screen_render.h"
 #include "host/host.h"
 
 struct SDL_Window;
@@ -92,6 +93,8 @@ private:
 
     ShownFrame shown_{};
     bool frameStale_ = true;  // the window lost its picture (exposed, resized)
+    RgbImage picture_;        // the machine's screen as last shown, without the pointer
+    bool pictureRendered_ = false;
     Nanoseconds lastPresent_ = 0;
     bool presented_ = false;
 
