@@ -84,12 +84,15 @@ void notePoll(PollKind kind, std::uint64_t inputs, std::uint64_t result) {
     std::uint64_t key = inputs * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(kind);
     if (r.polls.size() > 4096) r.polls.clear();
     Runtime::PollRecord& record = r.polls[key];
-    if (record.result == result && record.activity == r.activity) {
-        // The loop came round with nothing new: sleep until something can be.
+    if (record.result != result) {
+        ++r.activity;
+        record.repeats = 1;
+    } else if (record.activity != r.activity) {
+        record.repeats = 1;
+    } else if (++record.repeats >= Runtime::kIdlePolls) {
         waitForNextEvent();
         ++r.activity;
-    } else if (record.result != result) {
-        ++r.activity;
+        record.repeats = 1;
     }
     record.result = result;
     record.activity = r.activity;

@@ -26,11 +26,14 @@ public:
     virtual void lineEnd() = 0;
 };
 
-// Polls are the operations a loop repeats while it waits for something:
-// when one returns what it returned last time and nothing else has changed
-// since, the loop has gone round once with nothing new and the platform
-// sleeps until the next input, clock tick or device event. A poll is known
-// by its kind and its inputs (the port, the registers passed).
+// Polls are the operations a loop repeats while it waits for something.
+// When the same poll (its kind and its inputs: the port, the registers) has
+// returned the same answer kIdlePolls times in a row with nothing else
+// changing meanwhile, the shell is waiting, and the platform sleeps until the
+// next input, clock tick or device event. The count lets a pass that asks
+// the same thing a few times over (a hit test of every desktop button, one
+// button's poll after another's) run to its end without a sleep, while a
+// loop that only waits costs a few microseconds per event.
 enum class PollKind : std::uint64_t {
     ReadKey = 1,
     Interrupt,
@@ -75,9 +78,11 @@ public:
 
     // Idle detection (see PollKind).
     std::uint64_t activity = 0;
+    static constexpr int kIdlePolls = 64;
     struct PollRecord {
         std::uint64_t result = ~0ull;
         std::uint64_t activity = ~0ull;
+        int repeats = 0;
     };
     std::unordered_map<std::uint64_t, PollRecord> polls;
 };

@@ -25,14 +25,18 @@ TEST_F(EventsTest, TimeOfDayHasTwoDigitsPerField) {
 }
 
 TEST_F(EventsTest, SecondsSinceMidnightMovesInTicks) {
-    float first = SecondsSinceMidnight();
-    float same = SecondsSinceMidnight();
-    float next = SecondsSinceMidnight();
-    EXPECT_EQ(first, same);
-    // A repeated poll with nothing new sleeps to the next tick: the third
-    // read or a later one sees the counter one tick on.
-    EXPECT_NEAR(next - first, 0.05f, 0.011f);
+    const float first = SecondsSinceMidnight();
     EXPECT_NEAR(first, 43200.0f, 0.06f);
+    // Reading again and again is a wait: the platform sleeps to the next tick
+    // after a bounded number of reads, and the counter then moves one tick.
+    float next = first;
+    int reads = 0;
+    while (next == first && reads < 1000) {
+        next = SecondsSinceMidnight();
+        ++reads;
+    }
+    EXPECT_LE(reads, platform::Runtime::kIdlePolls);
+    EXPECT_NEAR(next - first, 0.05f, 0.011f);
 }
 
 TEST_F(EventsTest, SecondsSinceMidnightReturnsToZeroAtMidnight) {
@@ -136,15 +140,23 @@ TEST_F(EventsTest, CtrlBreakIsNoticedAtTheNextOperation) {
 }
 
 TEST_F(EventsTest, AnIdleLoopSleepsInsteadOfSpinning) {
-    // 1000 passes of a loop that finds nothing new each sleep once to the
-    // next event rather than spinning through one tick's worth of polls.
-    for (int pass = 0; pass < 1000; ++pass) {
+    // A loop that finds nothing new sleeps to the next event every few
+    // dozen passes instead of spinning through a tick's worth of polls.
+    for (int pass = 0; pass < 6400; ++pass) {
         ReadKey();
         TimeOfDay();
     }
-    // (TimeOfDay changes once a second: those passes are not idle.)
-    EXPECT_GE(host.waits, 900);
-    EXPECT_GT(host.now(), 50 * kNanosecondsPerSecond);
+    EXPECT_GE(host.waits, 6400 / platform::Runtime::kIdlePolls - 2);
+    EXPECT_GT(host.now(), 4 * kNanosecondsPerSecond);
+}
+
+TEST_F(EventsTest, DrawingBetweenPollsIsNotWaiting) {
+    SetScreenMode(ScreenMode::GraphicsMode);
+    for (int pass = 0; pass < 1000; ++pass) {
+        ReadKey();
+        FillBox(0, 0, 1, 1, static_cast<std::int16_t>(pass % 2));
+    }
+    EXPECT_EQ(host.waits, 0);
 }
 
 TEST_F(EventsTest, PortsAndInterrupts) {
