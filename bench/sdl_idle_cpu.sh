@@ -3,7 +3,12 @@
 # virtual X display for 12 s and prints its CPU time (all threads, user and
 # system) over the last 10 s, in % of one core.
 # Usage: bench/sdl_idle_cpu.sh <tessarin binary> [args...]
+# WARMUP_SECONDS (default 2) and MEASURE_SECONDS (default 10) move the
+# window measured; the loading screen takes several seconds of its own, so
+# WARMUP_SECONDS=10 measures the desktop alone.
 set -eu
+warmup=${WARMUP_SECONDS:-2}
+measure=${MEASURE_SECONDS:-10}
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 <tessarin binary> [args...]" >&2
@@ -49,15 +54,15 @@ seconds_now() {
     date +%s.%N
 }
 
-sleep 2
+sleep "$warmup"
 if ! kill -0 "$program_pid" 2>/dev/null; then
-    echo "$0: the program ended within 2 s:" >&2
+    echo "$0: the program ended within $warmup s:" >&2
     cat "$work/program.log" >&2
     exit 1
 fi
 ticks_before=$(cpu_ticks)
 time_before=$(seconds_now)
-sleep 10
+sleep "$measure"
 if ! kill -0 "$program_pid" 2>/dev/null; then
     echo "$0: the program ended during the measurement:" >&2
     cat "$work/program.log" >&2
@@ -67,10 +72,10 @@ ticks_after=$(cpu_ticks)
 time_after=$(seconds_now)
 
 awk -v before="$ticks_before" -v after="$ticks_after" -v t0="$time_before" -v t1="$time_after" \
-    -v hz="$(getconf CLK_TCK)" -v display="$display" 'BEGIN {
+    -v hz="$(getconf CLK_TCK)" -v display="$display" -v warmup="$warmup" 'BEGIN {
     seconds = t1 - t0
     cpu = (after - before) / hz
-    printf "display %s, measured %.2f s\n", display, seconds
+    printf "display %s, measured %.2f s after %s s\n", display, seconds, warmup
     printf "CPU time: %.3f s\n", cpu
     printf "idle CPU use: %.2f %% of one core\n", 100 * cpu / seconds
 }'

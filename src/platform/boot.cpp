@@ -207,7 +207,13 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
 
     machine::Machine machine;
-    theHost->attach(machine);
+    try {
+        theHost->attach(machine);
+    } catch (const std::exception& error) {
+        std::cerr << "tessarin: " << error.what() << "\n";
+        if (!line.headless) std::cerr << "(--headless runs without a window)\n";
+        return 2;
+    }
     machine.attachAudio(theHost.get());
 
     platform::RuntimeOptions options;

@@ -1,6 +1,7 @@
 // Screen modes and the drawing primitives of the graphics modes.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/screen_internal.h"
@@ -124,34 +125,36 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     if (vga.pixel(x, y) == border) return;
 
-    // Breadth-first over horizontal spans with a visited mask: no recursion,
-    // every pixel looked at a bounded number of times.
-    std::vector<std::uint8_t> visited(static_cast<std::size_t>(width) * height, 0);
-    std::vector<std::pair<int, int>> queue{{x, y}};
-    auto open = [&](int px, int py) {
-        return !visited[static_cast<std::size_t>(py) * width + px] && vga.pixel(px, py) != border;
-    };
-    std::uint64_t before = vga.generation();
-    while (!queue.empty()) {
-        auto [sx, sy] = queue.back();
-        queue.pop_back();
-        if (!open(sx, sy)) continue;
-        int left = sx, right = sx;
-        while (left > 0 && open(left - 1, sy)) --left;
-        while (right < width - 1 && open(right + 1, sy)) ++right;
-        for (int px = left; px <= right; ++px) {
-            visited[static_cast<std::size_t>(sy) * width + px] = 1;
-            vga.setPixel(px, sy, static_cast<std::uint8_t>(colour));
-        }
-        for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= height) continue;
+    // Breadth-first over horizontal spans, no recursion. When the border is
+    // the fill colour, painted pixels stop the walk themselves; otherwise a
+    // visited mask does. Works on the frame's bytes directly: a desktop
+    // repaint fills the whole screen.
+    std::uint8_t* const frame = vga.pixelsForWriting().data();
+    const auto fill = static_cast<std::uint8_t>(colour), stop = static_cast<std::uint8_t>(border);
+    std::vector<std::uint8_t> mask(fill == stop ? 0 : static_cast<std::size_t>(width) * height, 0);
+    std::uint8_t* const visited = mask.empty() ? nullptr : mask.data();
+    auto open = [frame, visited, stop](int i) { return frame[i] != stop && !(visited && visited[i]); };
+    std::vector<int> seeds{y * width + x};
+    while (!seeds.empty()) {
+        const int seed = seeds.back();
+        seeds.pop_back();
+        if (!open(seed)) continue;
+        const int rowStart = seed / width * width, rowEnd = rowStart + width - 1;
+        int left = seed, right = seed;
+        while (left > rowStart && open(left - 1)) --left;
+        while (right < rowEnd && open(right + 1)) ++right;
+        std::memset(frame + left, fill, static_cast<std::size_t>(right - left + 1));
+        if (visited) std::memset(visited + left, 1, static_cast<std::size_t>(right - left + 1));
+        for (int offset : {-width, width}) {
+            const int first = left + offset;
+            if (first < 0 || first >= width * height) continue;
             bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                bool candidate = open(px, ny);
-                if (candidate && !inRun) queue.emplace_back(px, ny);
+            for (int i = first; i <= right + offset; ++i) {
+                const bool candidate = open(i);
+                if (candidate && !inRun) seeds.push_back(i);
                 inRun = candidate;
             }
         }
     }
-    if (vga.generation() != before) platform::noteActivity();
+    platform::noteActivity();
 }

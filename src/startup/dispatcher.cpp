@@ -7,6 +7,7 @@
 #include "desktop/launcher.h"
 #include "desktop/main_loop.h"
 #include "desktop/start_menu.h"
+#include "dialogs/shutdown_dialog.h"
 #include "startup/startup_sequence.h"
 
 namespace {
@@ -28,7 +29,7 @@ Screen RunScreen(Screen screen) {
         case Screen::MainLoop: return MainLoop();
         case Screen::OpenStartMenu: return OpenStartMenu();
         case Screen::Launcher: return LaunchLink();
-        case Screen::ShutdownDialog:
+        case Screen::ShutdownDialog: return ShutdownDialog();
         case Screen::SoundSettingsDialog:
         case Screen::GameRunner: return ComeBackToTheDesktop();
         case Screen::End: break;

@@ -100,10 +100,19 @@ TEST_F(StartUpTest, ALaterColourSectionWinsAndMisspelledHeadersAreSkipped) {
     EXPECT_EQ(SoundDevice, "");
 }
 
-TEST_F(StartUpTest, TheStandardSettingsFillTheTroughExactly) {
+TEST_F(StartUpTest, TheStandardSettingsTakeFortyAndSeventeenSteps) {
+    // Boxes are 6 pixels wide and 3 apart: n steps cover 3 (n - 1) + 6 pixels.
+    auto stepsDrawn = [&] {
+        int first = -1, last = -1;
+        for (int x = 0; x < 640; ++x)
+            if (at(x, 15) == 12) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return first < 0 ? 0 : (last - first - 5) / 3 + 1;
+    };
     ASSERT_FALSE(test::failureOf([&] {
         drive.writeTo(drivePath());
-        // Stop before the screen is re-initialised: read links and settings only.
         SetScreenMode(ScreenMode::GraphicsMode);
         OpenFile("C:\\DONT-DEL.ETE", 1, FileMode::ForReading);
         HomeDir = ReadLine(1);
@@ -111,9 +120,10 @@ TEST_F(StartUpTest, TheStandardSettingsFillTheTroughExactly) {
         LoadFont(HomeDir + "Plume.qbf", 2);
         LinkCounter = 0;
         LoadLinks();
-        EXPECT_EQ(progressEnd(), 20 + 3 * 39 + 5);
+        EXPECT_EQ(stepsDrawn(), 40);
+        ClearScreen();
         LoadSettings();
-        EXPECT_EQ(progressEnd(), 20 + 3 * 56 + 5);
+        EXPECT_EQ(stepsDrawn(), 17);
     }));
 }
 

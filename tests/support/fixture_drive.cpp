@@ -31,11 +31,24 @@ std::string blockFont() {
     return bytes;
 }
 
+std::string codeFont() {
+    std::vector<std::uint16_t> records = {1, 2, 1};
+    const int first = 4 + (256 - 33 + 1);
+    for (int code = 33; code <= 256; ++code) records.push_back(static_cast<std::uint16_t>(first + (code - 33)));
+    for (int code = 33; code <= 255; ++code) records.push_back(static_cast<std::uint16_t>(code));
+    std::string bytes;
+    for (auto r : records) {
+        bytes.push_back(static_cast<char>(r & 0xFF));
+        bytes.push_back(static_cast<char>(r >> 8));
+    }
+    return bytes;
+}
+
 void FixtureDrive::writeTo(const std::filesystem::path& folder) const {
     write(folder / "DONT-DEL.ETE", homeDir + "\r\n");
     const std::filesystem::path home = folder / "TESSARIN";
     if (withFonts) {
-        write(home / "Plume.qbf", blockFont());
+        write(home / "Plume.qbf", readableFont ? codeFont() : blockFont());
         write(home / "impact.qbf", blockFont());
     }
     for (int slot = 1; slot <= 40; ++slot) {

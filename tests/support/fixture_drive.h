@@ -15,6 +15,7 @@ struct FixtureDrive {
     std::string choice = "3\r\n";
     std::string homeDir = "C:\\TESSARIN\\";
     bool withFonts = true;
+    bool readableFont = false;  // codeFont() instead of blockFont() as Plume.qbf
 
     // Writes everything below `folder` (the host folder of drive C:).
     void writeTo(const std::filesystem::path& folder) const;
@@ -25,5 +26,10 @@ std::string linkFile(const std::string& caption, const std::string& directory, c
 
 // A tiny font where every printable character is a 3-column block.
 std::string blockFont();
+
+// A font that can be read back from the screen: every code 33-255 is one
+// column whose 16 pixels spell the code (bit 15, the top pixel, first),
+// followed by one blank pixel (glyphSpacing 1); a blank advances 2.
+std::string codeFont();
 
 }  // namespace test

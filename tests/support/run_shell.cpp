@@ -1,5 +1,6 @@
 #include "support/run_shell.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +45,9 @@ ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    run.peakMemoryKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.standardError = readWholeFile(run.folder / "stderr.txt");
     run.textOut = readWholeFile(run.folder / "text.txt");

@@ -11,6 +11,7 @@ struct ShellRun {
     int exitStatus = -1;
     std::string standardError;
     std::string textOut;          // --text-out
+    long peakMemoryKb = 0;        // the process's peak resident set
     std::filesystem::path folder; // where screenshots and captures went
 };
 

@@ -121,8 +121,12 @@ TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath
     // DOS paths among the arguments reach the program as host paths; one on
     // an unmapped drive and plain words stay as they are.
     test::ToolRun result = run("c:\\bin\\show C:\\data\\NOTES.TXT ..\\DATA D:\\elsewhere /s:60 plain", "\\BIN");
-    EXPECT_EQ(result.output, "[" + at("DATA/notes.txt").string() + "]\n[" + at("DATA").string() +
-                                 "]\n[D:\\elsewhere]\n[/s:60]\n[plain]\n");
+    std::string expected = "[";
+    expected += at("DATA/notes.txt").string();
+    expected += "]\n[";
+    expected += at("DATA").string();
+    expected += "]\n[D:\\elsewhere]\n[/s:60]\n[plain]\n";
+    EXPECT_EQ(result.output, expected);
 }
 
 TEST_F(CommandInterpreterTest, AProgramsExitStatusIsPassedOn) {

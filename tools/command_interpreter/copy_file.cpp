@@ -52,7 +52,10 @@ CopyOutcome replaceAtomically(const fs::path& sourcePath, const fs::path& target
     fstat(sourceFd, &sourceInfo);
 
     fs::path folder = target.parent_path();
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     int temporaryFd = mkostemp(temporary.data(), O_CLOEXEC);
     if (temporaryFd < 0) {
         int error = errno;

@@ -38,7 +38,12 @@ public:
     // Monotonic time since the host was made.
     Nanoseconds now() override;
     double timeOfDayAtStart() const override { return timeOfDayAtStart_; }
+    // Looks at the window's events at most every 2 ms; presents a changed
+    // picture at most 60 times a second.
     void pump(InputDelivery delivery) override;
+    // Blocks on the event queue until input reaches the machine (or the
+    // window is closed) or the deadline passes, presenting due frames on
+    // the way. Under Discard only the deadline and a close end it.
     void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     // Lets queued sound finish (at most 2 s), then closes sound and window.

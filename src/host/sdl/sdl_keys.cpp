@@ -1,7 +1,5 @@
 #include "host/sdl/sdl_keys.h"
 
-#include <SDL_keycode.h>
-
 #include <array>
 #include <optional>
 

@@ -1,0 +1,184 @@
+// The desktop through the real binary: its layout, clicks on links and on
+// the start menu, the tune, the clock, and many changes of screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/fixture_drive.h"
+#include "support/png_reader.h"
+#include "support/run_shell.h"
+#include "support/screen_text.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptedDesktop : public ::testing::Test {
+protected:
+    ScriptedDesktop() : driveFolder(test::makeTempFolder("desktop-drive")) {
+        drive.readableFont = true;
+        // Every link runs C:\MARK.SH with its slot number, which the script
+        // appends to marks.txt beside itself.
+        for (int slot : {1, 9, 10, 11, 40})
+            drive.links[slot] = test::linkFile(slot == 1 ? "One" : "Link" + std::to_string(slot), "C:\\",
+                                               "C:\\MARK.SH " + std::to_string(slot));
+    }
+    ~ScriptedDesktop() override { fs::remove_all(driveFolder); }
+
+    test::ShellRun run(const std::string& script, std::vector<std::string> extra = {}) {
+        drive.writeTo(driveFolder);
+        std::ofstream(driveFolder / "MARK.SH") << "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/marks.txt\"\n";
+        chmod((driveFolder / "MARK.SH").c_str(), 0755);
+        return test::runShell(driveFolder, script, extra);
+    }
+    host::RgbImage shot(const test::ShellRun& r, const std::string& name) {
+        auto image = test::readPng(r.folder / name);
+        EXPECT_TRUE(image.has_value()) << name;
+        return image.value_or(host::RgbImage{640, 480, std::vector<std::uint8_t>(640 * 480 * 3)});
+    }
+    std::string marks() const { return test::readWholeFile(driveFolder / "marks.txt"); }
+
+    fs::path driveFolder;
+    test::FixtureDrive drive;
+};
+
+// The desktop is up about 4 s after the start (72 ticks of loading).
+constexpr const char* kAfterStartUp = "wait 5\n";
+
+TEST_F(ScriptedDesktop, Layout) {
+    auto r = run(std::string(kAfterStartUp) + "screenshot desk.png\n", {"--clock", "09:05:00"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    host::RgbImage image = shot(r, "desk.png");
+    auto at = [&](int x, int y) { return test::paletteIndexAt(image, x, y); };
+    struct Pixel {
+        int x, y, colour;
+        const char* what;
+    };
+    const Pixel pixels[] = {
+        {1, 1, 0, "title bar outline"},      {639, 21, 0, "title bar outline"},
+        {2, 2, 15, "title bar light"},       {638, 10, 8, "title bar shadow"},
+        {300, 15, 7, "title bar face"},      {0, 0, 3, "desktop above the title bar"},
+        {0, 24, 0, "slot 1 outline"},        {142, 46, 0, "slot 1 outline"},
+        {1, 30, 15, "slot 1 light edge"},    {141, 30, 8, "slot 1 shadow edge"},
+        {100, 40, 7, "slot 1 face"},         {1, 230, 15, "slot 9"},
+        {1, 255, 15, "slot 10"},             {161, 30, 15, "slot 11"},
+        {481, 255, 15, "slot 40"},           {622, 271, 0, "slot 40 outline"},
+        {623, 271, 3, "right of slot 40"},   {50, 55, 3, "free slot 2"},
+        {200, 200, 3, "desktop"},            {50, 390, 3, "no start menu"},
+        {0, 454, 0, "Start outline"},        {1, 460, 15, "Start light"},
+        {104, 454, 0, "taskbar outline"},    {105, 470, 15, "taskbar light"},
+        {596, 470, 8, "taskbar shadow"},     {598, 470, 3, "gap before the clock"},
+        {599, 454, 0, "clock outline"},      {600, 460, 15, "clock light"},
+    };
+    for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+
+    EXPECT_EQ(test::readCodeText(image, 14, 26, 0), "One");
+    EXPECT_EQ(test::readCodeText(image, 14, 251, 0), "Link10");
+    EXPECT_EQ(test::readCodeText(image, 11, 457, 0), "Start");
+    EXPECT_EQ(test::readCodeText(image, 604, 457, 0), "09:05");
+    EXPECT_EQ(test::readCodeText(image, 110, 458, 5), "Tessarin 2000");
+    EXPECT_EQ(test::readCodeText(image, 225, 2, 5).substr(0, 15), "T e s s a r i n");
+}
+
+TEST_F(ScriptedDesktop, EachLinkRunsItsOwnCommandAndTheDesktopComesBack) {
+    auto r = run(std::string(kAfterStartUp) +
+                     "click 50 235\nwait 1\nclick 50 260\nwait 1\nclick 200 35\nwait 1\nscreenshot after.png\n",
+                 {"--clock", "09:05:00"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(marks(), "9\n10\n11\n");
+    host::RgbImage image = shot(r, "after.png");
+    EXPECT_EQ(test::readCodeText(image, 14, 26, 0), "One");
+    EXPECT_EQ(test::paletteIndexAt(image, 300, 15), 7);
+}
+
+TEST_F(ScriptedDesktop, ThePressedLookLastsUntilTheRelease) {
+    auto r = run(std::string(kAfterStartUp) +
+                     "move 50 35\ndown\nwait 0.5\nscreenshot down.png\nmove 400 300\nwait 0.5\n"
+                     "screenshot outside.png\nup\nwait 0.5\nscreenshot up.png\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    // Pressed: dark top-left edges, caption one pixel right and down; the
+    // release outside the button still launches it.
+    host::RgbImage down = shot(r, "down.png");
+    EXPECT_EQ(test::paletteIndexAt(down, 1, 30), 8);
+    EXPECT_EQ(test::readCodeText(down, 15, 27, 0), "One");
+    EXPECT_EQ(test::paletteIndexAt(shot(r, "outside.png"), 1, 30), 8);
+    EXPECT_EQ(marks(), "1\n");
+}
+
+TEST_F(ScriptedDesktop, AMissingLinkDirectoryEndsTheShell) {
+    drive.links[9] = test::linkFile("Nowhere", "C:\\NOWHERE", "C:\\MARK.SH 9");
+    auto r = run(std::string(kAfterStartUp) + "click 50 235\nwait 1\nkey x\nwait 1\n");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.standardError, "Path not found\n");
+    EXPECT_EQ(marks(), "");
+}
+
+TEST_F(ScriptedDesktop, TheStartMenuOpensAndStaysAndBlaBlaBlaPlaysTheTune) {
+    auto r = run(std::string(kAfterStartUp) +
+                     "click 50 465\nwait 0.5\nscreenshot open.png\nclick 50 465\nwait 0.5\nscreenshot again.png\n"
+                     "click 50 415\nwait 2\nscreenshot tune.png\n",
+                 {"--audio-out", "audio.wav"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    for (const char* name : {"open.png", "again.png", "tune.png"}) {
+        host::RgbImage image = shot(r, name);
+        EXPECT_EQ(test::readCodeText(image, 6, 381, 0), "Sound settings") << name;
+        EXPECT_EQ(test::readCodeText(image, 8, 406, 0), "Bla bla bla") << name;
+        EXPECT_EQ(test::readCodeText(image, 10, 431, 0), "Quit") << name;
+        EXPECT_EQ(test::paletteIndexAt(image, 300, 15), 7) << name;
+        EXPECT_EQ(test::readCodeText(image, 14, 26, 0), "One") << name;
+    }
+    // The capture holds 13 notes of 62.5 ms, each sounding 7/8 of it.
+    std::string wav = test::readWholeFile(r.folder / "audio.wav");
+    ASSERT_GT(wav.size(), 44u);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(wav.data() + 44);
+    const std::size_t frames = (wav.size() - 44) / 4;
+    int notes = 0;
+    bool sounding = false;
+    std::size_t quiet = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        bool loud = samples[2 * i] != 0;
+        if (loud && !sounding && quiet > 100) ++notes;
+        if (loud && !sounding && notes == 0) ++notes;
+        quiet = loud ? 0 : quiet + 1;
+        sounding = loud || (sounding && quiet < 100);
+    }
+    EXPECT_EQ(notes, 13);
+}
+
+TEST_F(ScriptedDesktop, TheClockIsRedrawnAtTheFullMinute) {
+    auto r = run("wait 10.5\nscreenshot minute.png\n", {"--clock", "12:00:50"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(test::readCodeText(shot(r, "minute.png"), 604, 457, 0), "12:01");
+}
+
+TEST_F(ScriptedDesktop, TenThousandChangesOfScreenLeaveNoTrace) {
+    // Each click on Start goes from the main loop to the start menu and back,
+    // each "g" from the desktop to the (not yet built) sound settings and
+    // back through ReturnToDesktop. Both runs have scripts of the same size;
+    // in the first, all but 100 clicks land on the empty desktop. The peak
+    // memory after 10,000 changes is that after 100.
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
+    auto script = [](int cycles) {
+        std::ostringstream s;
+        s << kAfterStartUp;
+        for (int i = 0; i < 10000; ++i) {
+            if (i % 100 == 99) s << "key g\nwait 0.05\n";
+            s << (i < cycles ? "click 50 465\n" : "click 300 300\n");
+        }
+        s << "screenshot end.png\n";
+        return s.str();
+    };
+    auto few = run(script(100));
+    auto many = run(script(10000));
+    unsetenv("ASAN_OPTIONS");
+    ASSERT_EQ(many.exitStatus, 0) << many.standardError;
+    EXPECT_LT(many.peakMemoryKb - few.peakMemoryKb, 2048) << few.peakMemoryKb << " kB then " << many.peakMemoryKb;
+    EXPECT_EQ(test::readCodeText(shot(many, "end.png"), 14, 26, 0), "One");
+}
+
+}  // namespace
