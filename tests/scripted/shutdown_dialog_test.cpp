@@ -211,8 +211,8 @@ TEST_F(ScriptedShutdown, TheCrossFollowsKeysAndClicks) {
         EXPECT_TRUE(inDialog(image)) << step.shot;
         // Where a cross was erased the face is whole again.
         for (int box = 1; box <= 4; ++box) {
-            if (std::string(step.crosses).find(char('0' + box)) == std::string::npos)
-                EXPECT_EQ(test::paletteIndexAt(image, 210, kBoxTops[box] + 10), scheme.boxFace) << step.shot;
+            if (std::string(step.crosses).find(char('0' + box)) != std::string::npos) continue;
+            EXPECT_EQ(test::paletteIndexAt(image, 210, kBoxTops[box] + 10), scheme.boxFace) << step.shot;
         }
     }
     EXPECT_EQ(storedChoice(), "3\r\n") << "choosing is not confirming";

@@ -95,6 +95,8 @@ struct Broken {
     const char* message;
 };
 
+void PrintTo(const Broken& broken, std::ostream* out) { *out << broken.name; }
+
 class ScriptedFailure : public ScriptedStartUp, public ::testing::WithParamInterface<Broken> {};
 
 TEST_P(ScriptedFailure, IsReportedBelowThePanel) {
@@ -128,9 +130,13 @@ INSTANTIATE_TEST_SUITE_P(StartUp, ScriptedFailure, ::testing::ValuesIn(kBroken),
 TEST_F(ScriptedStartUp, TheReportWaitsForAKey) {
     breakDrive = [](const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); };
     // Keys typed before the report are discarded; the program ends at the key
-    // after it, long before the script's end.
-    auto result = run("key a\nwait 1\nkey b\nwait 100\n", {"--final-screenshot", "final.png"});
+    // after it, long before the script's end: the audio capture, which covers
+    // the whole run, is about a second long.
+    auto result = run("key a\nwait 1\nkey b\nwait 100\n", {"--audio-out", "audio.wav"});
     EXPECT_EQ(result.exitStatus, 1);
+    const double seconds = (test::readWholeFile(result.folder / "audio.wav").size() - 44) / 4.0 / 44100;
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(ScriptedStartUp, TheSameScriptGivesTheSameBytes) {
@@ -149,6 +155,41 @@ TEST_F(ScriptedStartUp, BadCommandLinesAndScriptsExitWithTwo) {
     EXPECT_NE(badLine.standardError.find("line 2"), std::string::npos) << badLine.standardError;
     auto badOption = run("", {"--frobnicate"});
     EXPECT_EQ(badOption.exitStatus, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptedStartUp, TheSpeakerPlayerPlaysTheStartSoundOnABlackScreen) {
+    // A stand-in player notes the arguments it was given.
+    drive.settings = "[sound]\r\n1\r\n[end sound]\r\n";
+    breakDrive = [](const fs::path& p) {
+        std::ofstream(p / "TESSARIN" / "pc") << "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/played.txt\"\n";
+        fs::permissions(p / "TESSARIN" / "pc", fs::perms::owner_all);
+    };
+    auto result = run("wait 6\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    // The DOS paths of the command line reach the player as host paths.
+    EXPECT_EQ(test::readWholeFile(driveFolder / "TESSARIN" / "played.txt"),
+              (fs::canonical(driveFolder) / "TESSARIN" / "dat1.cfg").string() + "\n");
+}
+
+TEST_F(ScriptedStartUp, NoSoundDeviceRunsNoPlayer) {
+    breakDrive = [](const fs::path& p) {
+        std::ofstream(p / "TESSARIN" / "pc") << "#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/played.txt\"\n";
+        fs::permissions(p / "TESSARIN" / "pc", fs::perms::owner_all);
+    };
+    auto result = run("wait 6\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_FALSE(fs::exists(driveFolder / "TESSARIN" / "played.txt"));
+}
+
+TEST_F(ScriptedStartUp, CtrlBreakEndsTheShellFromTheLoadingScreen) {
+    auto result = run("wait 1\nkey ctrl-break\nwait 1\nkey x\nwait 1\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "*Break*\n");
+    EXPECT_NE(result.textOut.find("*Break* in "), std::string::npos) << result.textOut;
 }
 
 }  // namespace

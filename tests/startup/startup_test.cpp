@@ -133,6 +133,8 @@ struct BrokenDrive {
     Failure failure;
 };
 
+void PrintTo(const BrokenDrive& broken, std::ostream* out) { *out << broken.name; }
+
 class BrokenDriveTest : public StartUpTest, public ::testing::WithParamInterface<BrokenDrive> {};
 
 TEST_P(BrokenDriveTest, EndsWithTheMessage) {
