@@ -12,6 +12,8 @@
 #include "support/fake_host.h"
 #include "support/fixture_drive.h"
 #include "support/temp_folder.h"
+#include "desktop/desktop_screen.h"
+#include "shared/shell_state.h"
 #include "toolkit/font_renderer.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,50 @@ void StartUpWork(benchmark::State& state) {
     fs::remove_all(drive);
 }
 BENCHMARK(StartUpWork)->Unit(benchmark::kMillisecond);
+
+void UseFortyLinks() {
+    ColourScheme = {3, 1, 15, 0, 7, 15, 8, 7, 0, 15, 8, 7};
+    for (int slot = 1; slot <= 40; ++slot) LinkTable[slot] = {true, "Link " + std::to_string(slot), "C:\\", "cmd"};
+}
+
+void DrawFullDesktop(benchmark::State& state) {
+    Bench bench(TESSARIN_BUILD_DIR "/demo-drive");
+    SetScreenMode(ScreenMode::GraphicsMode);
+    LoadFont("C:\\TESSARIN\\Plume.qbf", 2);
+    UseFortyLinks();
+    MenuOpen = 1;
+    for (auto _ : state) {
+        DrawMode = 1;
+        DrawDesktop();
+        DrawMode = 0;
+        DrawBars();
+    }
+    state.SetLabel("40 links, menu, Start, clock and bars");
+}
+BENCHMARK(DrawFullDesktop)->Unit(benchmark::kMicrosecond);
+
+// From the press being in the machine to the pressed look being in the frame:
+// one hit test of the desktop, the pointer on the last link.
+void PressToPressedLook(benchmark::State& state) {
+    Bench bench(TESSARIN_BUILD_DIR "/demo-drive");
+    SetScreenMode(ScreenMode::GraphicsMode);
+    LoadFont("C:\\TESSARIN\\Plume.qbf", 2);
+    UseFortyLinks();
+    DrawMode = 1;
+    DrawDesktop();
+    DrawMode = 0;
+    bench.host.onWait = [&] { bench.machine.mouse.setButtons(0); };
+    for (auto _ : state) {
+        bench.machine.mouse.movePointer(540, 260);
+        bench.machine.mouse.setButtons(1);
+        MouseLeft = -1;
+        DrawDesktop();
+        if (PressedButtonId != 48) state.SkipWithError("slot 40 did not take the press");
+        PressedButtonId = 0;
+    }
+    state.SetLabel("hit test, pressed look, release, raised look");
+}
+BENCHMARK(PressToPressedLook)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -28,6 +28,9 @@ echo "wall time of the whole run, process start included: $(awk "BEGIN{printf \"
 
 if [ -x "$here/sdl_idle_cpu.sh" ] || [ -f "$here/sdl_idle_cpu.sh" ]; then
     echo
-    echo "== SDL window under Xvfb: CPU while waiting on the painted screen"
-    sh "$here/sdl_idle_cpu.sh" "$bin"
+    echo "== SDL window under Xvfb: CPU while the desktop waits (after the loading screen)"
+    WARMUP_SECONDS=9 sh "$here/sdl_idle_cpu.sh" "$bin"
+    echo
+    echo "== SDL window under Xvfb: CPU from the start, loading screen and start sound included"
+    WARMUP_SECONDS=0 sh "$here/sdl_idle_cpu.sh" "$bin"
 fi

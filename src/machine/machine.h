@@ -3,6 +3,9 @@
 // keyboard, mouse driver and speaker. It knows nothing of the host; the
 // platform advances it to the host's time and the host feeds it input.
 #include "machine/audio_out.h"
+#include "machine/conventional_memory.h"
+#include "machine/dma_controller.h"
+#include "machine/interrupt_controller.h"
 #include "machine/interrupts.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
@@ -10,13 +13,16 @@
 #include "machine/mouse_driver.h"
 #include "machine/pc_speaker.h"
 #include "machine/scheduler.h"
+#include "machine/sound_blaster.h"
 #include "machine/vga.h"
 
 namespace machine {
 
 class Machine {
 public:
-    Machine() : mouse(interrupts) {}
+    explicit Machine(const SoundBlasterSettings& soundBlasterSettings = {})
+        : mouse(interrupts),
+          soundBlaster(soundBlasterSettings, io, scheduler, dma, interruptController, [this] { return now_; }, audio) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -40,6 +46,10 @@ public:
     MouseDriver mouse;
     PcSpeaker speaker;
     AudioOut* audio = nullptr;
+    ConventionalMemory memory;
+    InterruptController interruptController{io};
+    DmaController dma{io, memory};
+    SoundBlaster soundBlaster;
     // Set by the host when the user closes the window.
     bool quitRequested = false;
 

@@ -106,10 +106,21 @@ void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
     machine::Vga& vga = runtime().machine.vga;
     const int left = std::max<int>(std::min(x1, x2), 0), right = std::min<int>(std::max(x1, x2), vga.width() - 1);
     const int top = std::max<int>(std::min(y1, y2), 0), bottom = std::min<int>(std::max(y1, y2), vga.height() - 1);
-    std::uint64_t before = vga.generation();
-    for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) vga.setPixel(x, y, static_cast<std::uint8_t>(colour));
-    if (vga.generation() != before) platform::noteActivity();
+    if (left > right || top > bottom) return;
+    // Row by row on the frame's bytes; only a row that differs is written,
+    // so painting what is already there is not a change.
+    const auto fill = static_cast<std::uint8_t>(colour);
+    const std::size_t span = static_cast<std::size_t>(right - left + 1);
+    const std::uint8_t* frame = vga.pixels().data();
+    bool changed = false;
+    for (int y = top; y <= bottom && !changed; ++y) {
+        const std::uint8_t* row = frame + static_cast<std::size_t>(y) * vga.width() + left;
+        changed = std::any_of(row, row + span, [fill](std::uint8_t p) { return p != fill; });
+    }
+    if (!changed) return;
+    std::uint8_t* writable = vga.pixelsForWriting().data();
+    for (int y = top; y <= bottom; ++y) std::memset(writable + static_cast<std::size_t>(y) * vga.width() + left, fill, span);
+    platform::noteActivity();
 }
 
 void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, Where where) {
