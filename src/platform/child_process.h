@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_programs.h"
+
 namespace platform {
 
 struct ChildLaunch {
@@ -49,12 +51,5 @@ private:
 std::map<std::string, std::string> hostEnvironment();
 // "NAME=value" entries for exec.
 std::vector<std::string> environmentEntries(const std::map<std::string, std::string>& environment);
-
-enum class HostFileKind { Missing, HostExecutable, Other };
-// A host executable begins with the ELF magic or "#!".
-HostFileKind hostFileKind(const std::filesystem::path& hostPath);
-
-// The first executable regular file of that name on PATH, or empty.
-std::filesystem::path findOnPath(const std::string& programName);
 
 }  // namespace platform

@@ -10,41 +10,22 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/host_programs.h"
+
 namespace command {
 
 namespace fs = std::filesystem;
 
 ProgramKind programKind(const fs::path& hostPath) {
-    std::error_code error;
-    if (!fs::is_regular_file(hostPath, error)) return ProgramKind::Missing;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return ProgramKind::Missing;
-    char magic[4] = {};
-    in.read(magic, sizeof magic);
-    std::streamsize got = in.gcount();
-    if (got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return ProgramKind::HostExecutable;
-    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return ProgramKind::HostExecutable;
+    switch (platform::hostFileKind(hostPath)) {
+        case platform::HostFileKind::Missing: return ProgramKind::Missing;
+        case platform::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
+        case platform::HostFileKind::Other: break;
+    }
     return ProgramKind::DosImage;
 }
 
-fs::path findOnHostPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path || name.empty() || name.find('/') != std::string::npos) return {};
-    std::string folders = path;
-    std::size_t begin = 0;
-    while (begin <= folders.size()) {
-        std::size_t end = folders.find(':', begin);
-        if (end == std::string::npos) end = folders.size();
-        std::string folder = folders.substr(begin, end - begin);
-        begin = end + 1;
-        if (folder.empty()) continue;
-        fs::path candidate = fs::path(folder) / name;
-        struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
+fs::path findOnHostPath(const std::string& name) { return platform::findOnPath(name); }
 
 ProgramRun runHostProgram(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment, const fs::path& directory) {
