@@ -5,6 +5,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/shell_state.h"
+#include "sound/dma_playback.h"
 #include "startup/startup_sequence.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
@@ -94,8 +95,8 @@ void QuitSound() {
     if (SoundDevice == "1") {
         RunCommand(HomeDir + "pc " + HomeDir + "dat2.cfg /s:80");
     } else if (SoundDevice == "2") {
-        // FIXME: PlayWave of HomeDir + "dat2.cfg" once the sound card's
-        // playback is built; until then the sound card plays nothing here.
+        // A WAV file despite its name; the screen stays in graphics mode.
+        PlayWave(HomeDir + "dat2.cfg");
     }
 }
 

@@ -43,6 +43,10 @@ constexpr const char* kUsage =
     "  --text-out FILE         everything written at the text cursor, as lines\n"
     "  --final-screenshot FILE.png  the screen as it was when the program ended\n"
     "  --port-log FILE         one line per I/O port access\n"
+    "  --blaster-port HEX      the sound card's base port: 210, 220 (default), 230,\n"
+    "                          240, 250, 260 or 280\n"
+    "  --blaster-dma N         the sound card's DMA channel: 0, 1 (default) or 3\n"
+    "  --no-soundcard          a PC without a sound card (and without BLASTER)\n"
     "  --help                  this text\n"
     "  --version               the version\n"
     "\n"
@@ -62,6 +66,7 @@ struct CommandLine {
     std::string script;
     double clockSeconds = 12 * 3600.0;
     std::string audioOut, textOut, finalScreenshot, portLog;
+    machine::SoundBlasterSettings soundBlaster;
 };
 
 fs::path executableFolder() {
@@ -105,6 +110,29 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line, bool& exi
             line.fullscreen = true;
             continue;
         }
+        // --- Sound card options.
+        if (option == "--no-soundcard") {
+            line.soundBlaster.present = false;
+            continue;
+        }
+        if (option == "--blaster-port" || option == "--blaster-dma") {
+            auto v = value();
+            char* end = nullptr;
+            const long number = v ? std::strtol(v->c_str(), &end, option == "--blaster-port" ? 16 : 10) : -1;
+            const bool whole = v && !v->empty() && *end == '\0';
+            if (option == "--blaster-port") {
+                if (!whole || !machine::SoundBlasterSettings::isBasePort(static_cast<unsigned>(number)))
+                    return "--blaster-port takes 210, 220, 230, 240, 250, 260 or 280";
+                line.soundBlaster.basePort = static_cast<std::uint16_t>(number);
+            } else {
+                if (!whole || !machine::SoundBlasterSettings::isDmaChannel(static_cast<int>(number)))
+                    return "--blaster-dma takes 0, 1 or 3";
+                line.soundBlaster.dmaChannel = static_cast<int>(number);
+            }
+            continue;
+        }
+        // --- End of the sound card options.
+
         std::optional<std::string> v;
         if (option == "--drive" || option == "--cwd" || option == "--script" || option == "--clock" ||
             option == "--audio-out" || option == "--text-out" || option == "--final-screenshot" ||
@@ -206,7 +234,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         theHost = std::make_unique<host::SdlHost>(options);
     }
 
-    machine::Machine machine;
+    machine::Machine machine(line.soundBlaster);
     try {
         theHost->attach(machine);
     } catch (const std::exception& error) {
@@ -218,7 +246,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = here / "tools" / "command_interpreter" / "tessarin-command";
-    options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}, {"BLASTER", "A220 I5 D1 T3"}};
+    options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    // A PC with the card has the BLASTER line that describes it; one without has none.
+    if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
     platform::Runtime runtime(machine, *theHost, options);
     for (auto& [letter, folder] : line.drives) runtime.drives->mapDrive(letter, folder);
     {

@@ -19,7 +19,8 @@ std::string ReadKey(Where where) {
 void WaitForKey(Where where) {
     platform::enterOperation(where);
     platform::Runtime& r = runtime();
-    while (r.machine.keyboard.empty() && !platform::minuteHandlerDue()) {
+    // A due tick ends the wait even where its handler must wait to run.
+    while (r.machine.keyboard.empty() && !platform::minuteHandlerDue() && !r.minuteDue) {
         platform::waitForNextEvent();
         platform::checkBreakAndQuit(where);
     }

@@ -19,7 +19,7 @@ MemoryAddress AllocateDmaBuffer(std::int16_t byteCount, Where where) {
     const auto address = platform::runtime().machine.memory.allocate(static_cast<std::uint32_t>(byteCount));
     if (!address) RaiseFailure(Failure::OutOfMemory, where);
     platform::noteActivity();
-    // The lowest segment with an offset below 16, as DOS gives it.
+    // Normalised: the offset below 16, the rest in the segment.
     return MemoryAddress{static_cast<std::uint16_t>(*address >> 4), static_cast<std::uint16_t>(*address & 0xF)};
 }
 

@@ -39,8 +39,15 @@ void updateMinuteDue(Runtime& r) {
     }
 }
 
+// The handler draws the taskbar clock: while the display is in the text mode
+// (a sound or a program in front of the shell) it waits, still due, for the
+// graphics mode to come back instead of failing there.
+bool handlerMayRun(const Runtime& r) {
+    return !r.inMinuteHandler && r.minuteHeld == 0 && r.screenMode != ScreenMode::TextMode;
+}
+
 void runDueMinuteHandler(Runtime& r) {
-    if (!r.minuteDue || r.inMinuteHandler || r.minuteHeld > 0) return;
+    if (!r.minuteDue || !handlerMayRun(r)) return;
     r.minuteDue = false;
     r.inMinuteHandler = true;
     struct Leave {
@@ -65,7 +72,7 @@ void checkBreakAndQuit(Where where) {
 bool minuteHandlerDue() {
     Runtime& r = runtime();
     updateMinuteDue(r);
-    return r.minuteDue && !r.inMinuteHandler && r.minuteHeld == 0;
+    return r.minuteDue && handlerMayRun(r);
 }
 
 void enterOperation(Where where) {
@@ -103,7 +110,7 @@ machine::Nanoseconds nextEventTime() {
     machine::Nanoseconds now = r.machine.now();
     machine::Nanoseconds next = nextTickTime(now);
     next = std::min(next, r.machine.scheduler.nextEventTime());
-    if (r.minuteHandler && r.minuteHeld == 0 && !r.inMinuteHandler) next = std::min(next, r.minuteNextDue);
+    if (r.minuteHandler && handlerMayRun(r)) next = std::min(next, r.minuteNextDue);
     return next;
 }
 

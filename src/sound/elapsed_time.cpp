@@ -10,9 +10,3 @@ float SecondsSince(float start) {
     const float now = SecondsSinceMidnight();
     return now < start ? now - start + kSecondsPerDay : now - start;
 }
-
-void WaitSeconds(float seconds) {
-    const float start = SecondsSinceMidnight();
-    while (SecondsSince(start) < seconds) {
-    }
-}

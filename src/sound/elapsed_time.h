@@ -4,6 +4,3 @@
 // Seconds since `start` (a value of SecondsSinceMidnight); keeps growing
 // past midnight, when the clock starts again from 0.
 float SecondsSince(float start);
-
-// Busy wait until `seconds` have passed.
-void WaitSeconds(float seconds);

@@ -5,6 +5,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "sound/elapsed_time.h"
+#include "startup/startup_sequence.h"
 
 std::int16_t SbPortBase = 0;
 std::int16_t SbDmaChannel = 0;
@@ -57,7 +58,7 @@ std::int16_t ReadBlasterSetting() {
 
 bool ResetDsp() {
     PortWrite(CardPort(kDspReset), 1);
-    WaitSeconds(kResetHoldSeconds);
+    Delay(kResetHoldSeconds);
     PortWrite(CardPort(kDspReset), 0);
 
     const float start = SecondsSinceMidnight();

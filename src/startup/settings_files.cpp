@@ -6,6 +6,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/shell_state.h"
+#include "sound/dma_playback.h"
 #include "startup/startup_sequence.h"
 #include "toolkit/font_renderer.h"
 
@@ -89,9 +90,8 @@ Screen ApplySettings() {
     if (SoundDevice == "1") {
         RunCommand(HomeDir + "pc " + HomeDir + "dat1.cfg");
     } else if (SoundDevice == "2") {
-        // FIXME: the sound card's PlayWave is not built yet; the mode switch
-        // around it is already in place.
         SetScreenMode(ScreenMode::TextMode);
+        PlayWave(HomeDir + "dat1.cfg");
         SetScreenMode(ScreenMode::GraphicsMode);
     }
 

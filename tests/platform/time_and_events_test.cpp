@@ -68,6 +68,7 @@ TEST_F(EventsTest, WaitForKeyLeavesTheKeyInTheBuffer) {
 
 TEST_F(EventsTest, WaitForKeyEndsAtTheMinuteTickAndTheHandlerRunsAfter) {
     handlerRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
     StartMinuteTimer(countRun);
     machine::Nanoseconds armed = host.now();
     WaitForKey();
@@ -80,6 +81,7 @@ TEST_F(EventsTest, WaitForKeyEndsAtTheMinuteTickAndTheHandlerRunsAfter) {
 
 TEST_F(EventsTest, SeveralMissedTicksRunTheHandlerOnce) {
     handlerRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
     StartMinuteTimer(countRun);
     host.advance(185 * kNanosecondsPerSecond);
     ReadKey();
@@ -96,6 +98,7 @@ TEST_F(EventsTest, SeveralMissedTicksRunTheHandlerOnce) {
 
 TEST_F(EventsTest, ArmingAgainRestartsTheCount) {
     handlerRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
     StartMinuteTimer(countRun);
     host.advance(50 * kNanosecondsPerSecond);
     StartMinuteTimer(countRun);
@@ -111,10 +114,24 @@ void playDuringHandler() {
 
 TEST_F(EventsTest, NoHandlerInsideTuneOrInsideItself) {
     handlerRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
     StartMinuteTimer(playDuringHandler);
     host.advance(60 * kNanosecondsPerSecond);
     // The tune inside the handler lasts past nothing; a handler inside the
     // handler would recurse.
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 1);
+}
+
+TEST_F(EventsTest, TheHandlerWaitsForTheGraphicsModeToComeBack) {
+    handlerRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
+    StartMinuteTimer(countRun);
+    SetScreenMode(ScreenMode::TextMode);
+    host.advance(61 * kNanosecondsPerSecond);
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 0);
+    SetScreenMode(ScreenMode::GraphicsMode);
     ReadKey();
     EXPECT_EQ(handlerRuns, 1);
 }

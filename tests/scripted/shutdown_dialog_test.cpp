@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
-#include "support/screen_text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +58,11 @@ protected:
     // directory at start.
     test::ShellRun run(const std::string& script, std::vector<std::string> extra = {}) {
         drive.writeTo(driveFolder);
-        std::ofstream(driveFolder / "TESSARIN" / "dat2.cfg") << "RIFF";
+        // A short start sound and half a second of quit sound, for the card.
+        std::ofstream(driveFolder / "TESSARIN" / "dat1.cfg", std::ios::binary)
+            << test::waveFile({}, test::sineSamples(440, 11025, 0.1));
+        std::ofstream(driveFolder / "TESSARIN" / "dat2.cfg", std::ios::binary)
+            << test::waveFile({}, test::sineSamples(880, 11025, 0.5));
         writeScript(driveFolder / "TESSARIN" / "pc",
                     "d=$(dirname \"$0\")\necho \"pc $* tsx=$(head -c 1 \"$d/tsx.ini\")\" >> \"$d/../marks.txt\"\n");
         for (const char* name : {"pc1", "pc2"})
@@ -105,22 +109,28 @@ protected:
     test::FixtureDrive drive;
 };
 
-// Dialog titles have a blank pixel column after every glyph column: with
-// the code font, glyphs stand two columns apart and a blank leaves four.
-std::string readTitleText(const host::RgbImage& image, int x, int y, int colour) {
+enum class ColumnGap { None, Title };
+
+// Text drawn with the fixture's code font, read back from the lower half of
+// its glyph columns (codes below 256 use only those rows), so that the
+// bottom row of a line drawn 15 pixels higher does not disturb it. One
+// empty column separates two glyphs and three stand for a blank; the
+// column gap of dialog titles adds one to each.
+std::string readText(const host::RgbImage& image, int x, int y, int colour, ColumnGap gap = ColumnGap::None) {
+    const int glyphRun = gap == ColumnGap::Title ? 2 : 1, blankRun = glyphRun + 2;
     std::string text;
     int emptyRun = 0;
     for (int column = x; column < image.width; ++column) {
-        unsigned value = 0;
-        for (int row = 0; row < 16; ++row)
-            if (test::paletteIndexAt(image, column, y + row) == colour) value |= 0x8000u >> row;
-        if (value == 0) {
-            if (++emptyRun > 4) break;
+        unsigned code = 0;
+        for (int row = 8; row < 16; ++row)
+            if (test::paletteIndexAt(image, column, y + row) == colour) code |= 0x80u >> (row - 8);
+        if (code == 0) {
+            if (++emptyRun > blankRun) break;
             continue;
         }
-        if (!text.empty() && emptyRun == 4) text.push_back(' ');
+        if (!text.empty() && emptyRun == blankRun) text.push_back(' ');
         emptyRun = 0;
-        text.push_back(static_cast<char>(value));
+        text.push_back(static_cast<char>(code));
     }
     return text;
 }
@@ -172,15 +182,15 @@ TEST_F(ScriptedShutdown, Layout) {
     };
     for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
 
-    EXPECT_EQ(readTitleText(image, 180, 34, s.titleText), "Do you want to:");
-    EXPECT_EQ(test::readCodeText(image, 230, 75, s.dialogText), "Shutdown the computer?");
-    EXPECT_EQ(test::readCodeText(image, 230, 100, s.dialogText), "Restart the computer?");
-    EXPECT_EQ(test::readCodeText(image, 230, 125, s.dialogText), "Shutdown the computer");
-    EXPECT_EQ(test::readCodeText(image, 230, 140, s.dialogText), "to MS-DOS/Windows/etc. ?");
-    EXPECT_EQ(test::readCodeText(image, 230, 165, s.dialogText), "Restart Tessarin?");
+    EXPECT_EQ(readText(image, 180, 34, s.titleText, ColumnGap::Title), "Do you want to:");
+    EXPECT_EQ(readText(image, 230, 75, s.dialogText), "Shutdown the computer?");
+    EXPECT_EQ(readText(image, 230, 100, s.dialogText), "Restart the computer?");
+    EXPECT_EQ(readText(image, 230, 125, s.dialogText), "Shutdown the computer");
+    EXPECT_EQ(readText(image, 230, 140, s.dialogText), "to MS-DOS/Windows/etc. ?");
+    EXPECT_EQ(readText(image, 230, 165, s.dialogText), "Restart Tessarin?");
     // Captions at x = left + width / 5 + captionDx, y = top + 20 / 3 - 6.
-    EXPECT_EQ(test::readCodeText(image, 210, 196, s.buttonText), "Yes");
-    EXPECT_EQ(test::readCodeText(image, 360, 196, s.buttonText), "Cancel");
+    EXPECT_EQ(readText(image, 210, 196, s.buttonText), "Yes");
+    EXPECT_EQ(readText(image, 360, 196, s.buttonText), "Cancel");
     // The fixture drive stores choice 3; the other boxes show their face.
     EXPECT_EQ(crosses(image), "3");
     EXPECT_EQ(at(203, 78), s.boxFace);
@@ -220,6 +230,7 @@ TEST_F(ScriptedShutdown, TheCrossFollowsKeysAndClicks) {
 
 struct Confirmed {
     const char* name;
+    const char* initial;  // tsx.ini at start
     const char* keys;     // choosing and confirming
     const char* stored;   // tsx.ini afterwards
     const char* marks;    // speaker player and power commands, in order
@@ -233,13 +244,14 @@ class ScriptedChoice : public ScriptedShutdown, public ::testing::WithParamInter
 TEST_P(ScriptedChoice, IsStoredThenCarriedOut) {
     drive.settings = settingsFile(scheme, "1");
     const Confirmed& c = GetParam();
+    drive.choice = std::string(c.initial) + "\r\n";
     auto r = run(std::string(kAfterStartUp) + kOpen + c.keys + "wait 6\nscreenshot later.png\n",
                  {"--final-screenshot", "final.png"});
     EXPECT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(storedChoice(), c.stored);
     const std::string dat1 = (driveFolder / "TESSARIN" / "dat1.cfg").string();
     const std::string dat2 = (driveFolder / "TESSARIN" / "dat2.cfg").string();
-    std::string expected = "pc " + dat1 + " tsx=3\n";
+    std::string expected = "pc " + dat1 + " tsx=" + c.initial + "\n";
     for (const char* mark = c.marks; *mark; ++mark) {
         switch (*mark) {
             case 'q': expected += "pc " + dat2 + " /s:80 tsx=" + c.stored[0] + "\n"; break;
@@ -258,15 +270,35 @@ TEST_P(ScriptedChoice, IsStoredThenCarriedOut) {
 }
 
 const Confirmed kConfirmed[] = {
-    {"SwitchOffByYes", "key 1\nwait 0.1\nclick 225 205\nwait 0.1\n", "1\r\n", "q1", true},
-    {"RestartTheComputerByEsc", "key 2\nwait 0.1\nkey esc\n", "2\r\n", "q2", true},
-    {"LeaveTheShellByEsc", "key esc\n", "3\r\n", "q", true},
-    {"LeaveTheShellByYes", "click 225 205\n", "3\r\n", "q", true},
+    {"SwitchOffByYes", "0", "key 1\nwait 0.1\nclick 225 205\nwait 0.1\n", "1\r\n", "q1", true},
+    {"RestartTheComputerByEsc", "0", "key 2\nwait 0.1\nkey esc\n", "2\r\n", "q2", true},
+    {"LeaveTheShellByEsc", "3", "key esc\n", "3\r\n", "q", true},
+    {"LeaveTheShellByClickAndYes", "0", "click 210 142\nwait 0.1\nclick 225 205\n", "3\r\n", "q", true},
     // The shell's restart plays the start sound again, not the quit sound.
-    {"RestartTheShellByEsc", "key 4\nwait 0.1\nkey esc\n", "4\r\n", "s", false},
+    {"RestartTheShellByEsc", "0", "key 4\nwait 0.1\nkey esc\n", "4\r\n", "s", false},
 };
 INSTANTIATE_TEST_SUITE_P(Shutdown, ScriptedChoice, ::testing::ValuesIn(kConfirmed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptedShutdown, OnTheSoundCardTheQuitSoundFollowsTheFlash) {
+    drive.settings = settingsFile(scheme, "2");
+    // Esc at 5.3 s: the line flashes for half a second, then half a second
+    // of the quit sound plays in graphics mode and the shell ends.
+    auto r = run(std::string(kAfterStartUp) + kOpen + "key esc\nwait 3\n",
+                 {"--audio-out", "audio.wav", "--final-screenshot", "final.png"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    const std::string wav = test::readWholeFile(r.folder / "audio.wav");
+    auto loudFrames = [&](double fromSeconds, double toSeconds) {
+        int loud = 0;
+        for (std::size_t frame = static_cast<std::size_t>(fromSeconds * 44100);
+             frame < static_cast<std::size_t>(toSeconds * 44100) && 44 + 4 * frame + 1 < wav.size(); ++frame)
+            loud += wav[44 + 4 * frame] != 0 || wav[44 + 4 * frame + 1] != 0;
+        return loud;
+    };
+    EXPECT_EQ(loudFrames(5.3, 5.8), 0) << "sound during the flash";
+    EXPECT_NEAR(loudFrames(5.8, 7.5), 0.5 * 44100, 0.1 * 44100);
+    EXPECT_TRUE(inDialog(shot(r, "final.png")));
+}
 
 TEST_F(ScriptedShutdown, ThePowerCommandsOutputIsShownAndTheShellEnds) {
     auto r = run(std::string(kAfterStartUp) + kOpen + "key 2\nwait 0.1\nkey esc\nwait 3\n");
@@ -300,17 +332,22 @@ TEST_F(ScriptedShutdown, CancelReturnsToTheDesktopAndKeepsTheFile) {
 }
 
 TEST_F(ScriptedShutdown, WithoutAStoredChoiceYesAndEscWaitForABox) {
-    drive.choice = "0\r\n";
-    auto r = run(std::string(kAfterStartUp) + kOpen + "screenshot none.png\nkey esc\nwait 1\n" + kClickYes +
-                     "wait 1\nscreenshot still.png\nclick 210 110\nwait 0.1\nkey esc\nwait 3\n",
-                 {"--final-screenshot", "final.png"});
-    EXPECT_EQ(r.exitStatus, 0) << r.standardError;
-    host::RgbImage none = shot(r, "none.png");
-    EXPECT_EQ(crosses(none), "");
+    // Without a line end, so that rewriting the file would show.
+    drive.choice = "0";
+    const std::string ignored = std::string(kAfterStartUp) + kOpen + "screenshot none.png\nkey esc\nwait 1\n" + kClickYes +
+                                "wait 1\nscreenshot still.png\n";
+    auto r = run(ignored);
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(crosses(shot(r, "none.png")), "");
     host::RgbImage still = shot(r, "still.png");
     EXPECT_TRUE(inDialog(still));
     EXPECT_EQ(crosses(still), "");
-    EXPECT_EQ(test::readCodeText(still, 230, 75, scheme.dialogText), "Shutdown the computer?");
+    EXPECT_EQ(readText(still, 230, 75, scheme.dialogText), "Shutdown the computer?");
+    EXPECT_EQ(storedChoice(), "0");
+    EXPECT_EQ(marks(), "");
+
+    auto chosen = run(ignored + "click 210 110\nwait 0.1\nkey esc\nwait 3\n");
+    EXPECT_EQ(chosen.exitStatus, 0) << chosen.standardError;
     EXPECT_EQ(marks(), "pc2 tsx=2\n");
     EXPECT_EQ(storedChoice(), "2\r\n");
 }
@@ -333,9 +370,9 @@ TEST_P(ScriptedFlash, TheConfirmedLineFlashesInTheHighlightColour) {
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage flash = shot(r, "flash.png");
     const int highlight = GetParam().highlight;
-    EXPECT_EQ(test::readCodeText(flash, 230, 165, highlight), "Restart Tessarin?");
-    EXPECT_EQ(test::readCodeText(flash, 230, 75, scheme.dialogText), "Shutdown the computer?");
-    EXPECT_EQ(test::readCodeText(flash, 230, 140, scheme.dialogText), "to MS-DOS/Windows/etc. ?");
+    EXPECT_EQ(readText(flash, 230, 165, highlight), "Restart Tessarin?");
+    EXPECT_EQ(readText(flash, 230, 75, scheme.dialogText), "Shutdown the computer?");
+    EXPECT_EQ(readText(flash, 230, 140, scheme.dialogText), "to MS-DOS/Windows/etc. ?");
 
     host::RgbImage restart = shot(r, "restart.png");
     auto at = [&](int x, int y) { return test::paletteIndexAt(restart, x, y); };
@@ -351,9 +388,9 @@ TEST_F(ScriptedShutdown, BothLinesOfTheThirdChoiceFlash) {
     auto r = run(std::string(kAfterStartUp) + kOpen + "key esc\nwait 3\n", {"--final-screenshot", "final.png"});
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage image = shot(r, "final.png");
-    EXPECT_EQ(test::readCodeText(image, 230, 125, 14), "Shutdown the computer");
-    EXPECT_EQ(test::readCodeText(image, 230, 140, 14), "to MS-DOS/Windows/etc. ?");
-    EXPECT_EQ(test::readCodeText(image, 230, 100, 15), "Restart the computer?");
+    EXPECT_EQ(readText(image, 230, 125, 14), "Shutdown the computer");
+    EXPECT_EQ(readText(image, 230, 140, 14), "to MS-DOS/Windows/etc. ?");
+    EXPECT_EQ(readText(image, 230, 100, 15), "Restart the computer?");
 }
 
 const Flash kFlashes[] = {{"WhiteTextFlashesYellow", 15, 14}, {"BlackTextFlashesBlue", 0, 1}};
@@ -368,19 +405,30 @@ TEST_F(ScriptedShutdown, TheChoiceSurvivesARestartOfTheShell) {
 }
 
 TEST_F(ScriptedShutdown, TenThousandOpensAndCancelsLeaveNoTrace) {
-    // Peak memory after 10,000 rounds desktop, dialog, desktop is that
-    // after 100: nothing piles up on the stack or the heap.
-    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
-    auto script = [](int cycles) {
+    // Each round goes from the desktop to the dialog and back. Both runs
+    // have scripts with the same number of actions; in the first, all but
+    // 100 rounds are an ignored key and a short click on the empty desktop.
+    // The peak memory after 10,000 rounds is that after 100: nothing piles
+    // up on the stack or the heap. A black desktop leaves the two
+    // whole-screen fills of a round nothing to do, so a round costs little
+    // more than its virtual time. ASan keeps no freed blocks aside here.
+    scheme.desktop = 0;
+    drive.settings = settingsFile(scheme, "0");
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0", 1);
+    auto script = [](int rounds) {
         std::ostringstream s;
         s << kAfterStartUp;
-        for (int i = 0; i < cycles; ++i) s << "key esc\nwait 0.05\nclick 385 205\nwait 0.05\n";
+        for (int i = 0; i < 10000; ++i) {
+            if (i < rounds) s << "key esc\nwait 0.05\nclick 385 205\nwait 0.05\n";
+            else s << "key x\nwait 0.001\nmove 385 205\ndown\nwait 0.001\nup\nwait 0.001\nwait 0.001\n";
+        }
         s << "wait 0.3\nscreenshot end.png\n";
         return s.str();
     };
     auto few = run(script(100));
     auto many = run(script(10000));
     unsetenv("ASAN_OPTIONS");
+    ASSERT_EQ(few.exitStatus, 0) << few.standardError;
     ASSERT_EQ(many.exitStatus, 0) << many.standardError;
     EXPECT_LT(many.peakMemoryKb - few.peakMemoryKb, 2048) << few.peakMemoryKb << " kB then " << many.peakMemoryKb;
     EXPECT_TRUE(onDesktop(shot(many, "end.png")));
