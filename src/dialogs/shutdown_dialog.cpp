@@ -10,8 +10,8 @@
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/icons.h"
-#include "toolkit/option_box.h"
 #include "toolkit/mouse.h"
+#include "toolkit/option_box.h"
 
 namespace {
 

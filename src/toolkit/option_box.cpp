@@ -45,9 +45,9 @@ void DrawSunkenBox(std::int16_t left, std::int16_t top, std::int16_t height, std
 
 void DrawOptionBox(std::int16_t left, std::int16_t top, std::int16_t height, std::int16_t width,
                    std::int16_t faceColour, std::int16_t upperEdgeColour, std::int16_t lowerEdgeColour,
-                   const std::string& caption, std::int16_t leftDown, std::int16_t captionDx, std::int16_t captionDy,
-                   std::int16_t captionColour, std::int16_t captionGap, std::int16_t mode, std::int16_t buttonId) {
-    (void)caption, (void)captionDx, (void)captionDy, (void)captionColour, (void)captionGap;
+                   const std::string& /*caption*/, std::int16_t leftDown, std::int16_t /*captionDx*/,
+                   std::int16_t /*captionDy*/, std::int16_t /*captionColour*/, std::int16_t /*captionGap*/,
+                   std::int16_t mode, std::int16_t buttonId) {
     std::int16_t x, y, down;
     MouseStatus(x, y, down);
     if (mode != 1) {

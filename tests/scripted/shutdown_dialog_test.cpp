@@ -236,6 +236,7 @@ struct Confirmed {
     const char* marks;    // speaker player and power commands, in order
     bool ends;            // the program ends (else the shell restarts)
 };
+void PrintTo(const Confirmed& c, std::ostream* out) { *out << c.name; }
 
 class ScriptedChoice : public ScriptedShutdown, public ::testing::WithParamInterface<Confirmed> {};
 
@@ -357,6 +358,7 @@ struct Flash {
     int dialogText;
     int highlight;
 };
+void PrintTo(const Flash& f, std::ostream* out) { *out << f.name; }
 
 class ScriptedFlash : public ScriptedShutdown, public ::testing::WithParamInterface<Flash> {};
 

@@ -315,9 +315,15 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
 
         Nanoseconds wake = std::min(deadline, t + kLongestSleep);
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
-        // Whole milliseconds, rounded up so the wait never ends early.
+        // The event queue waits in whole milliseconds, rounded down; the last
+        // fraction of a millisecond is slept precisely, so a device event (the
+        // end of a sound block) is met on time.
         const Nanoseconds sleep = wake > t ? wake - t : 0;
-        const int timeoutMs = static_cast<int>(std::max<Nanoseconds>(1, (sleep + 999'999) / 1'000'000));
+        if (sleep < 1'000'000) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+            continue;
+        }
+        const int timeoutMs = static_cast<int>(sleep / 1'000'000);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs)) handleEvent(event, delivery);
     }
