@@ -142,7 +142,15 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     // repaint fills the whole screen.
     std::uint8_t* const frame = vga.pixelsForWriting().data();
     const auto fill = static_cast<std::uint8_t>(colour), stop = static_cast<std::uint8_t>(border);
-    std::vector<std::uint8_t> mask(fill == stop ? 0 : static_cast<std::size_t>(width) * height, 0);
+    const std::size_t frameSize = static_cast<std::size_t>(width) * height;
+    // Nothing of the fill colour on the screen and no other border: every
+    // pixel is reachable, as when a cleared screen takes the desktop colour.
+    if (fill == stop && !std::memchr(frame, fill, frameSize)) {
+        std::memset(frame, fill, frameSize);
+        platform::noteActivity();
+        return;
+    }
+    std::vector<std::uint8_t> mask(fill == stop ? 0 : frameSize, 0);
     std::uint8_t* const visited = mask.empty() ? nullptr : mask.data();
     auto open = [frame, visited, stop](int i) { return frame[i] != stop && !(visited && visited[i]); };
     std::vector<int> seeds{y * width + x};

@@ -12,9 +12,9 @@
 
 namespace {
 
-// FIXME: the shutdown dialog, the sound settings dialog and the game runner
-// are not built yet. Their exits clear the pending press, as the dialogs do
-// when they start, and come straight back to the desktop.
+// FIXME: the sound settings dialog and the game runner are not built yet.
+// Their exits clear the pending press, as the dialogs do when they start,
+// and come straight back to the desktop.
 Screen ComeBackToTheDesktop() {
     PressedButtonId = 0;
     return Screen::ReturnToDesktop;

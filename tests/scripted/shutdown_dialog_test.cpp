@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
@@ -98,10 +100,12 @@ protected:
         return marked;
     }
     bool onDesktop(const host::RgbImage& image) const {
-        return test::paletteIndexAt(image, 300, 15) == scheme.face && test::paletteIndexAt(image, 300, 100) == scheme.desktop;
+        return test::paletteIndexAt(image, 300, 15) == scheme.face &&
+               test::paletteIndexAt(image, 300, 100) == scheme.desktop;
     }
     bool inDialog(const host::RgbImage& image) const {
-        return test::paletteIndexAt(image, 300, 40) == scheme.titleBar && test::paletteIndexAt(image, 480, 230) == scheme.dialog;
+        return test::paletteIndexAt(image, 300, 40) == scheme.titleBar &&
+               test::paletteIndexAt(image, 480, 230) == scheme.dialog;
     }
 
     Scheme scheme;
@@ -335,8 +339,8 @@ TEST_F(ScriptedShutdown, CancelReturnsToTheDesktopAndKeepsTheFile) {
 TEST_F(ScriptedShutdown, WithoutAStoredChoiceYesAndEscWaitForABox) {
     // Without a line end, so that rewriting the file would show.
     drive.choice = "0";
-    const std::string ignored = std::string(kAfterStartUp) + kOpen + "screenshot none.png\nkey esc\nwait 1\n" + kClickYes +
-                                "wait 1\nscreenshot still.png\n";
+    const std::string ignored = std::string(kAfterStartUp) + kOpen + "screenshot none.png\nkey esc\nwait 1\n" +
+                                kClickYes + "wait 1\nscreenshot still.png\n";
     auto r = run(ignored);
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(crosses(shot(r, "none.png")), "");
