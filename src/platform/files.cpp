@@ -130,12 +130,11 @@ std::string ReadLine(std::int16_t fileNumber, Where where) {
     int byte = file.byteAt(file.nextOffset, where);
     if (byte < 0) RaiseFailure(Failure::InputPastEndOfFile, where);
     platform::noteActivity();
-    // A line ends at CR (with the LF that follows it), at a lone LF, or at
-    // the end of the file.
+    // A line ends at CR (with the LF that follows it) or at the end of the
+    // file; an LF on its own is part of the line, as in DOS.
     std::string line;
     for (; byte >= 0; byte = file.byteAt(file.nextOffset, where)) {
         ++file.nextOffset;
-        if (byte == kLineFeed) break;
         if (byte == kCarriageReturn) {
             if (file.byteAt(file.nextOffset, where) == kLineFeed) ++file.nextOffset;
             break;

@@ -34,7 +34,9 @@ TEST_F(FilesTest, LinesEndAtCarriageReturnLineFeedOrEither) {
     const std::vector<Case> cases = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\nlast", {"a", "last"}},
-        {"unix\nlines\n", {"unix", "lines"}},
+        // Only CR ends a line: an LF on its own is part of the text.
+        {"unix\nlines\n", {"unix\nlines\n"}},
+        {"y\nx\r\n", {"y\nx"}},
         {"cr\ronly\r", {"cr", "only"}},
         {"c\r\r\n\r\nd", {"c", "", "", "d"}},
         {"\r\n", {""}},
