@@ -48,3 +48,11 @@ if command -v sox >/dev/null 2>&1 && [ -f "$here/sdl_idle_cpu.sh" ]; then
     # The sound starts when the loading screen ends, about 4.5 s in.
     WARMUP_SECONDS=6 MEASURE_SECONDS=10 sh "$here/sdl_idle_cpu.sh" "$bin" --drive "C=$tmp/card-drive"
 fi
+
+echo
+echo "== SDL window under Xvfb: the desktop idle, and with the left button held on a link"
+if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$build/bench/desktop_bench"
+else
+    echo "xvfb-run is missing (Debian package xvfb); run scripts/install-deps.sh"
+fi
