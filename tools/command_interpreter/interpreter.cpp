@@ -171,7 +171,7 @@ int Interpreter::changeDirectory(const std::vector<Word>& words) {
         char drive = words.size() < 2 ? drives_.currentDrive()
                                       : static_cast<char>(std::toupper(static_cast<unsigned char>(words[1].text[0])));
         if (!drives_.isMapped(drive)) {
-            std::cout << "Invalid drive specification\n";
+            std::cout << "Invalid drive\n";
             return 1;
         }
         std::cout << drive << ":" << drives_.currentDirectory(drive) << "\n";
@@ -186,7 +186,7 @@ int Interpreter::changeDirectory(const std::vector<Word>& words) {
 
 int Interpreter::changeDrive(char drive) {
     if (!drives_.isMapped(drive)) {
-        std::cout << "Invalid drive specification\n";
+        std::cout << "Invalid drive\n";
         return 1;
     }
     drives_.setCurrentDrive(drive);
