@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace power {
@@ -86,6 +88,9 @@ int runPowerAction(PowerAction action) {
     if (words.empty()) {
         std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured (see power.ini)"
                   << std::endl;
+        // The shell ends right after this command: leave the line on its
+        // screen long enough to be read.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         return 0;
     }
     std::vector<char*> argv;
