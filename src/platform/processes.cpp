@@ -46,6 +46,12 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
     }
     for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
+    // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
+    // found from any current directory: its folder ends the host PATH.
+    if (r.drives->isMapped('C')) {
+        std::string& path = environment["PATH"];
+        path += (path.empty() ? "" : ":") + r.drives->hostFolder('C').string();
+    }
     return environment;
 }
 

@@ -312,14 +312,14 @@ TEST_F(ScriptedShutdown, ThePowerCommandsOutputIsShownAndTheShellEnds) {
     EXPECT_EQ(marks(), "pc2 tsx=2\n");
 }
 
-TEST_F(ScriptedShutdown, AfterALinkHasChangedTheDirectoryThePowerCommandIsNotFound) {
-    // The commands are run by their bare names, which the interpreter looks
-    // for in the current directory: the link's, now. The shell ends anyway.
+TEST_F(ScriptedShutdown, AfterALinkHasChangedTheDirectoryThePowerCommandIsStillFound) {
+    // The commands are run by their bare names; the current directory is the
+    // link's now, and the root of C: where they are kept is on the PATH.
     drive.links[1] = test::linkFile("Here", "C:\\TESSARIN", "echo hello");
     auto r = run(std::string(kAfterStartUp) + "click 50 35\nwait 1\n" + kOpen + "key 1\nwait 0.1\nkey esc\nwait 3\n");
     EXPECT_EQ(r.exitStatus, 0) << r.standardError;
-    EXPECT_NE(r.textOut.find("Bad command or file name"), std::string::npos) << r.textOut;
-    EXPECT_EQ(marks(), "");
+    EXPECT_EQ(r.textOut.find("Bad command or file name"), std::string::npos) << r.textOut;
+    EXPECT_EQ(marks(), "pc1 tsx=1\n");
     EXPECT_EQ(storedChoice(), "1\r\n");
 }
 
