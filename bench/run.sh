@@ -10,21 +10,22 @@ trap 'rm -rf "$tmp"' EXIT
 echo "== DrawText of 40 captions, start-up work without its ticks"
 "$build/bench/platform_bench" --benchmark_min_time=0.5
 
+# Wall time of a headless run whose script waits $1 seconds.
+headless_wall_time() {
+    printf 'wait %s\n' "$1" > "$tmp/wait.txt"
+    start=$(date +%s.%N)
+    "$bin" --headless --script "$tmp/wait.txt"
+    end=$(date +%s.%N)
+    awk "BEGIN{printf \"%.3f\", $end - $start}"
+}
+
 echo
 echo "== Headless: 60 s of virtual time on the painted screen"
-printf 'wait 60\n' > "$tmp/wait60.txt"
-start=$(date +%s.%N)
-"$bin" --headless --script "$tmp/wait60.txt"
-end=$(date +%s.%N)
-echo "wall time: $(awk "BEGIN{printf \"%.3f\", $end - $start}") s (target under 1 s)"
+echo "wall time: $(headless_wall_time 60) s (target under 1 s)"
 
 echo
 echo "== Headless: start-up to the painted screen (72 ticks of virtual time)"
-printf 'wait 4.5\n' > "$tmp/start.txt"
-start=$(date +%s.%N)
-"$bin" --headless --script "$tmp/start.txt"
-end=$(date +%s.%N)
-echo "wall time of the whole run, process start included: $(awk "BEGIN{printf \"%.3f\", $end - $start}") s (target under 0.1 s)"
+echo "wall time of the whole run, process start included: $(headless_wall_time 4.5) s (target under 0.1 s)"
 
 if [ -x "$here/sdl_idle_cpu.sh" ] || [ -f "$here/sdl_idle_cpu.sh" ]; then
     echo

@@ -1,20 +1,14 @@
 #include "cell_rasteriser.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "common/font_face.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
 namespace charset {
 
-struct CellRasteriser::FreeType {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~FreeType() {
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
-    }
+struct CellRasteriser::FreeType : tools::FontFace {
+    using FontFace::FontFace;
 };
 
 namespace {
@@ -32,10 +26,7 @@ int closestStrike(FT_Face face) {
 
 }  // namespace
 
-CellRasteriser::CellRasteriser(const std::string& fontPath) : freeType_(std::make_unique<FreeType>()) {
-    if (FT_Init_FreeType(&freeType_->library) != 0) throw std::runtime_error("cannot start FreeType");
-    if (FT_New_Face(freeType_->library, fontPath.c_str(), 0, &freeType_->face) != 0)
-        throw std::runtime_error("cannot open the font " + fontPath);
+CellRasteriser::CellRasteriser(const std::string& fontPath) : freeType_(std::make_unique<FreeType>(fontPath)) {
     FT_Face face = freeType_->face;
     if (face->num_fixed_sizes > 0) {
         if (FT_Select_Size(face, closestStrike(face)) != 0)

@@ -1,20 +1,14 @@
 #include "glyph_rasteriser.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "common/font_face.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
 namespace fontmaker {
 
-struct GlyphRasteriser::FreeType {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~FreeType() {
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
-    }
+struct GlyphRasteriser::FreeType : tools::FontFace {
+    using FontFace::FontFace;
 };
 
 namespace {
@@ -39,10 +33,7 @@ bool isInk(const FT_Bitmap& bitmap, unsigned row, unsigned column, int greyThres
 }  // namespace
 
 GlyphRasteriser::GlyphRasteriser(const std::string& fontPath, const RasterSettings& settings)
-    : freeType_(std::make_unique<FreeType>()), settings_(settings) {
-    if (FT_Init_FreeType(&freeType_->library) != 0) throw std::runtime_error("cannot start FreeType");
-    if (FT_New_Face(freeType_->library, fontPath.c_str(), 0, &freeType_->face) != 0)
-        throw std::runtime_error("cannot open the font " + fontPath);
+    : freeType_(std::make_unique<FreeType>(fontPath)), settings_(settings) {
     FT_Face face = freeType_->face;
     FT_Error error = 0;
     if (FT_IS_SCALABLE(face))
