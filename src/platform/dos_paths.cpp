@@ -1,10 +1,10 @@
 #include "platform/dos_paths.h"
 
-#include <algorithm>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "dos/path_rules.h"
 
 namespace platform {
 
@@ -12,91 +12,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kNoDrive = 0;
-
-char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isDriveLetter(char c) { return upperLetter(c) >= 'A' && upperLetter(c) <= 'Z'; }
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Control characters and the characters DOS keeps for wildcards, redirection
-// and drive letters never appear in a name.
-bool isRefusedInName(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) return true;
-    return std::string_view("<>|\"*?:").find(c) != std::string_view::npos;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerLetter(a[i]) != lowerLetter(b[i])) return false;
-    return true;
-}
+using dos::isDriveLetter;
+using dos::upperLetter;
 
 // A DOS path taken apart: the drive, the components from the drive's root
 // with "." and ".." already applied, and whether it ended in a separator.
 struct ParsedPath {
     PathError error = PathError::None;
-    char drive = kNoDrive;
+    char drive = 0;
     std::vector<std::string> components;
     bool trailingSeparator = false;
 };
 
-std::vector<std::string> splitDirectory(const std::string& directory) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : directory) {
-        if (isSeparator(c)) {
-            if (!part.empty()) parts.push_back(std::move(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(std::move(part));
-    return parts;
-}
-
 ParsedPath parse(const std::string& dosPath, char currentDrive, const std::map<char, std::string>& currentDirectories) {
     ParsedPath parsed;
-    if (dosPath.empty()) {
+    dos::PathParts parts = dos::splitPath(dosPath);
+    if (!parts.wellFormed) {
         parsed.error = PathError::BadFileName;
         return parsed;
     }
-    std::string_view rest = dosPath;
-    parsed.drive = currentDrive;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        if (!isDriveLetter(rest[0])) {
-            parsed.error = PathError::BadFileName;
-            return parsed;
-        }
-        parsed.drive = upperLetter(rest[0]);
-        rest.remove_prefix(2);
-    }
-    if (rest.empty() || !isSeparator(rest.front())) {
+    parsed.drive = parts.drive ? parts.drive : currentDrive;
+    std::vector<std::string> start;
+    if (!parts.fromRoot) {
         auto found = currentDirectories.find(parsed.drive);
-        if (found != currentDirectories.end()) parsed.components = splitDirectory(found->second);
+        if (found != currentDirectories.end()) start = dos::splitDirectory(found->second);
     }
-    parsed.trailingSeparator = !rest.empty() && isSeparator(rest.back());
-
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        std::size_t end = start;
-        while (end < rest.size() && !isSeparator(rest[end])) ++end;
-        std::string_view part = rest.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parsed.components.empty()) parsed.components.pop_back();
-            continue;
-        }
-        if (std::any_of(part.begin(), part.end(), isRefusedInName)) {
-            parsed.error = PathError::BadFileName;
-            return parsed;
-        }
-        parsed.components.emplace_back(part);
-    }
+    parsed.components = dos::walkNames(std::move(start), parts.names);
+    parsed.trailingSeparator = parts.trailingSeparator;
     return parsed;
 }
 
@@ -108,7 +50,7 @@ std::optional<std::string> findEntry(const fs::path& folder, const std::string& 
     std::optional<std::string> best;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::string candidate = it->path().filename().string();
-        if (equalIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
+        if (dos::sameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::move(candidate);
     }
     return best;
 }
@@ -169,13 +111,6 @@ Walk walk(const ParsedPath& parsed, const std::map<char, fs::path>& folders) {
     return result;
 }
 
-std::string joinDirectory(const std::vector<std::string>& names) {
-    if (names.empty()) return "\\";
-    std::string directory;
-    for (const std::string& name : names) directory += "\\" + name;
-    return directory;
-}
-
 std::string driveVariable(const char* prefix, char drive) { return std::string(prefix) + drive; }
 
 }  // namespace
@@ -208,7 +143,7 @@ PathError DosDrives::changeDirectory(const std::string& dosPath) {
     Walk found = walk(parsed, folders_);
     if (found.resolved.error != PathError::None) return found.resolved.error;
     if (!found.resolved.isDirectory) return PathError::PathNotFound;
-    currentDirectories_[parsed.drive] = joinDirectory(found.diskNames);
+    currentDirectories_[parsed.drive] = dos::joinDirectory(found.diskNames);
     return PathError::None;
 }
 
@@ -218,7 +153,7 @@ DosDrives::Resolved DosDrives::resolve(const std::string& dosPath) const {
 
 fs::path DosDrives::currentHostDirectory() const {
     fs::path host = hostFolder(currentDrive_);
-    for (const std::string& name : splitDirectory(currentDirectory(currentDrive_))) host /= name;
+    for (const std::string& name : dos::splitDirectory(currentDirectory(currentDrive_))) host /= name;
     return host;
 }
 

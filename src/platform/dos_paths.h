@@ -5,8 +5,9 @@
 // so no DOS path reaches outside its drive's folder. Each drive has its own
 // current directory; there is one current drive.
 //
-// Pure logic on the host file system, shared by the platform and the
-// command interpreter; it raises nothing itself.
+// The drive table on the host file system, shared by the platform and the
+// command interpreter; the rules of a path as written are dos/path_rules.h.
+// It raises nothing itself.
 #include <filesystem>
 #include <functional>
 #include <map>

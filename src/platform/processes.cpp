@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -113,7 +113,7 @@ private:
             flushRaw();
             return;
         }
-        int byte = host::unicodeToCp437(c);
+        int byte = dos::unicodeToCp437(c);
         platform::putCharacter(byte >= 0 ? static_cast<std::uint8_t>(byte) : '?');
         pending_.clear();
         expected_ = 0;

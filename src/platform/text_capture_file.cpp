@@ -1,13 +1,13 @@
 #include "platform/text_capture_file.h"
 
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 
 namespace platform {
 
 TextCaptureFile::TextCaptureFile(const std::string& path) : out_(path, std::ios::binary) {}
 
 void TextCaptureFile::character(std::uint8_t c) {
-    char32_t u = c >= 0x20 && c < 0x7F ? c : host::kCp437ToUnicode[c];
+    char32_t u = c >= 0x20 && c < 0x7F ? c : dos::kCp437ToUnicode[c];
     if (u < 0x80) {
         out_.put(static_cast<char>(u ? u : ' '));
     } else if (u < 0x800) {

@@ -16,7 +16,7 @@
 #include "box_drawing.h"
 #include "cell_rasteriser.h"
 #include "charset_source_writer.h"
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         std::vector<int> synthesised, missing;
         for (int code = 0; code < 256; ++code) {
             if (isBlankCode(code)) continue;
-            std::optional<charset::Cell> cell = rasteriser.render(host::kCp437ToUnicode[code]);
+            std::optional<charset::Cell> cell = rasteriser.render(dos::kCp437ToUnicode[code]);
             if (charset::isBlockGraphic(code) && (!cell || !charset::drawsLikePc(*cell, code))) {
                 cell = charset::drawBlockGraphic(code);
                 synthesised.push_back(code);

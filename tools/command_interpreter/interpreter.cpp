@@ -87,7 +87,7 @@ bool isBatchNoise(const std::string& line) {
 }  // namespace
 
 int Interpreter::run(const std::string& line) {
-    std::vector<Word> words = splitWords(line);
+    std::vector<Word> words = dos::splitWords(line);
     if (words.empty()) return 0;
     std::string name = lowerCase(words[0].text);
     if (name.size() == 2 && startsWithDrive(name)) return changeDrive(name[0]);

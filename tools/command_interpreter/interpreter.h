@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/split_words.h"
 #include "platform/dos_paths.h"
-#include "split_words.h"
 
 namespace command {
+
+using dos::Word;
 
 class Interpreter {
 public:

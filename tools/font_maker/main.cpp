@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/cp437.h"
 #include "font_maker_options.h"
 #include "glyph_rasteriser.h"
-#include "host/common/cp437.h"
 #include "qbf_font.h"
 
 namespace {
@@ -78,7 +78,7 @@ int makeFont(const FontMakerOptions& options) {
     GlyphTable glyphs{};
     std::vector<int> missing, clipped;
     for (int code = kFirstGlyphCode; code <= kLastGlyphCode; ++code) {
-        const auto rendered = rasteriser.render(host::kCp437ToUnicode[code]);
+        const auto rendered = rasteriser.render(dos::kCp437ToUnicode[code]);
         if (!rendered) {
             missing.push_back(code);
             continue;

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "dos/program_folder.h"
+#include "dos/split_words.h"
+
 namespace power {
 
 namespace {
@@ -47,34 +50,6 @@ std::string configuredValue(const fs::path& file, const std::string& key) {
     return value;
 }
 
-std::vector<std::string> splitWords(const std::string& command) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (char c : command) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
-
-fs::path ownFolder() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : self.parent_path();
-}
-
 }  // namespace
 
 int runPowerAction(PowerAction action) {
@@ -82,9 +57,11 @@ int runPowerAction(PowerAction action) {
     const std::string name = off ? "pc1" : "pc2";
     const std::string key = off ? "off" : "restart";
 
-    fs::path folder = ownFolder();
-    std::vector<std::string> words =
-        folder.empty() ? std::vector<std::string>() : splitWords(configuredValue(folder / "power.ini", key));
+    fs::path folder = dos::programFolder();
+    std::vector<std::string> words;
+    if (!folder.empty())
+        for (dos::Word& word : dos::splitWords(configuredValue(folder / "power.ini", key)))
+            words.push_back(std::move(word.text));
     if (words.empty()) {
         std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured (see power.ini)"
                   << std::endl;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 
 namespace host {
 
@@ -173,7 +173,7 @@ private:
     std::string addKey(std::string_view name) {
         std::optional<std::u32string> characters = decodeUtf8(name);
         if (characters && characters->size() == 1) {
-            int code = unicodeToCp437((*characters)[0]);
+            int code = dos::unicodeToCp437((*characters)[0]);
             if (code <= 0) return "the key '" + std::string(name) + "' has no code page 437 character";
             add(Kind::Key).key = machine::Key{static_cast<std::uint8_t>(code), 0};
             return {};
@@ -196,7 +196,7 @@ private:
         std::optional<std::u32string> characters = decodeUtf8(text);
         if (!characters) return "the text is not valid UTF-8";
         for (char32_t c : *characters) {
-            int code = unicodeToCp437(c);
+            int code = dos::unicodeToCp437(c);
             if (code <= 0) {
                 char hex[16];
                 std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
@@ -204,7 +204,7 @@ private:
             }
         }
         for (char32_t c : *characters)
-            add(Kind::Key).key = machine::Key{static_cast<std::uint8_t>(unicodeToCp437(c)), 0};
+            add(Kind::Key).key = machine::Key{static_cast<std::uint8_t>(dos::unicodeToCp437(c)), 0};
         return {};
     }
 

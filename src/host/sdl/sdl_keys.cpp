@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 
 namespace host {
 
@@ -117,7 +117,7 @@ std::vector<machine::Key> mapTextInput(std::string_view utf8) {
     while (at < utf8.size()) {
         std::optional<char32_t> c = decodeUtf8(utf8, at);
         if (!c) continue;
-        const int code = unicodeToCp437(*c);
+        const int code = dos::unicodeToCp437(*c);
         // Code 0 would read as a key without a character.
         if (code <= 0) continue;
         keys.push_back({static_cast<std::uint8_t>(code), 0});

@@ -1,12 +1,12 @@
-#include "split_words.h"
+#include "dos/split_words.h"
 
-namespace command {
+namespace dos {
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
-std::vector<Word> splitWords(const std::string& line) {
+std::vector<Word> splitWords(std::string_view line) {
     std::vector<Word> words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -25,4 +25,4 @@ std::vector<Word> splitWords(const std::string& line) {
     return words;
 }
 
-}  // namespace command
+}  // namespace dos

@@ -1,6 +1,6 @@
-#include "host/common/cp437.h"
+#include "dos/cp437.h"
 
-namespace host {
+namespace dos {
 
 // The glyphs of codes 1-31 and 127 are those the display adapter shows.
 const std::array<char32_t, 256> kCp437ToUnicode = {{
@@ -47,4 +47,4 @@ int unicodeToCp437(char32_t c) {
     return -1;
 }
 
-}  // namespace host
+}  // namespace dos

@@ -1,6 +1,4 @@
-#include "platform/boot.h"
-
-#include <unistd.h>
+#include "app/boot.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/program_folder.h"
 #include "host/common/port_log_file.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
@@ -69,10 +68,10 @@ struct CommandLine {
     machine::SoundBlasterSettings soundBlaster;
 };
 
+// Without /proc the demo drive is looked for in the working directory.
 fs::path executableFolder() {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : self.parent_path();
+    fs::path folder = dos::programFolder();
+    return folder.empty() ? fs::current_path() : folder;
 }
 
 std::optional<double> parseClock(const std::string& text) {
