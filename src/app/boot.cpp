@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/escaped_failure.h"
 #include "dos/program_folder.h"
 #include "host/common/port_log_file.h"
 #include "host/headless/headless_host.h"
@@ -276,10 +277,23 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
 
     platform::installRuntime(&runtime);
-    int status = runShell();
+    // The machine leaves the runtime and the port log however this ends.
+    struct Detach {
+        machine::Machine& machine;
+        ~Detach() {
+            machine.io.attachLog(nullptr);
+            platform::installRuntime(nullptr);
+        }
+    } detach{machine};
+    int status = 1;
+    try {
+        status = runShell();
+    } catch (...) {
+        // Whatever the dispatcher did not catch still ends the program
+        // properly: files closed, the host's last work done.
+        status = ReportEscapedFailure();
+    }
     runtime.files->closeAll();
     theHost->programEnding(status);
-    machine.io.attachLog(nullptr);
-    platform::installRuntime(nullptr);
     return status;
 }

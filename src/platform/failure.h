@@ -1,8 +1,10 @@
 #pragma once
 // The shell's failures. A failing platform operation raises FatalFailure;
 // the dispatcher catches it, writes the report and ends the program.
+#include <exception>
 #include <source_location>
 #include <string>
+#include <utility>
 
 enum class Failure {
     IllegalFunctionCall,
@@ -32,11 +34,14 @@ const char* FailureMessage(Failure failure);
 // source location: the name of the shell's function.
 using Where = std::source_location;
 
-struct FatalFailure {
+struct FatalFailure : std::exception {
+    FatalFailure(Failure raised, std::string caller) : failure(raised), where(std::move(caller)) {}
+
     Failure failure;
     std::string where;  // the shell function that called the failing operation
 
     const char* message() const { return FailureMessage(failure); }
+    const char* what() const noexcept override { return message(); }
 };
 
 // Raises the failure. `where` names the shell's calling function.
@@ -44,4 +49,6 @@ struct FatalFailure {
 
 // The program ends normally (EndProgram, the window closed, the script ran
 // out); the dispatcher closes the files and shuts the host down.
-struct ProgramEnd {};
+struct ProgramEnd : std::exception {
+    const char* what() const noexcept override { return "the program ended"; }
+};
