@@ -237,8 +237,8 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     machine::Machine machine(line.soundBlaster);
     try {
         theHost->attach(machine);
-    } catch (const std::exception& error) {
-        std::cerr << "tessarin: " << error.what() << "\n";
+    } catch (const std::exception& failure) {
+        std::cerr << "tessarin: " << failure.what() << "\n";
         if (!line.headless) std::cerr << "(--headless runs without a window)\n";
         return 2;
     }

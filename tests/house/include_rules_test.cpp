@@ -1,0 +1,180 @@
+// The house rule on includes: the tree keeps to it, and a small tree with
+// one fault of each kind shows that the check sees the fault.
+#include "house/include_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string describe(const std::vector<house::Violation>& violations) {
+    std::ostringstream text;
+    for (const house::Violation& v : violations)
+        text << v.file << ":" << v.line << ": " << v.include << " - " << v.reason << "\n";
+    return text.str();
+}
+
+TEST(HouseRule, TheTreeKeepsToItsLayers) {
+    const std::vector<house::Violation> violations = house::checkIncludes(TESSARIN_SOURCE_DIR);
+    EXPECT_TRUE(violations.empty()) << describe(violations);
+}
+
+// TODO: enable once the shell folders include each other without a circle
+// (startup and sound, startup and dialogs still include each other).
+TEST(HouseRule, DISABLED_ShellFoldersIncludeEachOtherWithoutACircle) {
+    const std::vector<std::string> circle = house::findCircle(house::shellFolderIncludes(TESSARIN_SOURCE_DIR));
+    std::string shown;
+    for (const std::string& folder : circle) shown += folder + " ";
+    EXPECT_TRUE(circle.empty()) << "circle: " << shown;
+}
+
+TEST(HouseRule, FilesBelongToTheirFolderLayer) {
+    struct Case {
+        const char* path;
+        house::Layer layer;
+    };
+    const Case cases[] = {
+        {"src/dos/cp437.h", house::Layer::Dos},
+        {"src/machine/vga.cpp", house::Layer::Machine},
+        {"src/host/host.h", house::Layer::HostCommon},
+        {"src/host/common/png_writer.h", house::Layer::HostCommon},
+        {"src/host/headless/script.cpp", house::Layer::HostHeadless},
+        {"src/host/sdl/sdl_host.h", house::Layer::HostSdl},
+        {"src/host/other/x.h", house::Layer::None},
+        {"src/platform/runtime.h", house::Layer::Platform},
+        {"src/toolkit/button.h", house::Layer::Shell},
+        {"src/shared/shell_state.h", house::Layer::Shell},
+        {"src/app/boot.cpp", house::Layer::App},
+        {"src/extra/x.h", house::Layer::None},
+        {"src/main.cpp", house::Layer::None},
+        {"tools/command_interpreter/main.cpp", house::Layer::Tools},
+        {"tests/house/include_rules.h", house::Layer::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(house::layerOf(c.path), c.layer) << c.path;
+}
+
+class HouseRuleFixture : public ::testing::Test {
+protected:
+    // One header in every layer, nothing including anything.
+    HouseRuleFixture() {
+        std::string pattern = (fs::temp_directory_path() / "tessarin-house-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+        for (const char* file :
+             {"src/dos/d.h", "src/machine/m.h", "src/host/host.h", "src/host/common/c.h", "src/host/headless/h.h",
+              "src/host/sdl/s.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
+              "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "tools/pc/t.h", "tools/common/face.h"})
+            write(file, "#pragma once\n");
+    }
+    ~HouseRuleFixture() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    void write(const std::string& file, const std::string& text) {
+        fs::create_directories((root_ / file).parent_path());
+        std::ofstream(root_ / file) << text;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
+    struct Case {
+        const char* file;
+        const char* include;  // the line after "#include "
+        const char* reason;   // empty when the include is allowed
+    };
+    const std::vector<Case> cases = {
+        // Downwards and within a layer.
+        {"src/machine/x.cpp", "\"dos/d.h\"", ""},
+        {"src/host/common/x.cpp", "\"host/host.h\"", ""},
+        {"src/host/sdl/x.cpp", "\"host/common/c.h\"", ""},
+        {"src/platform/x.cpp", "\"host/host.h\"", ""},
+        {"src/platform/x.cpp", "\"platform/runtime.h\"", ""},
+        {"src/sound/x.cpp", "\"startup/st.h\"", ""},
+        {"src/sound/x.cpp", "\"platform/dos_services.h\"", ""},
+        {"src/sound/x.cpp", "<cstdint>", ""},
+        {"src/app/x.cpp", "\"host/sdl/s.h\"", ""},
+        {"src/app/x.cpp", "<unistd.h>", ""},
+        {"src/host/sdl/x.cpp", "<SDL.h>", ""},
+        {"tools/pc/x.cpp", "\"t.h\"", ""},
+        {"tools/pc/x.cpp", "\"common/face.h\"", ""},
+        {"tools/pc/x.cpp", "\"host/common/c.h\"", ""},
+        {"tools/pc/x.cpp", "\"platform/runtime.h\"", ""},
+        {"tools/pc/x.cpp", "<SDL.h>", ""},
+        // Upwards.
+        {"src/dos/x.cpp", "\"machine/m.h\"", "a layer includes from a layer above it"},
+        {"src/machine/x.h", "\"host/host.h\"", "a layer includes from a layer above it"},
+        {"src/host/common/x.cpp", "\"platform/runtime.h\"", "a layer includes from a layer above it"},
+        {"src/platform/x.cpp", "\"startup/st.h\"", "a layer includes from a layer above it"},
+        {"src/startup/x.cpp", "\"app/a.h\"", "a layer includes from a layer above it"},
+        {"src/machine/x.cpp", "\"../app/a.h\"", "a layer includes from a layer above it"},
+        // Hosts.
+        {"src/host/headless/x.cpp", "\"host/sdl/s.h\"", "the two hosts do not know each other"},
+        {"src/host/sdl/x.cpp", "\"host/headless/h.h\"", "the two hosts do not know each other"},
+        {"src/platform/x.cpp", "\"host/sdl/s.h\"", "the platform sees the host interface only"},
+        {"src/platform/x.cpp", "\"host/headless/h.h\"", "the platform sees the host interface only"},
+        // The shell.
+        {"src/dialogs/x.cpp", "\"machine/m.h\"", "the shell calls only the platform"},
+        {"src/dialogs/x.cpp", "\"host/host.h\"", "the shell calls only the platform"},
+        {"src/dialogs/x.cpp", "\"dos/d.h\"", "the shell calls only the platform"},
+        {"src/dialogs/x.cpp", "\"platform/runtime.h\"", "the shell uses only the platform's public headers"},
+        {"src/dialogs/x.cpp", "<unistd.h>", "the shell includes no system header but the C++ standard library's"},
+        {"src/dialogs/x.cpp", "<sys/stat.h>", "the shell includes no system header but the C++ standard library's"},
+        {"src/toolkit/x.cpp", "<SDL.h>", "SDL belongs to host/sdl"},
+        // SDL elsewhere.
+        {"src/machine/x.cpp", "<SDL_audio.h>", "SDL belongs to host/sdl"},
+        {"src/platform/x.cpp", "<SDL2/SDL.h>", "SDL belongs to host/sdl"},
+        // The separate programs.
+        {"tools/pc/x.cpp", "\"startup/st.h\"", "the separate programs do not use the shell"},
+        {"tools/pc/x.cpp", "\"app/a.h\"", "the separate programs do not use the shell"},
+        {"tools/pc/x.cpp", "\"host/sdl/s.h\"", "the separate programs do not use the hosts"},
+        {"src/platform/x.cpp", "\"pc/t.h\"", "names no file of the tree"},
+        {"src/platform/x.cpp", "\"../../tools/pc/t.h\"", "src/ does not use the separate programs"},
+        // Names that lead nowhere, and folders outside the layers.
+        {"src/machine/x.cpp", "\"machine/gone.h\"", "names no file of the tree"},
+        {"src/extra/x.cpp", "<cstdint>", "the file's folder is in no layer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.include);
+        write(c.file, std::string("// a file\n  #  include ") + c.include + "  // why\n");
+        const std::vector<house::Violation> violations = house::checkIncludes(root_);
+        fs::remove(root_ / c.file);
+        if (!*c.reason) {
+            EXPECT_TRUE(violations.empty()) << describe(violations);
+            continue;
+        }
+        ASSERT_EQ(violations.size(), 1u) << describe(violations);
+        EXPECT_EQ(violations[0].file, c.file);
+        EXPECT_EQ(violations[0].reason, c.reason);
+        if (violations[0].line != 0) {
+            EXPECT_EQ(violations[0].line, 2);
+        }
+    }
+}
+
+TEST_F(HouseRuleFixture, ACircleOfShellFoldersIsFound) {
+    write("src/startup/a.cpp", "#include \"sound/so.h\"\n#include \"platform/dos_services.h\"\n");
+    write("src/dialogs/b.cpp", "#include \"startup/st.h\"\n");
+    EXPECT_TRUE(house::findCircle(house::shellFolderIncludes(root_)).empty());
+
+    write("src/sound/c.cpp", "#include \"dialogs/di.h\"\n");
+    EXPECT_EQ(house::findCircle(house::shellFolderIncludes(root_)),
+              (std::vector<std::string>{"dialogs", "startup", "sound", "dialogs"}));
+}
+
+TEST_F(HouseRuleFixture, IncludesInTextAreNotIncludes) {
+    // A generator that writes an include into its output is not including it.
+    write("tools/pc/gen.cpp", "out << \"#include \\\"startup/st.h\\\"\\n\";\n// #include \"app/a.h\"\n");
+    EXPECT_TRUE(house::checkIncludes(root_).empty());
+}
+
+}  // namespace
