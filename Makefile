@@ -1,9 +1,10 @@
 # Wrapper around CMake. `make run` and `make test` are the README's two commands.
 BUILD      ?= build
 TEST_BUILD ?= build-test
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test bench clean
+.PHONY: all deps run test test-asan test-tsan bench clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -15,13 +16,25 @@ deps:
 run: all
 	$(BUILD)/tessarin
 
+# Every test under AddressSanitizer + UBSan, then the SDL host's audio
+# thread under ThreadSanitizer.
 test: deps
+	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
+
+test-asan: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Only what the SDL host tests need is built.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_TSAN=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sdl_host_tests
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: all
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD)
