@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <regex>
+#include <optional>
 #include <string_view>
 
 namespace house {
@@ -63,16 +63,41 @@ struct Include {
     std::string name;
 };
 
+// The include a line holds: `#include "x"` or `#include <x>`, blanks allowed
+// around the '#'. Text that merely mentions one (a comment, a string) is none.
+std::optional<Include> includeOn(std::string_view text) {
+    auto skipBlanks = [&] {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    };
+    skipBlanks();
+    if (text.empty() || text.front() != '#') return std::nullopt;
+    text.remove_prefix(1);
+    skipBlanks();
+    if (text.rfind("include", 0) != 0) return std::nullopt;
+    text.remove_prefix(7);
+    skipBlanks();
+    if (text.empty() || (text.front() != '<' && text.front() != '"')) return std::nullopt;
+    const char close = text.front() == '<' ? '>' : '"';
+    Include include;
+    include.angled = close == '>';
+    text.remove_prefix(1);
+    const std::size_t end = text.find(close);
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    include.name = std::string(text.substr(0, end));
+    return include;
+}
+
 std::vector<Include> includesIn(const fs::path& file) {
-    static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> includes;
     std::ifstream in(file);
     std::string text;
     int number = 0;
-    std::smatch match;
     while (std::getline(in, text)) {
         ++number;
-        if (std::regex_search(text, match, directive)) includes.push_back({number, match[1] == "<", match[2]});
+        if (std::optional<Include> include = includeOn(text)) {
+            include->line = number;
+            includes.push_back(std::move(*include));
+        }
     }
     return includes;
 }
