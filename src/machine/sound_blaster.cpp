@@ -82,18 +82,17 @@ double SoundBlaster::byteRateHz(std::uint8_t timeConstant) { return 1'000'000.0 
 
 SoundBlaster::SoundBlaster(const SoundBlasterSettings& settings, IoBus& io, Scheduler& scheduler, DmaController& dma,
                            InterruptController& interrupts, Clock clock, AudioOut* const& audio)
-    : settings_(settings), io_(io), scheduler_(scheduler), dma_(dma), interrupts_(interrupts),
+    : settings_(settings), scheduler_(scheduler), dma_(dma), interrupts_(interrupts),
       clock_(std::move(clock)), audio_(audio) {
     resetMixer();
     if (!settings_.present) return;
-    io_.claim(settings_.basePort, kPortCount, [this](std::uint16_t port) { return readPort(port); },
-              [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
+    ports_ = io.claim(settings_.basePort, kPortCount, [this](std::uint16_t port) { return readPort(port); },
+                      [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
 }
 
 SoundBlaster::~SoundBlaster() {
     stopBlock();
     if (resetEvent_) scheduler_.cancel(resetEvent_);
-    if (settings_.present) io_.release(settings_.basePort, kPortCount);
 }
 
 std::uint8_t SoundBlaster::readPort(std::uint16_t port) {
