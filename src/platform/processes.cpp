@@ -180,9 +180,7 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
     if (frames.empty()) return;
     machine::Nanoseconds at = r.machine.now();
     if (r.machine.audio) r.machine.audio->play(at, frames);
-    auto durationNs = static_cast<machine::Nanoseconds>(frames.size() / 2) * machine::kNanosecondsPerSecond /
-                      machine::kAudioRateHz;
-    platform::waitUntil(at + durationNs, host::InputDelivery::Discard);
+    platform::waitUntil(at + machine::nanosecondsOfFrames(frames.size() / 2), host::InputDelivery::Discard);
 }
 
 // The command interpreter: COMSPEC when it names a host program; the bundled

@@ -30,13 +30,6 @@ Nanoseconds addSaturating(Nanoseconds a, Nanoseconds b) {
     return a > machine::kNever - b ? machine::kNever : a + b;
 }
 
-// The first sample frame at or after machine time `t`, without overflowing
-// for long runs.
-std::uint64_t frameAt(Nanoseconds t) {
-    constexpr Nanoseconds kSecond = machine::kNanosecondsPerSecond;
-    return t / kSecond * machine::kAudioRateHz + (t % kSecond) * machine::kAudioRateHz / kSecond;
-}
-
 void putLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
@@ -168,7 +161,7 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
 
 void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
     if (options_.audioOut.empty()) return;
-    std::uint64_t frame = frameAt(at);
+    std::uint64_t frame = machine::frameAt(at);
     std::size_t frames = stereoFrames.size() / kChannels;
     for (std::size_t i = 0; i < frames; ++i, ++frame) {
         if (frame >= kLongestWavFrames) break;
@@ -198,7 +191,7 @@ void HeadlessHost::programEnding(int exitStatus) {
 }
 
 void HeadlessHost::writeAudio() {
-    std::uint64_t frames = std::max(frameAt(now_), audioEndFrame_);
+    std::uint64_t frames = std::max(machine::frameAt(now_), audioEndFrame_);
     if (frames > kLongestWavFrames) {
         std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
         frames = kLongestWavFrames;
