@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/wave_io.h"
 #include "host/headless/headless_host.h"
 #include "machine/machine.h"
 #include "support/png_reader.h"
@@ -166,18 +168,6 @@ TEST_F(HeadlessHostTest, EndOfScriptSetsQuit) {
     }
 }
 
-// The WAV's data: interleaved stereo 16-bit samples after the 44-byte header.
-std::vector<std::int16_t> wavSamples(const std::vector<std::uint8_t>& wav) {
-    std::vector<std::int16_t> samples;
-    for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
-        samples.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
-    return samples;
-}
-
-std::uint32_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
 TEST_F(HeadlessHostTest, AudioIsPlacedAtItsMachineTimeAndMixed) {
     host::HeadlessOptions options;
     options.audioOut = (folder / "sound.wav").string();
@@ -193,18 +183,16 @@ TEST_F(HeadlessHostTest, AudioIsPlacedAtItsMachineTimeAndMixed) {
     host->waitUntil(kSecond, InputDelivery::Discard);
     host->programEnding(0);
 
-    std::vector<std::uint8_t> wav = readBytes(options.audioOut);
-    ASSERT_GE(wav.size(), 44u);
-    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(littleEndian32(wav, 24), 44100u);
-    EXPECT_EQ(wav[22], 2);   // channels
-    EXPECT_EQ(wav[34], 16);  // bits
-    // The sound ends after the run: the capture runs to its end.
+    // The canonical layout: 44 bytes of header, then the samples.
     const std::size_t frames = 2 * 44100 + 2;
-    EXPECT_EQ(littleEndian32(wav, 40), frames * 4);
-    EXPECT_EQ(littleEndian32(wav, 4), 36 + frames * 4);
-    std::vector<std::int16_t> samples = wavSamples(wav);
+    EXPECT_EQ(readBytes(options.audioOut).size(), 44 + frames * 4);
+    std::optional<host::WaveSound> wav = host::readWaveFile(options.audioOut);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->format.channels, 2);
+    EXPECT_EQ(wav->format.rateHz, 44100);
+    EXPECT_EQ(wav->format.bitsPerSample, 16);
+    // The sound ends after the run: the capture runs to its end.
+    std::vector<std::int16_t> samples = wav->samples16();
     ASSERT_EQ(samples.size(), frames * 2);
 
     EXPECT_EQ(samples[44098 * 2], 0);

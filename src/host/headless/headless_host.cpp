@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <limits>
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
+#include "host/common/wave_io.h"
 
 namespace host {
 
@@ -20,38 +19,11 @@ using Kind = ScriptAction::Kind;
 constexpr Nanoseconds kPumpCost = 1000;
 constexpr std::uint64_t kBlockFrames = machine::kAudioRateHz;
 constexpr int kChannels = 2;
-constexpr std::uint32_t kWavHeaderBytes = 44;
-constexpr std::uint32_t kBytesPerFrame = kChannels * sizeof(std::int16_t);
-// The RIFF size fields are 32 bits.
 constexpr std::uint64_t kLongestWavFrames =
-    (std::numeric_limits<std::uint32_t>::max() - kWavHeaderBytes) / kBytesPerFrame;
+    kLongestWaveDataBytes / static_cast<std::uint64_t>(kMachineAudioFormat.bytesPerFrame());
 
 Nanoseconds addSaturating(Nanoseconds a, Nanoseconds b) {
     return a > machine::kNever - b ? machine::kNever : a + b;
-}
-
-void putLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::vector<char> wavHeader(std::uint64_t frames) {
-    std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * kBytesPerFrame);
-    std::vector<char> header;
-    auto putText = [&](const char* text) { header.insert(header.end(), text, text + 4); };
-    putText("RIFF");
-    putLittleEndian(header, kWavHeaderBytes - 8 + dataBytes, 4);
-    putText("WAVE");
-    putText("fmt ");
-    putLittleEndian(header, 16, 4);
-    putLittleEndian(header, 1, 2);  // integer PCM
-    putLittleEndian(header, kChannels, 2);
-    putLittleEndian(header, machine::kAudioRateHz, 4);
-    putLittleEndian(header, machine::kAudioRateHz * kBytesPerFrame, 4);
-    putLittleEndian(header, kBytesPerFrame, 2);
-    putLittleEndian(header, 16, 2);
-    putText("data");
-    putLittleEndian(header, dataBytes, 4);
-    return header;
 }
 
 }  // namespace
@@ -196,26 +168,15 @@ void HeadlessHost::writeAudio() {
         std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
         frames = kLongestWavFrames;
     }
-    std::ofstream out(outputPath(options_.audioOut), std::ios::binary | std::ios::trunc);
-    std::vector<char> header = wavHeader(frames);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-
+    WaveFileWriter out(outputPath(options_.audioOut), kMachineAudioFormat);
     const std::vector<std::int16_t> silence(kBlockFrames * kChannels, 0);
-    std::vector<char> bytes;
-    for (std::uint64_t first = 0; first < frames && out; first += kBlockFrames) {
+    for (std::uint64_t first = 0; first < frames; first += kBlockFrames) {
         auto found = audioBlocks_.find(first / kBlockFrames);
         const std::vector<std::int16_t>& block = found != audioBlocks_.end() ? found->second : silence;
-        std::size_t samples = static_cast<std::size_t>(std::min(kBlockFrames, frames - first)) * kChannels;
-        bytes.clear();
-        for (std::size_t i = 0; i < samples; ++i) {
-            auto sample = static_cast<std::uint16_t>(block[i]);
-            bytes.push_back(static_cast<char>(sample & 0xFF));
-            bytes.push_back(static_cast<char>(sample >> 8));
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const auto samples = static_cast<std::size_t>(std::min(kBlockFrames, frames - first)) * kChannels;
+        out.append(std::span(block).first(samples));
     }
-    out.close();
-    if (out.fail()) {
+    if (!out.close()) {
         std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
         outputFailed_ = true;
     }
