@@ -17,8 +17,9 @@ using Kind = ScriptAction::Kind;
 
 // One pump is the cost of one operation of the shell.
 constexpr Nanoseconds kPumpCost = 1000;
-constexpr std::uint64_t kBlockFrames = machine::kAudioRateHz;
-constexpr int kChannels = 2;
+constexpr std::size_t kChannels = 2;
+// The capture is written a second at a time.
+constexpr std::uint64_t kPieceFrames = machine::kAudioRateHz;
 constexpr std::uint64_t kLongestWavFrames =
     kLongestWaveDataBytes / static_cast<std::uint64_t>(kMachineAudioFormat.bytesPerFrame());
 
@@ -133,19 +134,10 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
 
 void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
     if (options_.audioOut.empty()) return;
-    std::uint64_t frame = machine::frameAt(at);
-    std::size_t frames = stereoFrames.size() / kChannels;
-    for (std::size_t i = 0; i < frames; ++i, ++frame) {
-        if (frame >= kLongestWavFrames) break;
-        std::vector<std::int16_t>& block = audioBlocks_[frame / kBlockFrames];
-        if (block.empty()) block.assign(kBlockFrames * kChannels, 0);
-        for (int channel = 0; channel < kChannels; ++channel) {
-            std::int16_t& sample = block[(frame % kBlockFrames) * kChannels + channel];
-            int mixed = sample + stereoFrames[i * kChannels + channel];
-            sample = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
-        }
-        audioEndFrame_ = std::max(audioEndFrame_, frame + 1);
-    }
+    const std::uint64_t first = machine::frameAt(at);
+    if (first >= kLongestWavFrames) return;
+    const std::uint64_t frames = std::min<std::uint64_t>(stereoFrames.size() / kChannels, kLongestWavFrames - first);
+    capture_.mixAt(first, stereoFrames.first(static_cast<std::size_t>(frames) * kChannels));
 }
 
 std::string HeadlessHost::speakerCaptureFile() {
@@ -163,18 +155,17 @@ void HeadlessHost::programEnding(int exitStatus) {
 }
 
 void HeadlessHost::writeAudio() {
-    std::uint64_t frames = std::max(machine::frameAt(now_), audioEndFrame_);
+    std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
     if (frames > kLongestWavFrames) {
         std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
         frames = kLongestWavFrames;
     }
     WaveFileWriter out(outputPath(options_.audioOut), kMachineAudioFormat);
-    const std::vector<std::int16_t> silence(kBlockFrames * kChannels, 0);
-    for (std::uint64_t first = 0; first < frames; first += kBlockFrames) {
-        auto found = audioBlocks_.find(first / kBlockFrames);
-        const std::vector<std::int16_t>& block = found != audioBlocks_.end() ? found->second : silence;
-        const auto samples = static_cast<std::size_t>(std::min(kBlockFrames, frames - first)) * kChannels;
-        out.append(std::span(block).first(samples));
+    std::vector<std::int16_t> piece;
+    for (std::uint64_t first = 0; first < frames; first += kPieceFrames) {
+        piece.resize(static_cast<std::size_t>(std::min(kPieceFrames, frames - first)) * kChannels);
+        capture_.read(piece);
+        out.append(piece);
     }
     if (!out.close()) {
         std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
