@@ -239,7 +239,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
-        if (r.machine.quitRequested && !terminated) {
+        if (r.machine.quitRequested() && !terminated) {
             child.terminate();
             terminated = true;
         }
@@ -248,7 +248,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     screen.finish();
 
     r.machine.advanceTo(r.host.now());
-    if (!captureFile.empty() && !r.machine.quitRequested) playCapturedSound(r, captureFile);
+    if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
 }
 

@@ -214,12 +214,12 @@ TEST_F(SdlHostTest, ClosingTheWindowRequestsQuit) {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     push(close);
     pumpAfterPause(InputDelivery::Deliver);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 
-    machine.quitRequested = false;
+    machine.clearQuitRequest();
     pushQuit();
     pumpAfterPause(InputDelivery::Deliver);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 }
 
 TEST_F(SdlHostTest, DiscardDropsInputButKeepsQuit) {
@@ -234,7 +234,7 @@ TEST_F(SdlHostTest, DiscardDropsInputButKeepsQuit) {
     EXPECT_TRUE(machine.keyboard.empty());
     EXPECT_FALSE(machine.keyboard.takeCtrlBreak());
     EXPECT_EQ(machine.mouse.x(), 320);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 
     // The dropped keys are gone for good; the driver learns where the mouse
     // went, with the buttons as they are now.
@@ -253,7 +253,7 @@ TEST_F(SdlHostTest, WaitUntilReturnsAtTheDeadline) {
         EXPECT_LT(host.now(), deadline + 2 * kNanosecondsPerSecond);
     }
     // A quit asked for earlier does not turn the wait into a spin.
-    machine.quitRequested = true;
+    machine.requestQuit();
     const machine::Nanoseconds deadline = host.now() + 30 * kMillisecond;
     host.waitUntil(deadline, InputDelivery::Deliver);
     EXPECT_GE(host.now(), deadline);
@@ -293,7 +293,7 @@ TEST_F(SdlHostTest, WaitUnderDiscardIgnoresInputButEndsOnQuit) {
     user.join();
     EXPECT_GE(host.now(), start + 100 * kMillisecond);
     EXPECT_LT(host.now(), start + 10 * kNanosecondsPerSecond);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
     EXPECT_TRUE(machine.keyboard.empty());
 }
 

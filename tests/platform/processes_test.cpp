@@ -151,7 +151,6 @@ protected:
     SpeakerCaptureTest() : drive_(test::makeTempFolder("drive")), captures_(test::makeTempFolder("capture")) {
         host.captureFile = (captures_ / "speaker.wav").string();
         host.attach(machine);
-        machine.attachAudio(&host);
         runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());

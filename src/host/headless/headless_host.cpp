@@ -46,7 +46,10 @@ HeadlessHost::~HeadlessHost() {
     }
 }
 
-void HeadlessHost::attach(machine::Machine& machine) { machine_ = &machine; }
+void HeadlessHost::attach(machine::HostFront& front) {
+    front_ = &front;
+    front_->attachAudio(this);
+}
 
 void HeadlessHost::pump(InputDelivery delivery) {
     // While a program runs in front of the shell the clock stands still, so
@@ -65,7 +68,7 @@ void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     if (deadline == machine::kNever) {
         if (scriptEnded_) {
             // Nothing will ever come: the run is over.
-            if (machine_) machine_->quitRequested = true;
+            if (front_) front_->requestQuit();
         } else {
             // A wait for nothing while a program runs: move on to where the
             // script goes on rather than to the end of time.
@@ -100,17 +103,17 @@ void HeadlessHost::takeWaits() {
 }
 
 void HeadlessHost::perform(const ScriptAction& action) {
-    assert(machine_ && "the host runs a script only once attached to a machine");
-    machine::MouseDriver& mouse = machine_->mouse;
+    assert(front_ && "the host runs a script only once attached to a machine");
+    using machine::MouseButton;
     switch (action.kind) {
         case Kind::Wait: break;
-        case Kind::Move: mouse.movePointer(action.x, action.y); break;
-        case Kind::LeftDown: mouse.setButtons(mouse.buttons() | 1); break;
-        case Kind::LeftUp: mouse.setButtons(mouse.buttons() & ~1); break;
-        case Kind::RightDown: mouse.setButtons(mouse.buttons() | 2); break;
-        case Kind::RightUp: mouse.setButtons(mouse.buttons() & ~2); break;
-        case Kind::Key: machine_->keyboard.press(action.key); break;
-        case Kind::CtrlBreak: machine_->keyboard.pressCtrlBreak(); break;
+        case Kind::Move: front_->movePointer(action.x, action.y); break;
+        case Kind::LeftDown: front_->pressButton(MouseButton::Left); break;
+        case Kind::LeftUp: front_->releaseButton(MouseButton::Left); break;
+        case Kind::RightDown: front_->pressButton(MouseButton::Right); break;
+        case Kind::RightUp: front_->releaseButton(MouseButton::Right); break;
+        case Kind::Key: front_->pressKey(action.key); break;
+        case Kind::CtrlBreak: front_->pressCtrlBreak(); break;
         case Kind::Screenshot: takeScreenshot(action.file, action.pointer); break;
         case Kind::Quit: endScript(); break;
     }
@@ -118,14 +121,14 @@ void HeadlessHost::perform(const ScriptAction& action) {
 
 void HeadlessHost::endScript() {
     scriptEnded_ = true;
-    if (machine_) machine_->quitRequested = true;
+    if (front_) front_->requestQuit();
 }
 
 void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot pointer) {
-    assert(machine_ && "a screenshot needs the machine");
-    RgbImage image = renderScreen(machine_->vga);
-    if (pointer == PointerInScreenshot::AsShown && machine_->mouse.pointerVisible())
-        drawPointer(image, machine_->mouse.x(), machine_->mouse.y());
+    assert(front_ && "a screenshot needs the machine");
+    const machine::Frame frame = front_->frame();
+    RgbImage image = renderScreen(frame);
+    if (pointer == PointerInScreenshot::AsShown && frame.pointer.visible) drawPointer(image, frame.pointer);
     if (!writePng(image, outputPath(file))) {
         std::cerr << "tessarin: cannot write the screenshot " << file << "\n";
         outputFailed_ = true;
@@ -149,7 +152,7 @@ void HeadlessHost::programEnding(int exitStatus) {
     (void)exitStatus;
     if (ended_) return;
     ended_ = true;
-    if (!options_.finalScreenshot.empty() && machine_)
+    if (!options_.finalScreenshot.empty() && front_)
         takeScreenshot(options_.finalScreenshot, PointerInScreenshot::Hidden);
     if (!options_.audioOut.empty()) writeAudio();
 }

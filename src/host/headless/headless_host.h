@@ -29,7 +29,7 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    void attach(machine::Machine& machine) override;
+    void attach(machine::HostFront& front) override;
     Nanoseconds now() override { return now_; }
     double timeOfDayAtStart() const override { return options_.clockStartSeconds; }
     void pump(InputDelivery delivery) override;
@@ -52,7 +52,7 @@ private:
     std::filesystem::path outputPath(const std::string& file) const;
 
     HeadlessOptions options_;
-    machine::Machine* machine_ = nullptr;
+    machine::HostFront* front_ = nullptr;
     Nanoseconds now_ = 0;
 
     std::size_t nextAction_ = 0;
