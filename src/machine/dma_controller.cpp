@@ -137,7 +137,7 @@ std::size_t DmaController::readMemory(int channel, std::span<std::uint8_t> bytes
     std::size_t moved = 0;
     while (moved + unitBytes <= bytes.size()) {
         const std::uint32_t address = physicalAddress(channel);
-        for (std::size_t i = 0; i < unitBytes; ++i) bytes[moved + i] = memory_.read(address + i);
+        for (std::size_t i = 0; i < unitBytes; ++i) bytes[moved + i] = memory_.read(address + static_cast<std::uint32_t>(i));
         moved += unitBytes;
         // The address register wraps inside its 16 bits; the page stays.
         state.currentAddress = static_cast<std::uint16_t>(state.currentAddress + ((state.mode & kDecrement) ? -1 : 1));

@@ -112,7 +112,8 @@ TEST(IoBusTest, DevicesGiveTheirPortsBackWhenTheyGo) {
     pic.reset();
     EXPECT_EQ(io.read(0x21), 0xFF);
     dma.reset();
-    for (std::uint16_t port : {0x00, 0x0F, 0x83, 0xC0, 0xDF}) EXPECT_EQ(io.read(port), 0xFF) << port;
+    const std::uint16_t dmaPorts[] = {0x00, 0x0F, 0x83, 0xC0, 0xDF};
+    for (std::uint16_t port : dmaPorts) EXPECT_EQ(io.read(port), 0xFF) << port;
 
     machine::InterruptController again(io);
     EXPECT_EQ(io.read(0x21), 0xB8);
