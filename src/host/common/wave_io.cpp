@@ -30,6 +30,17 @@ std::uint32_t readLittleEndian(std::string_view bytes, std::size_t at, std::size
     return value;
 }
 
+// Replaces `bytes` with the samples, low byte first; a capture's worth of
+// samples goes through here, so it stores rather than appends.
+void storeLittleEndianSamples(std::span<const std::int16_t> samples, std::string& bytes) {
+    bytes.resize(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto sample = static_cast<std::uint16_t>(samples[i]);
+        bytes[2 * i] = static_cast<char>(sample & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(sample >> 8);
+    }
+}
+
 bool idIs(std::string_view bytes, std::size_t at, std::string_view id) {
     for (std::size_t i = 0; i < id.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(bytes[at + i])) != id[i]) return false;
@@ -75,8 +86,7 @@ std::string encodeWave(const WaveFormat& format, std::string_view dataBytes) {
 
 std::string littleEndianSamples(std::span<const std::int16_t> samples) {
     std::string bytes;
-    bytes.reserve(samples.size() * 2);
-    for (std::int16_t sample : samples) putLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    storeLittleEndianSamples(samples, bytes);
     return bytes;
 }
 
@@ -95,7 +105,7 @@ WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveForm
 }
 
 void WaveFileWriter::append(std::span<const std::int16_t> samples) {
-    buffer_ = littleEndianSamples(samples);
+    storeLittleEndianSamples(samples, buffer_);
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     dataBytes_ += buffer_.size();
 }
