@@ -72,13 +72,13 @@ void IdleDesktop(benchmark::State& state) {
     if (!window.ok) return state.SkipWithError("no window");
     measure(state, window, [&] {
         window.machine.scheduler.schedule(window.machine.now() + kRunTime,
-                                          [&] { window.machine.quitRequested = true; });
+                                          [&] { window.machine.requestQuit(); });
         try {
             ShowDesktop();
             MainLoop();
         } catch (const ProgramEnd&) {
         }
-        window.machine.quitRequested = false;
+        window.machine.clearQuitRequest();
     });
 }
 BENCHMARK(IdleDesktop)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

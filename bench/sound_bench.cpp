@@ -33,7 +33,7 @@ public:
         Nanoseconds at;
         std::size_t frames;
     };
-    void attach(machine::Machine&) override {}
+    void attach(machine::HostFront& front) override { front.attachAudio(this); }
     double timeOfDayAtStart() const override { return 12 * 3600.0; }
     void pump(host::InputDelivery) override {}
     void play(Nanoseconds at, std::span<const std::int16_t> frames) override { pieces.push_back({at, frames.size() / 2}); }

@@ -242,7 +242,6 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         if (!line.headless) std::cerr << "(--headless runs without a window)\n";
         return 2;
     }
-    machine.attachAudio(theHost.get());
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = here / "tools" / "command_interpreter" / "tessarin-command";

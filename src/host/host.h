@@ -6,14 +6,15 @@
 #include <string>
 
 #include "machine/audio_out.h"
-#include "machine/machine.h"
+#include "machine/host_front.h"
+#include "machine/machine_time.h"
 
 namespace host {
 
 using machine::Nanoseconds;
 
 enum class InputDelivery {
-    Deliver,  // input goes to the machine's keyboard and mouse
+    Deliver,  // input goes into the machine through its front
     Discard,  // a program runs in front of the shell: keep the window alive only
 };
 
@@ -21,8 +22,9 @@ class Host : public machine::AudioOut {
 public:
     ~Host() override = default;
 
-    // Connects the host to the machine it shows and feeds.
-    virtual void attach(machine::Machine& machine) = 0;
+    // Connects the host to the front of the machine it shows, feeds and
+    // plays: the machine's sound comes to this host from then on.
+    virtual void attach(machine::HostFront& front) = 0;
 
     // Time. `now` is machine time; `timeOfDayAtStart` the seconds since
     // midnight that machine time 0 corresponds to.

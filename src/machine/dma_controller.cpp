@@ -33,24 +33,20 @@ constexpr std::uint8_t kControllerDisabled = 0x04;
 // Page register of each channel, as an offset from port 0x80.
 constexpr std::array<int, 8> kPageOfChannel = {0x7, 0x3, 0x1, 0x2, 0xF, 0xB, 0x9, 0xA};
 
+// The second controller's registers sit on its even ports.
+int secondChipRegister(std::uint16_t port) { return (port - kSecondChipPort) >> 1; }
+
 }  // namespace
 
-DmaController::DmaController(IoBus& io, ConventionalMemory& memory) : io_(io), memory_(memory) {
-    io_.claim(kFirstChipPort, 16, [this](std::uint16_t port) { return readRegister(chips_[0], port); },
-              [this](std::uint16_t port, std::uint8_t value) { writeRegister(chips_[0], port, value); });
-    io_.claim(kSecondChipPort, 32,
-              [this](std::uint16_t port) { return readRegister(chips_[1], (port - kSecondChipPort) >> 1); },
-              [this](std::uint16_t port, std::uint8_t value) {
-                  writeRegister(chips_[1], (port - kSecondChipPort) >> 1, value);
-              });
-    io_.claim(kPagePorts, 16, [this](std::uint16_t port) { return pages_[port - kPagePorts]; },
-              [this](std::uint16_t port, std::uint8_t value) { pages_[port - kPagePorts] = value; });
-}
-
-DmaController::~DmaController() {
-    io_.release(kFirstChipPort, 16);
-    io_.release(kSecondChipPort, 32);
-    io_.release(kPagePorts, 16);
+DmaController::DmaController(IoBus& io, ConventionalMemory& memory) : memory_(memory) {
+    firstChipPorts_ =
+        io.claim(kFirstChipPort, 16, [this](std::uint16_t port) { return readRegister(chips_[0], port); },
+                 [this](std::uint16_t port, std::uint8_t value) { writeRegister(chips_[0], port, value); });
+    secondChipPorts_ =
+        io.claim(kSecondChipPort, 32, [this](std::uint16_t port) { return readRegister(chips_[1], secondChipRegister(port)); },
+                 [this](std::uint16_t port, std::uint8_t value) { writeRegister(chips_[1], secondChipRegister(port), value); });
+    pagePorts_ = io.claim(kPagePorts, 16, [this](std::uint16_t port) { return pages_[port - kPagePorts]; },
+                          [this](std::uint16_t port, std::uint8_t value) { pages_[port - kPagePorts] = value; });
 }
 
 std::uint8_t DmaController::readRegister(Chip& chip, int reg) {
@@ -141,7 +137,7 @@ std::size_t DmaController::readMemory(int channel, std::span<std::uint8_t> bytes
     std::size_t moved = 0;
     while (moved + unitBytes <= bytes.size()) {
         const std::uint32_t address = physicalAddress(channel);
-        for (std::size_t i = 0; i < unitBytes; ++i) bytes[moved + i] = memory_.read(address + i);
+        for (std::size_t i = 0; i < unitBytes; ++i) bytes[moved + i] = memory_.read(address + static_cast<std::uint32_t>(i));
         moved += unitBytes;
         // The address register wraps inside its 16 bits; the page stays.
         state.currentAddress = static_cast<std::uint16_t>(state.currentAddress + ((state.mode & kDecrement) ? -1 : 1));

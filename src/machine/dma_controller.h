@@ -19,7 +19,6 @@ public:
     static constexpr int kChannels = 8;
 
     DmaController(IoBus& io, ConventionalMemory& memory);
-    ~DmaController();
     DmaController(const DmaController&) = delete;
     DmaController& operator=(const DmaController&) = delete;
 
@@ -52,10 +51,13 @@ private:
     // The physical address of the channel's current unit.
     std::uint32_t physicalAddress(int channel) const;
 
-    IoBus& io_;
     ConventionalMemory& memory_;
     std::array<Chip, 2> chips_{};
     std::array<std::uint8_t, 16> pages_{};  // ports 0x80-0x8F
+    // Last, so the ports are given back before the state they reach goes.
+    PortClaim firstChipPorts_;
+    PortClaim secondChipPorts_;
+    PortClaim pagePorts_;
 };
 
 }  // namespace machine

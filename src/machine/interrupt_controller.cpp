@@ -17,15 +17,13 @@ constexpr std::uint8_t kOcw3ReadRegister = 0x02;
 constexpr std::uint8_t kOcw3ReadInService = 0x01;
 }  // namespace
 
-InterruptController::InterruptController(IoBus& io) : io_(io) {
-    io_.claim(kCommandPort, 2, [this](std::uint16_t port) { return readPort(port); },
-              [this](std::uint16_t port, std::uint8_t value) {
-                  if (port == kCommandPort) writeCommand(value);
-                  else writeData(value);
-              });
+InterruptController::InterruptController(IoBus& io) {
+    ports_ = io.claim(kCommandPort, 2, [this](std::uint16_t port) { return readPort(port); },
+                      [this](std::uint16_t port, std::uint8_t value) {
+                          if (port == kCommandPort) writeCommand(value);
+                          else writeData(value);
+                      });
 }
-
-InterruptController::~InterruptController() { io_.release(kCommandPort, 2); }
 
 void InterruptController::raise(int line) { requests_ |= static_cast<std::uint8_t>(1u << (line & 7)); }
 

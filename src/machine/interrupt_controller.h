@@ -15,7 +15,6 @@ public:
     static constexpr std::uint16_t kDataPort = 0x21;
 
     explicit InterruptController(IoBus& io);
-    ~InterruptController();
     InterruptController(const InterruptController&) = delete;
     InterruptController& operator=(const InterruptController&) = delete;
 
@@ -36,7 +35,6 @@ private:
     void writeCommand(std::uint8_t value);
     void writeData(std::uint8_t value);
 
-    IoBus& io_;
     std::uint8_t requests_ = 0;
     std::uint8_t inService_ = 0;
     // As the BIOS leaves it: timer, keyboard, cascade and floppy unmasked;
@@ -46,6 +44,8 @@ private:
     // Initialisation words still expected on the data port after ICW1.
     int initWordsLeft_ = 0;
     bool expectIcw4_ = false;
+    // Last, so the ports are given back before the state they reach goes.
+    PortClaim ports_;
 };
 
 }  // namespace machine

@@ -1,10 +1,12 @@
 #pragma once
 // The emulated PC: clock, scheduler, I/O bus, interrupt vectors, display,
 // keyboard, mouse driver and speaker. It knows nothing of the host; the
-// platform advances it to the host's time and the host feeds it input.
+// platform advances it to the host's time, and the host reaches it only
+// through its front.
 #include "machine/audio_out.h"
 #include "machine/conventional_memory.h"
 #include "machine/dma_controller.h"
+#include "machine/host_front.h"
 #include "machine/interrupt_controller.h"
 #include "machine/interrupts.h"
 #include "machine/io_bus.h"
@@ -18,7 +20,7 @@
 
 namespace machine {
 
-class Machine {
+class Machine : public HostFront {
 public:
     explicit Machine(const SoundBlasterSettings& soundBlasterSettings = {})
         : mouse(interrupts),
@@ -33,10 +35,21 @@ public:
         scheduler.runDue(now_);
     }
 
-    void attachAudio(AudioOut* out) {
-        audio = out;
-        speaker.attachAudio(out);
-    }
+    // Set by the host when the user closes the window.
+    bool quitRequested() const { return quitRequested_; }
+    // For a run that goes on after a quit was seen (benchmarks, tests).
+    void clearQuitRequest() { quitRequested_ = false; }
+
+    // The front.
+    void pressKey(Key key) override { keyboard.press(key); }
+    void pressCtrlBreak() override { keyboard.pressCtrlBreak(); }
+    void movePointer(int x, int y) override { mouse.movePointer(x, y); }
+    void pressButton(MouseButton button) override;
+    void releaseButton(MouseButton button) override;
+    void requestQuit() override;
+    std::uint64_t inputGeneration() const override;
+    Frame frame() const override;
+    void attachAudio(AudioOut* out) override;
 
     Scheduler scheduler;
     IoBus io;
@@ -50,11 +63,11 @@ public:
     InterruptController interruptController{io};
     DmaController dma{io, memory};
     SoundBlaster soundBlaster;
-    // Set by the host when the user closes the window.
-    bool quitRequested = false;
 
 private:
     Nanoseconds now_ = 0;
+    bool quitRequested_ = false;
+    std::uint64_t quitRequests_ = 0;
 };
 
 }  // namespace machine

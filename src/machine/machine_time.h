@@ -25,4 +25,27 @@ constexpr Nanoseconds secondsToNanoseconds(double seconds) {
 // Audio on the machine's sound bus: interleaved stereo 16-bit frames.
 constexpr int kAudioRateHz = 44100;
 
+// Audio frames and machine time, by one rule: frame f begins at the first
+// nanosecond at or after f / kAudioRateHz seconds. Every conversion below
+// follows from it, exactly and without overflow for any machine time.
+
+// Machine time at which frame `frames` begins; so also the playing time of
+// that many frames, rounded up to whole nanoseconds.
+constexpr Nanoseconds nanosecondsOfFrames(std::uint64_t frames) {
+    constexpr std::uint64_t kRate = kAudioRateHz;
+    return frames / kRate * kNanosecondsPerSecond + ((frames % kRate) * kNanosecondsPerSecond + kRate - 1) / kRate;
+}
+
+// The frame sounding at machine time `t`: the last one begun at or before it.
+constexpr std::uint64_t frameAt(Nanoseconds t) {
+    constexpr std::uint64_t kRate = kAudioRateHz;
+    return t / kNanosecondsPerSecond * kRate + (t % kNanosecondsPerSecond) * kRate / kNanosecondsPerSecond;
+}
+
+// Whole frames that a stretch of `duration` holds.
+constexpr std::uint64_t framesIn(Nanoseconds duration) { return frameAt(duration); }
+
+// The first frame that begins at or after machine time `t`.
+constexpr std::uint64_t firstFrameFrom(Nanoseconds t) { return t == 0 ? 0 : frameAt(t - 1) + 1; }
+
 }  // namespace machine

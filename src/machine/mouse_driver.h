@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/interrupts.h"
+#include "machine/pointer_shape.h"
 
 namespace machine {
 
@@ -26,6 +27,9 @@ public:
     std::uint16_t buttons() const { return buttons_; }
     int hideCount() const { return hideCount_; }
     bool pointerVisible() const { return hideCount_ == 0; }
+    // The driver's graphics pointer: its arrow, as after a reset (the shell
+    // never sets another).
+    const PointerShape& pointerShape() const { return kArrowPointer; }
     std::uint64_t generation() const { return generation_; }
 
     void handleInterrupt(RegisterSet& registers);

@@ -14,11 +14,11 @@ std::uint16_t PcSpeaker::divisorFor(double frequencyHz) {
 void PcSpeaker::tone(double frequencyHz, Nanoseconds start, Nanoseconds duration) {
     if (!out_ || frequencyHz <= 0 || duration == 0) return;
     const double pitchHz = kPitClockHz / divisorFor(frequencyHz);
-    const auto frames = static_cast<std::size_t>(duration * 1e-9 * kAudioRateHz);
+    const auto frames = static_cast<std::size_t>(framesIn(duration));
     constexpr std::int16_t kLevel = 6000;
     std::vector<std::int16_t> samples(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
-        double phase = std::fmod(i * pitchHz / kAudioRateHz, 1.0);
+        double phase = std::fmod(static_cast<double>(i) * pitchHz / kAudioRateHz, 1.0);
         std::int16_t v = phase < 0.5 ? kLevel : static_cast<std::int16_t>(-kLevel);
         samples[2 * i] = samples[2 * i + 1] = v;
     }

@@ -46,21 +46,6 @@ constexpr Nanoseconds kResetAnswerDelay = 100'000;
 // sound reaches the host's audio soon after it plays.
 constexpr double kChunkSeconds = 0.01;
 
-constexpr std::uint64_t kFrameRate = kAudioRateHz;
-
-// Machine time of output frame f: the first nanosecond at or after f / 44100 s.
-Nanoseconds frameTime(std::uint64_t frame) {
-    return frame / kFrameRate * kNanosecondsPerSecond +
-           ((frame % kFrameRate) * kNanosecondsPerSecond + kFrameRate - 1) / kFrameRate;
-}
-
-// The first output frame whose time is at or after t.
-std::uint64_t firstFrameFrom(Nanoseconds t) {
-    std::uint64_t frame = t / kNanosecondsPerSecond * kFrameRate + (t % kNanosecondsPerSecond) * kFrameRate / kNanosecondsPerSecond;
-    while (frameTime(frame) < t) ++frame;
-    return frame;
-}
-
 }  // namespace
 
 bool SoundBlasterSettings::isBasePort(unsigned port) {
@@ -82,18 +67,17 @@ double SoundBlaster::byteRateHz(std::uint8_t timeConstant) { return 1'000'000.0 
 
 SoundBlaster::SoundBlaster(const SoundBlasterSettings& settings, IoBus& io, Scheduler& scheduler, DmaController& dma,
                            InterruptController& interrupts, Clock clock, AudioOut* const& audio)
-    : settings_(settings), io_(io), scheduler_(scheduler), dma_(dma), interrupts_(interrupts),
+    : settings_(settings), scheduler_(scheduler), dma_(dma), interrupts_(interrupts),
       clock_(std::move(clock)), audio_(audio) {
     resetMixer();
     if (!settings_.present) return;
-    io_.claim(settings_.basePort, kPortCount, [this](std::uint16_t port) { return readPort(port); },
-              [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
+    ports_ = io.claim(settings_.basePort, kPortCount, [this](std::uint16_t port) { return readPort(port); },
+                      [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
 }
 
 SoundBlaster::~SoundBlaster() {
     stopBlock();
     if (resetEvent_) scheduler_.cancel(resetEvent_);
-    if (settings_.present) io_.release(settings_.basePort, kPortCount);
 }
 
 std::uint8_t SoundBlaster::readPort(std::uint16_t port) {
@@ -312,8 +296,8 @@ void SoundBlaster::emitFrames(Flush flush) {
     frames_.clear();
     const std::uint64_t firstFrame = block_.nextFrame;
     for (;; ++block_.nextFrame) {
-        const double position =
-            runStartFrame + static_cast<double>(frameTime(block_.nextFrame) - block_.runStart) * 1e-9 * sourceRate;
+        const Nanoseconds sinceRunStart = nanosecondsOfFrames(block_.nextFrame) - block_.runStart;
+        const double position = runStartFrame + static_cast<double>(sinceRunStart) * 1e-9 * sourceRate;
         const auto index = static_cast<std::uint64_t>(std::max(0.0, position));
         // Interpolating needs the frame after this one, except for the last.
         if (flush == Flush::Covered ? index + 1 >= available : index >= available) break;
@@ -326,7 +310,7 @@ void SoundBlaster::emitFrames(Flush flush) {
         }
     }
     if (frames_.empty() || !speakerOn_ || !audio_) return;
-    audio_->play(frameTime(firstFrame), frames_);
+    audio_->play(nanosecondsOfFrames(firstFrame), frames_);
 }
 
 }  // namespace machine

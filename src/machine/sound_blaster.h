@@ -76,7 +76,6 @@ private:
     void emitFrames(Flush flush);
 
     SoundBlasterSettings settings_;
-    IoBus& io_;
     Scheduler& scheduler_;
     DmaController& dma_;
     InterruptController& interrupts_;
@@ -119,6 +118,8 @@ private:
     } block_;
     std::vector<std::uint8_t> blockBytes_;
     std::vector<std::int16_t> frames_;
+    // Last, so the ports are given back before the state they reach goes.
+    PortClaim ports_;
 };
 
 }  // namespace machine

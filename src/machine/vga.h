@@ -5,6 +5,7 @@
 // palette; nothing in the shell changes it.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace machine {
@@ -57,6 +58,7 @@ public:
         std::uint8_t attribute = 0x07;
     };
     const TextCell& cell(int row, int column) const { return text_[row * kTextColumns + column]; }
+    std::span<const TextCell> cells() const { return text_; }
     void setCell(int row, int column, TextCell cell);
     // Moves the text rows up by one and blanks the bottom row.
     void scrollText();

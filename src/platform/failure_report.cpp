@@ -20,7 +20,7 @@ int ReportFatalFailure(const FatalFailure& failure) {
     keyboard.takeCtrlBreak();
     // The handler of the minute event does not run during the report.
     ++r.minuteHeld;
-    while (keyboard.empty() && !keyboard.takeCtrlBreak() && !r.machine.quitRequested)
+    while (keyboard.empty() && !keyboard.takeCtrlBreak() && !r.machine.quitRequested())
         platform::waitForNextEvent();
     --r.minuteHeld;
     return 1;

@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "dos/cp437.h"
+#include "host/common/wave_io.h"
 #include "platform/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -129,60 +130,28 @@ private:
     std::size_t expected_ = 0;
 };
 
-std::uint32_t littleEndian(const std::string& bytes, std::size_t at, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
 // The frames of the speaker player's WAV (16-bit stereo at the machine's
 // audio rate); nothing for a file in any other form.
-std::vector<std::int16_t> capturedFrames(const std::string& bytes) {
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return {};
-    bool formatFits = false;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        std::string id = bytes.substr(at, 4);
-        std::size_t size = littleEndian(bytes, at + 4, 4);
-        std::size_t body = at + 8;
-        std::size_t available = std::min(size, bytes.size() - body);
-        if (id == "fmt " && available >= 16) {
-            formatFits = littleEndian(bytes, body, 2) == 1 && littleEndian(bytes, body + 2, 2) == 2 &&
-                         littleEndian(bytes, body + 4, 4) == machine::kAudioRateHz &&
-                         littleEndian(bytes, body + 14, 2) == 16;
-        } else if (id == "data") {
-            if (!formatFits) return {};
-            std::vector<std::int16_t> frames(available / 4 * 2);
-            for (std::size_t i = 0; i < frames.size(); ++i)
-                frames[i] = static_cast<std::int16_t>(littleEndian(bytes, body + 2 * i, 2));
-            return frames;
-        }
-        at = body + size + (size & 1);
-        if (at < body) break;
-    }
-    return {};
+std::vector<std::int16_t> capturedFrames(const std::filesystem::path& captureFile) {
+    std::optional<host::WaveSound> sound = host::readWaveFile(captureFile);
+    const host::WaveFormat expected = host::kMachineAudioFormat;
+    if (!sound || sound->format.channels != expected.channels || sound->format.rateHz != expected.rateHz ||
+        sound->format.bitsPerSample != expected.bitsPerSample)
+        return {};
+    return sound->samples16();
 }
 
 // Mixes what the speaker player left in the capture file into the machine's
 // audio and lets the machine's time run over it, as if the sound had played
 // while the command ran.
 void playCapturedSound(Runtime& r, const std::string& captureFile) {
-    std::string bytes;
-    {
-        std::ifstream in(captureFile, std::ios::binary);
-        if (!in) return;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::vector<std::int16_t> frames = capturedFrames(captureFile);
     std::error_code ignored;
     std::filesystem::remove(captureFile, ignored);
-    std::vector<std::int16_t> frames = capturedFrames(bytes);
     if (frames.empty()) return;
     machine::Nanoseconds at = r.machine.now();
     if (r.machine.audio) r.machine.audio->play(at, frames);
-    auto durationNs = static_cast<machine::Nanoseconds>(frames.size() / 2) * machine::kNanosecondsPerSecond /
-                      machine::kAudioRateHz;
-    platform::waitUntil(at + durationNs, host::InputDelivery::Discard);
+    platform::waitUntil(at + machine::nanosecondsOfFrames(frames.size() / 2), host::InputDelivery::Discard);
 }
 
 // The command interpreter: COMSPEC when it names a host program; the bundled
@@ -270,7 +239,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
-        if (r.machine.quitRequested && !terminated) {
+        if (r.machine.quitRequested() && !terminated) {
             child.terminate();
             terminated = true;
         }
@@ -279,7 +248,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     screen.finish();
 
     r.machine.advanceTo(r.host.now());
-    if (!captureFile.empty() && !r.machine.quitRequested) playCapturedSound(r, captureFile);
+    if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
 }
 

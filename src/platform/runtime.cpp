@@ -66,7 +66,7 @@ void checkBreakAndQuit(Where where) {
         r.machine.keyboard.discardAll();
         RaiseFailure(Failure::Break, where);
     }
-    if (r.machine.quitRequested) throw ProgramEnd{};
+    if (r.machine.quitRequested()) throw ProgramEnd{};
 }
 
 bool minuteHandlerDue() {
@@ -122,7 +122,7 @@ void waitForNextEvent(host::InputDelivery delivery) {
 
 void waitUntil(machine::Nanoseconds deadline, host::InputDelivery delivery) {
     Runtime& r = runtime();
-    while (r.host.now() < deadline && !r.machine.quitRequested) {
+    while (r.host.now() < deadline && !r.machine.quitRequested()) {
         machine::Nanoseconds next = std::min(deadline, r.machine.scheduler.nextEventTime());
         r.host.waitUntil(next, delivery);
         r.machine.advanceTo(r.host.now());

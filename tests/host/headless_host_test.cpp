@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/wave_io.h"
 #include "host/headless/headless_host.h"
 #include "machine/machine.h"
 #include "support/png_reader.h"
@@ -86,7 +88,7 @@ TEST_F(HeadlessHostTest, WaitUntilJumpsToTheNextActionOrTheDeadline) {
     EXPECT_EQ(host->now(), 3 * kSecond);
     EXPECT_EQ(keys(), "b");
     // That was the last action: the script has ended.
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 }
 
 TEST_F(HeadlessHostTest, ActionsDueTogetherRunInOnePump) {
@@ -97,7 +99,7 @@ TEST_F(HeadlessHostTest, ActionsDueTogetherRunInOnePump) {
     EXPECT_EQ(machine.mouse.buttons(), 2);
     EXPECT_EQ(keys(), "hi");
     EXPECT_TRUE(machine.keyboard.takeCtrlBreak());
-    EXPECT_FALSE(machine.quitRequested);
+    EXPECT_FALSE(machine.quitRequested());
 
     host->waitUntil(kNever, InputDelivery::Deliver);
     EXPECT_EQ(host->now(), kPump + kSecond);
@@ -116,12 +118,12 @@ TEST_F(HeadlessHostTest, ClickHoldsTheButtonForATenthOfASecond) {
     host->waitUntil(kSecond, InputDelivery::Deliver);
     EXPECT_EQ(host->now(), kPump + kTenth);
     EXPECT_EQ(machine.mouse.buttons(), 0);
-    EXPECT_FALSE(machine.quitRequested);
+    EXPECT_FALSE(machine.quitRequested());
 
     // The wait after the release is part of the script too.
     host->waitUntil(kSecond, InputDelivery::Deliver);
     EXPECT_EQ(host->now(), kPump + 2 * kTenth);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 }
 
 TEST_F(HeadlessHostTest, DiscardRunsNoActionsAndDuePumpsCatchUp) {
@@ -149,14 +151,14 @@ TEST_F(HeadlessHostTest, EndOfScriptSetsQuit) {
     // Trailing waits still count; quit drops what follows it.
     for (Case c : {Case{"", 0}, Case{"# only a comment\n", 0}, Case{"key a\nwait 3\n", 3 * kSecond},
                    Case{"wait 2\nquit\nkey z\n", 2 * kSecond}}) {
-        machine.quitRequested = false;
+        machine.clearQuitRequest();
         start(c.script);
         host->waitUntil(c.quitAt == 0 ? 0 : c.quitAt - 1, InputDelivery::Deliver);
         if (c.quitAt > 0) {
-            EXPECT_FALSE(machine.quitRequested) << c.script;
+            EXPECT_FALSE(machine.quitRequested()) << c.script;
             host->waitUntil(kNever, InputDelivery::Deliver);
         }
-        EXPECT_TRUE(machine.quitRequested) << c.script;
+        EXPECT_TRUE(machine.quitRequested()) << c.script;
         EXPECT_EQ(host->now(), c.quitAt) << c.script;
         keys();
         // Nothing left to wait for: a wait for ever just returns.
@@ -164,18 +166,6 @@ TEST_F(HeadlessHostTest, EndOfScriptSetsQuit) {
         EXPECT_EQ(host->now(), c.quitAt) << c.script;
         EXPECT_EQ(keys(), "") << c.script;
     }
-}
-
-// The WAV's data: interleaved stereo 16-bit samples after the 44-byte header.
-std::vector<std::int16_t> wavSamples(const std::vector<std::uint8_t>& wav) {
-    std::vector<std::int16_t> samples;
-    for (std::size_t i = 44; i + 1 < wav.size(); i += 2)
-        samples.push_back(static_cast<std::int16_t>(wav[i] | wav[i + 1] << 8));
-    return samples;
-}
-
-std::uint32_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 TEST_F(HeadlessHostTest, AudioIsPlacedAtItsMachineTimeAndMixed) {
@@ -193,18 +183,16 @@ TEST_F(HeadlessHostTest, AudioIsPlacedAtItsMachineTimeAndMixed) {
     host->waitUntil(kSecond, InputDelivery::Discard);
     host->programEnding(0);
 
-    std::vector<std::uint8_t> wav = readBytes(options.audioOut);
-    ASSERT_GE(wav.size(), 44u);
-    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(littleEndian32(wav, 24), 44100u);
-    EXPECT_EQ(wav[22], 2);   // channels
-    EXPECT_EQ(wav[34], 16);  // bits
-    // The sound ends after the run: the capture runs to its end.
+    // The canonical layout: 44 bytes of header, then the samples.
     const std::size_t frames = 2 * 44100 + 2;
-    EXPECT_EQ(littleEndian32(wav, 40), frames * 4);
-    EXPECT_EQ(littleEndian32(wav, 4), 36 + frames * 4);
-    std::vector<std::int16_t> samples = wavSamples(wav);
+    EXPECT_EQ(readBytes(options.audioOut).size(), 44 + frames * 4);
+    std::optional<host::WaveSound> wav = host::readWaveFile(options.audioOut);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->format.channels, 2);
+    EXPECT_EQ(wav->format.rateHz, 44100);
+    EXPECT_EQ(wav->format.bitsPerSample, 16);
+    // The sound ends after the run: the capture runs to its end.
+    std::vector<std::int16_t> samples = wav->samples16();
     ASSERT_EQ(samples.size(), frames * 2);
 
     EXPECT_EQ(samples[44098 * 2], 0);
@@ -278,6 +266,63 @@ TEST_F(HeadlessHostTest, SpeakerCaptureFileLivesInAPrivateFolderRemovedAtTheEnd)
     EXPECT_FALSE(fs::exists(capture.parent_path()));
 }
 
+// A front that notes what the host asks of it and shows a frame of its own:
+// the host needs nothing else of a machine.
+class RecordingFront : public machine::HostFront {
+public:
+    RecordingFront() : pixels(320 * 200, 1) {
+        pixels[4 * 320 + 3] = 12;
+        shown.mode = machine::VideoMode::Graphics320x200;
+        shown.width = 320;
+        shown.height = 200;
+        shown.pixels = pixels;
+        shown.palette = machine::kDefaultPalette;
+        shown.pointer = {true, 100, 100, &machine::kArrowPointer};
+    }
+    void pressKey(machine::Key key) override { calls += std::string("key ") + static_cast<char>(key.character) + "\n"; }
+    void pressCtrlBreak() override { calls += "ctrl-break\n"; }
+    void movePointer(int x, int y) override { calls += "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+    void pressButton(machine::MouseButton button) override { calls += "press " + name(button) + "\n"; }
+    void releaseButton(machine::MouseButton button) override { calls += "release " + name(button) + "\n"; }
+    void requestQuit() override { calls += "quit\n"; }
+    std::uint64_t inputGeneration() const override { return 0; }
+    machine::Frame frame() const override { return shown; }
+    void attachAudio(machine::AudioOut* out) override { audio = out; }
+
+    static std::string name(machine::MouseButton button) {
+        return button == machine::MouseButton::Left ? "left" : "right";
+    }
+
+    std::vector<std::uint8_t> pixels;
+    machine::Frame shown;
+    std::string calls;
+    machine::AudioOut* audio = nullptr;
+};
+
+TEST_F(HeadlessHostTest, TheScriptReachesTheMachineThroughItsFront) {
+    RecordingFront front;
+    std::string error;
+    host::HeadlessOptions options;
+    options.script = *host::parseScript("move 10 20\ndown\nright-down\nright-up\nup\ntype hi\nkey ctrl-break\n"
+                                        "screenshot " + (folder / "front.png").string() + " --pointer\nwait 1\n",
+                                        error);
+    host::HeadlessHost frontHost(std::move(options));
+    frontHost.attach(front);
+    EXPECT_EQ(front.audio, &frontHost);
+    frontHost.waitUntil(kNever, InputDelivery::Deliver);
+    frontHost.waitUntil(kNever, InputDelivery::Deliver);
+    EXPECT_EQ(front.calls,
+              "move 10 20\npress left\npress right\nrelease right\nrelease left\nkey h\nkey i\nctrl-break\nquit\n");
+
+    // The screenshot is the front's frame, the pointer scaled to its mode.
+    auto image = test::readPng(folder / "front.png");
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 320);
+    EXPECT_EQ(test::paletteIndexAt(*image, 3, 4), 12);
+    EXPECT_EQ(test::paletteIndexAt(*image, 0, 0), 1);
+    EXPECT_EQ(test::paletteIndexAt(*image, 51, 53), 15);
+}
+
 // One complete run: a screen, the script's screenshot, sound, the final
 // screenshot and the capture; returns the bytes of the three files.
 std::vector<std::vector<std::uint8_t>> recordRun(const fs::path& folder) {
@@ -291,13 +336,12 @@ std::vector<std::vector<std::uint8_t>> recordRun(const fs::path& folder) {
                                         error);
     host::HeadlessHost host(std::move(options));
     host.attach(machine);
-    machine.attachAudio(&host);
     machine.vga.setMode(machine::VideoMode::Graphics640x480);
     for (int x = 0; x < 640; ++x) machine.vga.setPixel(x, x % 480, static_cast<std::uint8_t>(x % 16));
     machine::RegisterSet show;
     show.ax = 1;
     machine.mouse.handleInterrupt(show);
-    while (!machine.quitRequested) {
+    while (!machine.quitRequested()) {
         host.pump(InputDelivery::Deliver);
         machine.speaker.tone(440, host.now(), kSecond / 100);
         host.waitUntil(host.now() + kSecond / 3, InputDelivery::Deliver);

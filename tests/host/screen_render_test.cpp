@@ -1,14 +1,16 @@
-// The screen as a monitor shows it: palette colours in the graphics modes,
-// character cells in the text mode, and the pointer drawn over a copy.
+// The machine's frame as a monitor shows it: palette colours in the graphics
+// modes, character cells in the text mode, and the pointer drawn over a copy.
 #include <gtest/gtest.h>
 
 #include "host/common/screen_render.h"
-#include "machine/vga.h"
+#include "machine/machine.h"
 
 namespace {
 
 using machine::Rgb;
 using machine::VideoMode;
+
+machine::PointerView arrowAt(int x, int y) { return {true, x, y, &machine::kArrowPointer}; }
 
 Rgb pixelOf(const host::RgbImage& image, int x, int y) {
     const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
@@ -28,11 +30,12 @@ TEST(ScreenRenderTest, GraphicsPixelsShowTheirPaletteColour) {
         int width, height;
     };
     for (Case c : {Case{VideoMode::Graphics640x480, 640, 480}, Case{VideoMode::Graphics320x200, 320, 200}}) {
-        machine::Vga vga;
+        machine::Machine m;
+        machine::Vga& vga = m.vga;
         vga.setMode(c.mode);
         for (int colour = 0; colour < 16; ++colour) vga.setPixel(colour, 0, static_cast<std::uint8_t>(colour));
         vga.setPixel(c.width - 1, c.height - 1, 9);
-        host::RgbImage image = host::renderScreen(vga);
+        host::RgbImage image = host::renderScreen(m.frame());
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
         ASSERT_EQ(image.rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
@@ -43,12 +46,13 @@ TEST(ScreenRenderTest, GraphicsPixelsShowTheirPaletteColour) {
 }
 
 TEST(ScreenRenderTest, TextCellsShowGlyphInForegroundOnBackground) {
-    machine::Vga vga;
+    machine::Machine m;
+    machine::Vga& vga = m.vga;
     ASSERT_EQ(vga.mode(), VideoMode::Text80x25);
     // Bit 7 of the attribute is a bright background, not blinking.
     vga.setCell(2, 3, {'A', 0xC1});
     vga.setCell(24, 79, {'g', 0x4E});
-    host::RgbImage image = host::renderScreen(vga);
+    host::RgbImage image = host::renderScreen(m.frame());
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 400);
 
@@ -92,7 +96,7 @@ TEST(ScreenRenderTest, PointerTipSitsAtTheScaledPosition) {
     };
     for (const Case& c : cases) {
         host::RgbImage image = blueImage(c.width, c.height);
-        host::drawPointer(image, c.mouseX, c.mouseY);
+        host::drawPointer(image, arrowAt(c.mouseX, c.mouseY));
         expectColour(image, c.tipX, c.tipY, 0);          // the tip is edge
         expectColour(image, c.tipX + 1, c.tipY + 3, 15);  // the body is white
         expectColour(image, c.tipX - 1, c.tipY, 1);      // nothing left of the tip
@@ -103,7 +107,7 @@ TEST(ScreenRenderTest, PointerTipSitsAtTheScaledPosition) {
 
 TEST(ScreenRenderTest, PointerIsClippedAtTheCorner) {
     host::RgbImage image = blueImage(640, 480);
-    host::drawPointer(image, 639, 479);
+    host::drawPointer(image, arrowAt(639, 479));
     expectColour(image, 639, 479, 0);
     int changed = 0;
     for (int y = 0; y < 480; ++y)
@@ -111,7 +115,7 @@ TEST(ScreenRenderTest, PointerIsClippedAtTheCorner) {
     EXPECT_EQ(changed, 1);
 
     host::RgbImage edge = blueImage(640, 480);
-    host::drawPointer(edge, 636, 470);
+    host::drawPointer(edge, arrowAt(636, 470));
     expectColour(edge, 636, 470, 0);
     expectColour(edge, 637, 473, 15);
     expectColour(edge, 636, 479, 0);  // the left edge runs on to the bottom row

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl/audio_mixer.h"
 #include "machine/machine.h"
 
 namespace {
@@ -215,12 +214,12 @@ TEST_F(SdlHostTest, ClosingTheWindowRequestsQuit) {
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     push(close);
     pumpAfterPause(InputDelivery::Deliver);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 
-    machine.quitRequested = false;
+    machine.clearQuitRequest();
     pushQuit();
     pumpAfterPause(InputDelivery::Deliver);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 }
 
 TEST_F(SdlHostTest, DiscardDropsInputButKeepsQuit) {
@@ -235,7 +234,7 @@ TEST_F(SdlHostTest, DiscardDropsInputButKeepsQuit) {
     EXPECT_TRUE(machine.keyboard.empty());
     EXPECT_FALSE(machine.keyboard.takeCtrlBreak());
     EXPECT_EQ(machine.mouse.x(), 320);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
 
     // The dropped keys are gone for good; the driver learns where the mouse
     // went, with the buttons as they are now.
@@ -254,7 +253,7 @@ TEST_F(SdlHostTest, WaitUntilReturnsAtTheDeadline) {
         EXPECT_LT(host.now(), deadline + 2 * kNanosecondsPerSecond);
     }
     // A quit asked for earlier does not turn the wait into a spin.
-    machine.quitRequested = true;
+    machine.requestQuit();
     const machine::Nanoseconds deadline = host.now() + 30 * kMillisecond;
     host.waitUntil(deadline, InputDelivery::Deliver);
     EXPECT_GE(host.now(), deadline);
@@ -294,7 +293,7 @@ TEST_F(SdlHostTest, WaitUnderDiscardIgnoresInputButEndsOnQuit) {
     user.join();
     EXPECT_GE(host.now(), start + 100 * kMillisecond);
     EXPECT_LT(host.now(), start + 10 * kNanosecondsPerSecond);
-    EXPECT_TRUE(machine.quitRequested);
+    EXPECT_TRUE(machine.quitRequested());
     EXPECT_TRUE(machine.keyboard.empty());
 }
 
@@ -328,89 +327,6 @@ TEST_F(SdlHostTest, ChangedPictureReachesTheWindow) {
     pumpAfterPause(InputDelivery::Deliver);
     EXPECT_EQ(shownAt(636, 477), kRed);
     EXPECT_EQ(shownAt(0, 0), kBlack);
-}
-
-// The mixer places sound by machine time, lead frames after the present.
-class AudioMixerTest : public ::testing::Test {
-protected:
-    static constexpr std::uint64_t kLead = 100;
-
-    static machine::Nanoseconds frameTime(std::uint64_t frames) {
-        return frames * kNanosecondsPerSecond / machine::kAudioRateHz;
-    }
-    static std::vector<std::int16_t> tone(std::size_t frames, std::int16_t value) {
-        return std::vector<std::int16_t>(frames * 2, value);
-    }
-    // The next `frames` frames, left channel.
-    std::vector<int> readLeft(std::size_t frames) {
-        std::vector<std::int16_t> stereo(frames * 2, 12345);
-        mixer.read(stereo);
-        std::vector<int> left;
-        for (std::size_t i = 0; i < frames; ++i) left.push_back(stereo[i * 2]);
-        return left;
-    }
-
-    host::AudioMixer mixer{kLead};
-};
-
-TEST_F(AudioMixerTest, OverlappingSoundsAreSummedAndSaturated) {
-    mixer.place(0, 0, tone(200, 1000));
-    mixer.place(frameTime(50), 0, tone(100, 32000));
-    mixer.place(frameTime(60), 0, tone(10, -32000));
-    const std::vector<int> left = readLeft(400);
-    EXPECT_EQ(left[0], 0);
-    EXPECT_EQ(left[99], 0);
-    EXPECT_EQ(left[100], 1000);
-    EXPECT_EQ(left[149], 1000);
-    EXPECT_EQ(left[150], 32767);
-    EXPECT_EQ(left[160], 1000);  // 1000 + 32000 - 32000
-    EXPECT_EQ(left[249], 32767);
-    EXPECT_EQ(left[250], 1000);
-    EXPECT_EQ(left[299], 1000);
-    EXPECT_EQ(left[300], 0);
-    EXPECT_TRUE(mixer.idle());
-}
-
-TEST_F(AudioMixerTest, PiecesOfOneSourceStaySeamless) {
-    // A piece every 100 frames, each handed over after its time has come.
-    const machine::Nanoseconds start = 123'456'789;
-    mixer.place(start, start, tone(100, 1));
-    EXPECT_EQ(readLeft(150)[100], 1);
-    mixer.place(start + frameTime(100), start + frameTime(150), tone(100, 2));
-    const std::vector<int> left = readLeft(200);
-    EXPECT_EQ(left[49], 1);
-    EXPECT_EQ(left[50], 2);
-    EXPECT_EQ(left[149], 2);
-    EXPECT_EQ(left[150], 0);
-}
-
-TEST_F(AudioMixerTest, LatePieceStartsNowAndTheNextFollowsIt) {
-    const machine::Nanoseconds start = 123'456'789;
-    mixer.place(start, start, tone(1000, 10));
-    readLeft(300);
-    // Should have started at frame 200, already read: it starts at 300, and
-    // the piece after it continues where it ends.
-    mixer.place(start + frameTime(100), start + frameTime(250), tone(100, 3));
-    mixer.place(start + frameTime(200), start + frameTime(250), tone(100, 4));
-    const std::vector<int> left = readLeft(250);
-    EXPECT_EQ(left[0], 13);
-    EXPECT_EQ(left[99], 13);
-    EXPECT_EQ(left[100], 14);
-    EXPECT_EQ(left[199], 14);
-    EXPECT_EQ(left[200], 10);
-}
-
-TEST_F(AudioMixerTest, SoundWhoseTimeHasPassedStartsAtOnce) {
-    readLeft(1000);
-    mixer.place(0, kNanosecondsPerSecond, tone(10, 7));
-    const std::vector<int> left = readLeft(20);
-    EXPECT_EQ(left[0], 7);
-    EXPECT_EQ(left[9], 7);
-    EXPECT_EQ(left[10], 0);
-
-    // Far ahead of any sensible time: dropped, not queued.
-    mixer.place(machine::kNever - 1, 0, tone(10, 7));
-    EXPECT_TRUE(mixer.idle());
 }
 
 TEST(SdlHostSound, WithoutADeviceNothingFails) {

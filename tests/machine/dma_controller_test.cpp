@@ -39,11 +39,11 @@ protected:
         io.write(p.mask, 0x04 | k);
         io.write(p.clearFlipFlop, 0);
         io.write(p.mode, static_cast<std::uint8_t>(mode | k));
-        io.write(p.address, address & 0xFF);
-        io.write(p.address, address >> 8);
+        io.write(p.address, static_cast<std::uint8_t>(address & 0xFF));
+        io.write(p.address, static_cast<std::uint8_t>(address >> 8));
         io.write(p.page, page);
-        io.write(p.count, count & 0xFF);
-        io.write(p.count, count >> 8);
+        io.write(p.count, static_cast<std::uint8_t>(count & 0xFF));
+        io.write(p.count, static_cast<std::uint8_t>(count >> 8));
         io.write(p.mask, k);
     }
     std::vector<std::uint8_t> take(int channel, std::size_t bytes) {

@@ -153,7 +153,7 @@ TEST_F(SoundBlasterTest, ABlockEndsAfterItsPlayingTime) {
 
         const Nanoseconds end = runToTerminalCount(10'000'000'000);
         const double seconds = c.length / c.byteRate;
-        EXPECT_NEAR((end - start) * 1e-9, seconds, 1e-6);
+        EXPECT_NEAR(static_cast<double>(end - start) * 1e-9, seconds, 1e-6);
         EXPECT_EQ(m.interruptController.requests(), 1u << 5) << "IRQ 5 raised at the end";
         in(base() + 0xE);
         EXPECT_EQ(m.interruptController.requests(), 0u) << "and acknowledged by reading +0xE";
@@ -198,7 +198,7 @@ TEST_F(SoundBlasterTest, HighSpeedKeepsItsLengthAndTakesNoCommands) {
         dsp({0x14, 0, 0});  // ignored
         const Nanoseconds start = m.now();
         const Nanoseconds end = runToTerminalCount(1'000'000'000);
-        EXPECT_NEAR((end - start) * 1e-9, 100 * 45e-6, 1e-6) << "block " << block;
+        EXPECT_NEAR(static_cast<double>(end - start) * 1e-9, 100 * 45e-6, 1e-6) << "block " << block;
         EXPECT_EQ(in(base() + 0xC), 0x7F);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(SoundBlasterTest, ATransferTheCardCannotTakeNeverEnds) {
     const Nanoseconds start = m.now();
     const Nanoseconds end = runToTerminalCount(10'000'000'000);
     ASSERT_NE(end, 0u);
-    EXPECT_NEAR((end - start) * 1e-9, 1000 * 91e-6, 0.02);
+    EXPECT_NEAR(static_cast<double>(end - start) * 1e-9, 1000 * 91e-6, 0.02);
 }
 
 TEST_F(SoundBlasterTest, AResetStopsTheBlock) {
@@ -323,7 +323,8 @@ TEST(AbsentSoundBlasterTest, NothingAnswers) {
     m.io.write(0x226, 1);
     m.io.write(0x226, 0);
     m.advanceTo(10'000'000);
-    for (std::uint16_t offset : {0x4, 0x5, 0xA, 0xC, 0xE}) EXPECT_EQ(m.io.read(0x220 + offset), 0xFF);
+    const std::uint16_t cardPorts[] = {0x224, 0x225, 0x22A, 0x22C, 0x22E};
+    for (std::uint16_t port : cardPorts) EXPECT_EQ(m.io.read(port), 0xFF);
     EXPECT_EQ(machine::blasterValue(m.soundBlaster.settings()), "");
     EXPECT_EQ(machine::blasterValue({true, 0x240, 3}), "A240 I5 D3 T3");
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/common/wave_io.h"
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
 #include "platform/machine_services.h"
@@ -150,7 +151,6 @@ protected:
     SpeakerCaptureTest() : drive_(test::makeTempFolder("drive")), captures_(test::makeTempFolder("capture")) {
         host.captureFile = (captures_ / "speaker.wav").string();
         host.attach(machine);
-        machine.attachAudio(&host);
         runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
@@ -170,23 +170,11 @@ protected:
     fs::path captures_;
 };
 
-std::string eightBitWave(int rateHz, const std::string& samples) {
-    std::string out = "RIFF";
-    auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    put(36 + static_cast<std::uint32_t>(samples.size()), 4);
-    out += "WAVEfmt ";
-    put(16, 4), put(1, 2), put(1, 2), put(rateHz, 4), put(rateHz, 4), put(1, 2), put(8, 2);
-    out += "data";
-    put(static_cast<std::uint32_t>(samples.size()), 4);
-    return out + samples;
-}
-
 TEST_F(SpeakerCaptureTest, ThePlayersSoundIsMixedInAndTheMachineTimeCoversIt) {
     fs::create_directories(drive_ / "TESSARIN");
     fs::copy_file(kSpeakerPlayer, drive_ / "TESSARIN" / "pc");
-    std::ofstream(drive_ / "TESSARIN" / "dat1.cfg", std::ios::binary) << eightBitWave(11025, std::string(11025, '\xc0'));
+    std::ofstream(drive_ / "TESSARIN" / "dat1.cfg", std::ios::binary)
+        << host::encodeWave({1, 11025, 8}, std::string(11025, '\xc0'));
 
     RunCommand("C:\\TESSARIN\\pc C:\\TESSARIN\\dat1.cfg /s:60");
 

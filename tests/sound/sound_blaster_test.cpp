@@ -61,7 +61,8 @@ TEST_F(CardTest, ResetDspAnswersOrGivesUpAfterASecond) {
     EXPECT_FALSE(ResetDsp());
 
     // A card at 0x250 that never raises bit 7 of +0xE.
-    machine.io.claim(0x250, 16, [](std::uint16_t) -> std::uint8_t { return 0x00; }, nullptr);
+    machine::PortClaim stuckCard =
+        machine.io.claim(0x250, 16, [](std::uint16_t) -> std::uint8_t { return 0x00; }, nullptr);
     SbPortBase = 0x250;
     const machine::Nanoseconds start = host.now();
     EXPECT_FALSE(ResetDsp());

@@ -1,6 +1,6 @@
 #pragma once
-// WAV files built byte by byte for the sound tests, and the sox encoder for
-// files made the way users make them.
+// WAV files for the sound tests, malformed as a test asks, and the sox
+// encoder for files made the way users make them.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include "host/common/wave_io.h"
 
 namespace test {
 
@@ -34,16 +36,24 @@ inline std::string littleEndian(std::int64_t value, int bytes) {
     return out;
 }
 
+// The canonical file of the fields' format, with every field a test set
+// differently written over it.
 inline std::string waveFile(const WaveFields& f, const std::string& samples) {
-    std::string format = littleEndian(1, 2) + littleEndian(f.channels, 2) + littleEndian(f.sampleRate, 4) +
-                         littleEndian(f.bytesPerSecond, 4) + littleEndian(f.channels * f.bitsPerSample / 8, 2) +
-                         littleEndian(f.bitsPerSample, 2);
-    // The body's extra bytes; a size too large to be real comes without them.
-    if (f.formatSize > 16 && f.formatSize <= 0x10000) format += std::string(static_cast<std::size_t>(f.formatSize - 16), '\0');
-    const std::string body = f.formType + f.formatId + littleEndian(f.formatSize, 4) + format + f.chunkBeforeData +
-                             f.dataId + littleEndian(f.dataLength.value_or(static_cast<std::int32_t>(samples.size())), 4) +
-                             samples;
-    return f.riffId + littleEndian(static_cast<std::int64_t>(body.size()), 4) + body;
+    std::string file = host::encodeWave({f.channels, f.sampleRate, f.bitsPerSample}, samples);
+    // Offsets of the canonical layout.
+    file.replace(0, 4, f.riffId);
+    file.replace(8, 4, f.formType);
+    file.replace(12, 4, f.formatId);
+    file.replace(16, 4, littleEndian(f.formatSize, 4));
+    file.replace(28, 4, littleEndian(f.bytesPerSecond, 4));
+    file.replace(36, 4, f.dataId);
+    if (f.dataLength) file.replace(40, 4, littleEndian(*f.dataLength, 4));
+    // The format's extra bytes; a size too large to be real comes without them.
+    std::string extra;
+    if (f.formatSize > 16 && f.formatSize <= 0x10000) extra.assign(static_cast<std::size_t>(f.formatSize - 16), '\0');
+    file.insert(36, extra + f.chunkBeforeData);
+    file.replace(4, 4, littleEndian(static_cast<std::int64_t>(file.size()) - 8, 4));
+    return file;
 }
 
 // Unsigned 8-bit samples of a sine wave.

@@ -13,7 +13,7 @@ class FakeHost : public host::Host {
 public:
     explicit FakeHost(double timeOfDayAtStart = 12 * 3600.0) : timeOfDay_(timeOfDayAtStart) {}
 
-    void attach(machine::Machine& machine) override { machine_ = &machine; }
+    void attach(machine::HostFront& front) override { front.attachAudio(this); }
     host::Nanoseconds now() override { return now_; }
     double timeOfDayAtStart() const override { return timeOfDay_; }
     void pump(host::InputDelivery) override { now_ += 1000; }
@@ -37,7 +37,6 @@ public:
     std::vector<std::int16_t> audio;
 
 private:
-    machine::Machine* machine_ = nullptr;
     host::Nanoseconds now_ = 0;
     double timeOfDay_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/wave_io.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
 
@@ -18,25 +19,9 @@ namespace fs = std::filesystem;
 
 const std::string kPlayer = TESSARIN_BUILD_DIR "/tools/speaker_player/pc";
 
-void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A canonical WAV header and the samples.
+// A canonical WAV file of the samples.
 std::string waveFile(int channels, int rateHz, int bits, const std::string& samples) {
-    std::string out = "RIFF";
-    putLittleEndian(out, 36 + static_cast<std::uint32_t>(samples.size()), 4);
-    out += "WAVEfmt ";
-    putLittleEndian(out, 16, 4);
-    putLittleEndian(out, 1, 2);
-    putLittleEndian(out, channels, 2);
-    putLittleEndian(out, rateHz, 4);
-    putLittleEndian(out, rateHz * channels * bits / 8, 4);
-    putLittleEndian(out, channels * bits / 8, 2);
-    putLittleEndian(out, bits, 2);
-    out += "data";
-    putLittleEndian(out, static_cast<std::uint32_t>(samples.size()), 4);
-    return out + samples;
+    return host::encodeWave({channels, rateHz, bits}, samples);
 }
 
 // A square wave between 0 and 255, `frames` long.
@@ -46,31 +31,14 @@ std::string squareWave(int channels, int frames) {
     return samples;
 }
 
-struct Rendered {
-    int channels = 0;
-    int rateHz = 0;
-    int bits = 0;
-    std::vector<std::int16_t> samples;
-};
-
-Rendered readRendered(const std::string& bytes) {
-    auto number = [&](std::size_t at, int size) {
-        std::uint32_t value = 0;
-        for (int i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
-        return value;
-    };
-    Rendered r;
-    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0) return r;
-    r.channels = static_cast<int>(number(22, 2));
-    r.rateHz = static_cast<int>(number(24, 4));
-    r.bits = static_cast<int>(number(34, 2));
-    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) r.samples.push_back(static_cast<std::int16_t>(number(at, 2)));
-    return r;
+// What the player wrote; nothing when the file is not a WAV file.
+host::WaveSound readRendered(const fs::path& capture) {
+    return host::readWaveFile(capture).value_or(host::WaveSound{{0, 0, 0}, {}});
 }
 
-int loudest(const Rendered& r) {
+int loudest(const host::WaveSound& sound) {
     int peak = 0;
-    for (std::int16_t s : r.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (std::int16_t s : sound.samples16()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak;
 }
 
@@ -104,11 +72,11 @@ TEST_F(SpeakerPlayerTest, TheRenderedSoundLastsAsLongAsTheInput) {
         test::writeFileContent(sound, waveFile(c.channels, c.rateHz, 8, squareWave(c.channels, c.frames)));
         test::ToolRun result = play({sound.string()});
         ASSERT_EQ(result.exitStatus, 0) << result.errors;
-        Rendered rendered = readRendered(test::fileContent(capture()));
-        EXPECT_EQ(rendered.channels, 2);
-        EXPECT_EQ(rendered.rateHz, 44100);
-        EXPECT_EQ(rendered.bits, 16);
-        EXPECT_EQ(rendered.samples.size(), c.renderedFrames * 2) << c.rateHz << " Hz, " << c.frames << " frames";
+        host::WaveSound rendered = readRendered(capture());
+        EXPECT_EQ(rendered.format.channels, 2);
+        EXPECT_EQ(rendered.format.rateHz, 44100);
+        EXPECT_EQ(rendered.format.bitsPerSample, 16);
+        EXPECT_EQ(rendered.frameCount(), c.renderedFrames) << c.rateHz << " Hz, " << c.frames << " frames";
     }
 }
 
@@ -116,11 +84,11 @@ TEST_F(SpeakerPlayerTest, TheLoudnessOptionScalesTheSamples) {
     fs::path sound = folder_ / "dat2.cfg";
     test::writeFileContent(sound, waveFile(1, 22050, 8, squareWave(1, 2205)));
     ASSERT_EQ(play({sound.string()}).exitStatus, 0);
-    const int full = loudest(readRendered(test::fileContent(capture())));
+    const int full = loudest(readRendered(capture()));
     EXPECT_GE(full, 32000);
     for (int percent : {80, 60, 0}) {
         ASSERT_EQ(play({sound.string(), "/s:" + std::to_string(percent)}).exitStatus, 0);
-        EXPECT_NEAR(loudest(readRendered(test::fileContent(capture()))), full * percent / 100, full / 100)
+        EXPECT_NEAR(loudest(readRendered(capture())), full * percent / 100, full / 100)
             << percent;
     }
 }

@@ -43,7 +43,7 @@ std::vector<std::uint8_t> makeChime(ChimeDirection direction) {
     for (std::size_t i = 0; i < kSampleCount; ++i) {
         double t = static_cast<double>(i) / kChimeRateHz;
         double value = 0;
-        for (std::size_t n = 0; n < notes.size(); ++n) value += noteAt(notes[n], t - kNoteSpacingSeconds * n);
+        for (std::size_t n = 0; n < notes.size(); ++n) value += noteAt(notes[n], t - kNoteSpacingSeconds * static_cast<double>(n));
         double untilEnd = lengthSeconds - t;
         if (untilEnd < kFadeOutSeconds) value *= untilEnd / kFadeOutSeconds;
         mix[i] = value;

@@ -3,9 +3,10 @@
 // nothing but the argument.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "chime.h"
-#include "mono_wave_file.h"
+#include "host/common/wave_io.h"
 
 int main(int argc, char** argv) {
     std::string which = argc == 3 ? argv[1] : "";
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto direction = which == "start" ? sound::ChimeDirection::Rising : sound::ChimeDirection::Falling;
-    if (!sound::writeMonoWave(argv[2], sound::makeChime(direction), sound::kChimeRateHz)) {
+    const std::vector<std::uint8_t> samples = sound::makeChime(direction);
+    const host::WaveFormat format{1, sound::kChimeRateHz, 8};
+    if (!host::writeWaveFile(argv[2], format, std::string(samples.begin(), samples.end()))) {
         std::cerr << "sound-maker: cannot write " << argv[2] << "\n";
         return 1;
     }

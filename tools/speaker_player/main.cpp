@@ -10,9 +10,9 @@
 #include <string>
 
 #include "eight_bit_wave.h"
+#include "host/common/wave_io.h"
 #include "sdl_playback.h"
 #include "speaker_render.h"
-#include "stereo_wave_file.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
 
     const char* captureFile = std::getenv("TESSARIN_SPEAKER_OUT");
     if (captureFile && *captureFile) {
-        if (!speaker::writeStereoWave(captureFile, frames, speaker::kOutputRateHz))
+        const host::WaveFormat format{2, speaker::kOutputRateHz, 16};
+        if (!host::writeWaveFile(captureFile, format, host::littleEndianSamples(frames)))
             return failWith(std::string("cannot write ") + captureFile);
         return 0;
     }

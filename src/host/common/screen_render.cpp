@@ -1,11 +1,12 @@
 #include "host/common/screen_render.h"
 
-#include <array>
-
 namespace host {
 
 namespace {
 
+using machine::Frame;
+using machine::PointerDot;
+using machine::PointerShape;
 using machine::Rgb;
 using machine::Vga;
 using machine::VideoMode;
@@ -28,27 +29,25 @@ RgbImage blankImage(int width, int height) {
     return image;
 }
 
-RgbImage renderGraphics(const Vga& vga) {
-    RgbImage image = blankImage(vga.width(), vga.height());
-    const std::vector<std::uint8_t>& pixels = vga.pixels();
+RgbImage renderGraphics(const Frame& frame) {
+    RgbImage image = blankImage(frame.width, frame.height);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            putPixel(image, x, y,
-                     machine::kDefaultPalette[pixels[static_cast<std::size_t>(y) * image.width + x] & 0x0F]);
+            putPixel(image, x, y, frame.palette[frame.pixels[static_cast<std::size_t>(y) * image.width + x] & 0x0F]);
     return image;
 }
 
 // Attribute bits 0-3 are the foreground, 4-7 the background; bit 7 gives the
 // bright backgrounds rather than blinking, as with blinking switched off.
-RgbImage renderText(const Vga& vga) {
+RgbImage renderText(const Frame& frame) {
     RgbImage image = blankImage(Vga::kTextColumns * kCellWidth, Vga::kTextRows * kCellHeight);
     for (int row = 0; row < Vga::kTextRows; ++row) {
         for (int column = 0; column < Vga::kTextColumns; ++column) {
-            const Vga::TextCell& cell = vga.cell(row, column);
-            Rgb foreground = machine::kDefaultPalette[cell.attribute & 0x0F];
-            Rgb background = machine::kDefaultPalette[cell.attribute >> 4];
+            const Vga::TextCell& cell = frame.cells[static_cast<std::size_t>(row * Vga::kTextColumns + column)];
+            Rgb foreground = frame.palette[cell.attribute & 0x0F];
+            Rgb background = frame.palette[cell.attribute >> 4];
             for (int line = 0; line < kCellHeight; ++line) {
-                std::uint8_t bits = machine::kCharacterSet[cell.character * kCellHeight + line];
+                std::uint8_t bits = frame.characterSet[static_cast<std::size_t>(cell.character * kCellHeight + line)];
                 for (int dot = 0; dot < kCellWidth; ++dot) {
                     bool set = (bits & (0x80 >> dot)) != 0;
                     putPixel(image, column * kCellWidth + dot, row * kCellHeight + line,
@@ -60,59 +59,35 @@ RgbImage renderText(const Vga& vga) {
     return image;
 }
 
-// '#' the black edge, 'o' the white body; the tip is the top-left corner.
-constexpr int kPointerWidth = 12;
-constexpr int kPointerHeight = 19;
-constexpr std::array<const char*, kPointerHeight> kPointerShape = {{
-    "#...........",
-    "##..........",
-    "#o#.........",
-    "#oo#........",
-    "#ooo#.......",
-    "#oooo#......",
-    "#ooooo#.....",
-    "#oooooo#....",
-    "#ooooooo#...",
-    "#oooooooo#..",
-    "#ooooooooo#.",
-    "#oooooo#####",
-    "#ooo#oo#....",
-    "#oo##oo#....",
-    "#o#..#oo#...",
-    "##...#oo#...",
-    "#.....#oo#..",
-    "......#oo#..",
-    ".......##...",
-}};
-
 }  // namespace
 
-RgbImage renderScreen(const Vga& vga) {
-    if (vga.mode() == VideoMode::Text80x25) return renderText(vga);
-    return renderGraphics(vga);
+RgbImage renderScreen(const Frame& frame) {
+    if (frame.mode == VideoMode::Text80x25) return renderText(frame);
+    return renderGraphics(frame);
 }
 
-void drawPointer(RgbImage& image, int mouseX, int mouseY) {
+void drawPointer(RgbImage& image, const machine::PointerView& pointer) {
     // The driver counts in 640 x 480 whatever the mode; a monitor stretches
     // the other modes over the same area.
-    int tipX = mouseX;
-    int tipY = mouseY;
+    int tipX = pointer.x;
+    int tipY = pointer.y;
     if (image.width == 320) {
-        tipX = mouseX / 2;
-        tipY = mouseY / 2;
+        tipX = pointer.x / 2;
+        tipY = pointer.y / 2;
     } else if (image.height == 400) {
-        tipY = mouseY * 400 / 480;
+        tipY = pointer.y * 400 / 480;
     }
+    const PointerShape& shape = *pointer.shape;
     constexpr Rgb kEdge{0x00, 0x00, 0x00};
     constexpr Rgb kBody{0xFF, 0xFF, 0xFF};
-    for (int row = 0; row < kPointerHeight; ++row) {
+    for (int row = 0; row < PointerShape::kHeight; ++row) {
         int y = tipY + row;
         if (y < 0 || y >= image.height) continue;
-        for (int column = 0; column < kPointerWidth; ++column) {
+        for (int column = 0; column < PointerShape::kWidth; ++column) {
             int x = tipX + column;
-            char dot = kPointerShape[row][column];
-            if (x < 0 || x >= image.width || dot == '.') continue;
-            putPixel(image, x, y, dot == '#' ? kEdge : kBody);
+            const PointerDot dot = shape.dot(column, row);
+            if (x < 0 || x >= image.width || dot == PointerDot::Clear) continue;
+            putPixel(image, x, y, dot == PointerDot::Edge ? kEdge : kBody);
         }
     }
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Turns the display adapter's memory into RGB pixels, as a monitor shows it:
-// the graphics modes through the palette, the text mode in 8 x 16 cells of
-// the built-in character set. The pointer is drawn over a copy, never into
-// the machine's memory.
+// Turns the machine's frame into RGB pixels, as a monitor shows it: the
+// graphics modes through the palette, the text mode in 8 x 16 cells of the
+// character set. The pointer is drawn over a copy, never into the machine.
 #include <cstdint>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/frame.h"
 
 namespace host {
 
@@ -17,10 +16,10 @@ struct RgbImage {
 };
 
 // 640 x 480, 320 x 200 or 640 x 400 (text mode).
-RgbImage renderScreen(const machine::Vga& vga);
-// The classic arrow, white with a black edge, tip at the pointer position
+RgbImage renderScreen(const machine::Frame& frame);
+// The pointer's shape, white body with a black edge, tip at its position
 // given in the 640 x 480 coordinates of the mouse driver (scaled for the
-// other modes); clipped to the image.
-void drawPointer(RgbImage& image, int mouseX, int mouseY);
+// other modes); clipped to the image. Drawn whether or not it is visible.
+void drawPointer(RgbImage& image, const machine::PointerView& pointer);
 
 }  // namespace host

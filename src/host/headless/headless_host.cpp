@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <limits>
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
+#include "host/common/wave_io.h"
 
 namespace host {
 
@@ -18,47 +17,14 @@ using Kind = ScriptAction::Kind;
 
 // One pump is the cost of one operation of the shell.
 constexpr Nanoseconds kPumpCost = 1000;
-constexpr std::uint64_t kBlockFrames = machine::kAudioRateHz;
-constexpr int kChannels = 2;
-constexpr std::uint32_t kWavHeaderBytes = 44;
-constexpr std::uint32_t kBytesPerFrame = kChannels * sizeof(std::int16_t);
-// The RIFF size fields are 32 bits.
+constexpr std::size_t kChannels = 2;
+// The capture is written a second at a time.
+constexpr std::uint64_t kPieceFrames = machine::kAudioRateHz;
 constexpr std::uint64_t kLongestWavFrames =
-    (std::numeric_limits<std::uint32_t>::max() - kWavHeaderBytes) / kBytesPerFrame;
+    kLongestWaveDataBytes / static_cast<std::uint64_t>(kMachineAudioFormat.bytesPerFrame());
 
 Nanoseconds addSaturating(Nanoseconds a, Nanoseconds b) {
     return a > machine::kNever - b ? machine::kNever : a + b;
-}
-
-// The first sample frame at or after machine time `t`, without overflowing
-// for long runs.
-std::uint64_t frameAt(Nanoseconds t) {
-    constexpr Nanoseconds kSecond = machine::kNanosecondsPerSecond;
-    return t / kSecond * machine::kAudioRateHz + (t % kSecond) * machine::kAudioRateHz / kSecond;
-}
-
-void putLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::vector<char> wavHeader(std::uint64_t frames) {
-    std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * kBytesPerFrame);
-    std::vector<char> header;
-    auto putText = [&](const char* text) { header.insert(header.end(), text, text + 4); };
-    putText("RIFF");
-    putLittleEndian(header, kWavHeaderBytes - 8 + dataBytes, 4);
-    putText("WAVE");
-    putText("fmt ");
-    putLittleEndian(header, 16, 4);
-    putLittleEndian(header, 1, 2);  // integer PCM
-    putLittleEndian(header, kChannels, 2);
-    putLittleEndian(header, machine::kAudioRateHz, 4);
-    putLittleEndian(header, machine::kAudioRateHz * kBytesPerFrame, 4);
-    putLittleEndian(header, kBytesPerFrame, 2);
-    putLittleEndian(header, 16, 2);
-    putText("data");
-    putLittleEndian(header, dataBytes, 4);
-    return header;
 }
 
 }  // namespace
@@ -80,7 +46,10 @@ HeadlessHost::~HeadlessHost() {
     }
 }
 
-void HeadlessHost::attach(machine::Machine& machine) { machine_ = &machine; }
+void HeadlessHost::attach(machine::HostFront& front) {
+    front_ = &front;
+    front_->attachAudio(this);
+}
 
 void HeadlessHost::pump(InputDelivery delivery) {
     // While a program runs in front of the shell the clock stands still, so
@@ -99,7 +68,7 @@ void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     if (deadline == machine::kNever) {
         if (scriptEnded_) {
             // Nothing will ever come: the run is over.
-            if (machine_) machine_->quitRequested = true;
+            if (front_) front_->requestQuit();
         } else {
             // A wait for nothing while a program runs: move on to where the
             // script goes on rather than to the end of time.
@@ -134,17 +103,17 @@ void HeadlessHost::takeWaits() {
 }
 
 void HeadlessHost::perform(const ScriptAction& action) {
-    assert(machine_ && "the host runs a script only once attached to a machine");
-    machine::MouseDriver& mouse = machine_->mouse;
+    assert(front_ && "the host runs a script only once attached to a machine");
+    using machine::MouseButton;
     switch (action.kind) {
         case Kind::Wait: break;
-        case Kind::Move: mouse.movePointer(action.x, action.y); break;
-        case Kind::LeftDown: mouse.setButtons(mouse.buttons() | 1); break;
-        case Kind::LeftUp: mouse.setButtons(mouse.buttons() & ~1); break;
-        case Kind::RightDown: mouse.setButtons(mouse.buttons() | 2); break;
-        case Kind::RightUp: mouse.setButtons(mouse.buttons() & ~2); break;
-        case Kind::Key: machine_->keyboard.press(action.key); break;
-        case Kind::CtrlBreak: machine_->keyboard.pressCtrlBreak(); break;
+        case Kind::Move: front_->movePointer(action.x, action.y); break;
+        case Kind::LeftDown: front_->pressButton(MouseButton::Left); break;
+        case Kind::LeftUp: front_->releaseButton(MouseButton::Left); break;
+        case Kind::RightDown: front_->pressButton(MouseButton::Right); break;
+        case Kind::RightUp: front_->releaseButton(MouseButton::Right); break;
+        case Kind::Key: front_->pressKey(action.key); break;
+        case Kind::CtrlBreak: front_->pressCtrlBreak(); break;
         case Kind::Screenshot: takeScreenshot(action.file, action.pointer); break;
         case Kind::Quit: endScript(); break;
     }
@@ -152,14 +121,14 @@ void HeadlessHost::perform(const ScriptAction& action) {
 
 void HeadlessHost::endScript() {
     scriptEnded_ = true;
-    if (machine_) machine_->quitRequested = true;
+    if (front_) front_->requestQuit();
 }
 
 void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot pointer) {
-    assert(machine_ && "a screenshot needs the machine");
-    RgbImage image = renderScreen(machine_->vga);
-    if (pointer == PointerInScreenshot::AsShown && machine_->mouse.pointerVisible())
-        drawPointer(image, machine_->mouse.x(), machine_->mouse.y());
+    assert(front_ && "a screenshot needs the machine");
+    const machine::Frame frame = front_->frame();
+    RgbImage image = renderScreen(frame);
+    if (pointer == PointerInScreenshot::AsShown && frame.pointer.visible) drawPointer(image, frame.pointer);
     if (!writePng(image, outputPath(file))) {
         std::cerr << "tessarin: cannot write the screenshot " << file << "\n";
         outputFailed_ = true;
@@ -168,19 +137,10 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
 
 void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
     if (options_.audioOut.empty()) return;
-    std::uint64_t frame = frameAt(at);
-    std::size_t frames = stereoFrames.size() / kChannels;
-    for (std::size_t i = 0; i < frames; ++i, ++frame) {
-        if (frame >= kLongestWavFrames) break;
-        std::vector<std::int16_t>& block = audioBlocks_[frame / kBlockFrames];
-        if (block.empty()) block.assign(kBlockFrames * kChannels, 0);
-        for (int channel = 0; channel < kChannels; ++channel) {
-            std::int16_t& sample = block[(frame % kBlockFrames) * kChannels + channel];
-            int mixed = sample + stereoFrames[i * kChannels + channel];
-            sample = static_cast<std::int16_t>(std::clamp(mixed, -32768, 32767));
-        }
-        audioEndFrame_ = std::max(audioEndFrame_, frame + 1);
-    }
+    const std::uint64_t first = machine::frameAt(at);
+    if (first >= kLongestWavFrames) return;
+    const std::uint64_t frames = std::min<std::uint64_t>(stereoFrames.size() / kChannels, kLongestWavFrames - first);
+    capture_.mixAt(first, stereoFrames.first(static_cast<std::size_t>(frames) * kChannels));
 }
 
 std::string HeadlessHost::speakerCaptureFile() {
@@ -192,37 +152,25 @@ void HeadlessHost::programEnding(int exitStatus) {
     (void)exitStatus;
     if (ended_) return;
     ended_ = true;
-    if (!options_.finalScreenshot.empty() && machine_)
+    if (!options_.finalScreenshot.empty() && front_)
         takeScreenshot(options_.finalScreenshot, PointerInScreenshot::Hidden);
     if (!options_.audioOut.empty()) writeAudio();
 }
 
 void HeadlessHost::writeAudio() {
-    std::uint64_t frames = std::max(frameAt(now_), audioEndFrame_);
+    std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
     if (frames > kLongestWavFrames) {
         std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
         frames = kLongestWavFrames;
     }
-    std::ofstream out(outputPath(options_.audioOut), std::ios::binary | std::ios::trunc);
-    std::vector<char> header = wavHeader(frames);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-
-    const std::vector<std::int16_t> silence(kBlockFrames * kChannels, 0);
-    std::vector<char> bytes;
-    for (std::uint64_t first = 0; first < frames && out; first += kBlockFrames) {
-        auto found = audioBlocks_.find(first / kBlockFrames);
-        const std::vector<std::int16_t>& block = found != audioBlocks_.end() ? found->second : silence;
-        std::size_t samples = static_cast<std::size_t>(std::min(kBlockFrames, frames - first)) * kChannels;
-        bytes.clear();
-        for (std::size_t i = 0; i < samples; ++i) {
-            auto sample = static_cast<std::uint16_t>(block[i]);
-            bytes.push_back(static_cast<char>(sample & 0xFF));
-            bytes.push_back(static_cast<char>(sample >> 8));
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WaveFileWriter out(outputPath(options_.audioOut), kMachineAudioFormat);
+    std::vector<std::int16_t> piece;
+    for (std::uint64_t first = 0; first < frames; first += kPieceFrames) {
+        piece.resize(static_cast<std::size_t>(std::min(kPieceFrames, frames - first)) * kChannels);
+        capture_.read(piece);
+        out.append(piece);
     }
-    out.close();
-    if (out.fail()) {
+    if (!out.close()) {
         std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
         outputFailed_ = true;
     }

@@ -6,10 +6,10 @@
 // give byte-identical files.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "host/common/audio_mixer.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 
@@ -29,7 +29,7 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    void attach(machine::Machine& machine) override;
+    void attach(machine::HostFront& front) override;
     Nanoseconds now() override { return now_; }
     double timeOfDayAtStart() const override { return options_.clockStartSeconds; }
     void pump(InputDelivery delivery) override;
@@ -52,7 +52,7 @@ private:
     std::filesystem::path outputPath(const std::string& file) const;
 
     HeadlessOptions options_;
-    machine::Machine* machine_ = nullptr;
+    machine::HostFront* front_ = nullptr;
     Nanoseconds now_ = 0;
 
     std::size_t nextAction_ = 0;
@@ -60,10 +60,8 @@ private:
     Nanoseconds nextDue_ = 0;
     bool scriptEnded_ = false;
 
-    // Sparse capture: blocks of interleaved stereo samples by block number,
-    // so a sound late in a long run does not need the silence before it kept.
-    std::map<std::uint64_t, std::vector<std::int16_t>> audioBlocks_;
-    std::uint64_t audioEndFrame_ = 0;
+    // Everything played, on the frames of machine time; read out at the end.
+    AudioMixer capture_;
 
     std::filesystem::path workingFolder_;
     std::filesystem::path privateFolder_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/sdl/audio_mixer.h"
+#include "host/common/audio_mixer.h"
 #include "machine/machine_time.h"
 
 namespace host {

@@ -63,8 +63,8 @@ Nanoseconds SdlHost::now() {
 
 std::uint32_t SdlHost::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
-void SdlHost::attach(machine::Machine& machine) {
-    machine_ = &machine;
+void SdlHost::attach(machine::HostFront& front) {
+    front_ = &front;
     // An idle shell is no reason to keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -90,6 +90,7 @@ void SdlHost::attach(machine::Machine& machine) {
     SDL_StartTextInput();
 
     audio_ = std::make_unique<SdlAudio>();
+    front_->attachAudio(this);
 }
 
 void SdlHost::close() {
@@ -144,12 +145,12 @@ void SdlHost::handleEvents(InputDelivery delivery) {
 void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
     switch (event.type) {
         case SDL_QUIT:
-            machine_->quitRequested = true;
+            front_->requestQuit();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    machine_->quitRequested = true;
+                    front_->requestQuit();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     chooseScaling();
@@ -172,7 +173,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
                 break;
             }
             if (delivery != InputDelivery::Deliver) break;
-            for (machine::Key key : mapTextInput(event.text.text)) machine_->keyboard.press(key);
+            for (machine::Key key : mapTextInput(event.text.text)) front_->pressKey(key);
             break;
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
@@ -214,10 +215,10 @@ void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
             if (!event.key.repeat) toggleFullscreen();
             break;
         case KeyActionKind::CtrlBreak:
-            if (delivery == InputDelivery::Deliver) machine_->keyboard.pressCtrlBreak();
+            if (delivery == InputDelivery::Deliver) front_->pressCtrlBreak();
             break;
         case KeyActionKind::PressKey:
-            if (delivery == InputDelivery::Deliver) machine_->keyboard.press(action.key);
+            if (delivery == InputDelivery::Deliver) front_->pressKey(action.key);
             break;
     }
 }
@@ -225,25 +226,28 @@ void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
 void SdlHost::deliverPointer() {
     if (!pointerChanged_) return;
     pointerChanged_ = false;
-    machine_->mouse.movePointer(pointerX_, pointerY_);
-    machine_->mouse.setButtons(buttons_);
-}
-
-SdlHost::ShownFrame SdlHost::currentFrame() const {
-    const machine::Vga& vga = machine_->vga;
-    const machine::MouseDriver& mouse = machine_->mouse;
-    ShownFrame frame;
-    frame.generation = vga.generation();
-    frame.mode = vga.mode();
-    frame.pointerShown = mouse.pointerVisible() && vga.mode() == machine::VideoMode::Graphics640x480;
-    if (frame.pointerShown) {
-        frame.pointerX = mouse.x();
-        frame.pointerY = mouse.y();
+    front_->movePointer(pointerX_, pointerY_);
+    for (machine::MouseButton button : {machine::MouseButton::Left, machine::MouseButton::Right}) {
+        if (buttons_ & static_cast<std::uint16_t>(button)) front_->pressButton(button);
+        else front_->releaseButton(button);
     }
-    return frame;
 }
 
-bool SdlHost::framePending() const { return window_ && (frameStale_ || currentFrame() != shown_); }
+SdlHost::ShownFrame SdlHost::shownFrameOf(const machine::Frame& frame) {
+    ShownFrame shown;
+    shown.generation = frame.generation;
+    shown.mode = frame.mode;
+    shown.pointerShown = frame.pointer.visible && frame.mode == machine::VideoMode::Graphics640x480;
+    if (shown.pointerShown) {
+        shown.pointerX = frame.pointer.x;
+        shown.pointerY = frame.pointer.y;
+    }
+    return shown;
+}
+
+bool SdlHost::framePending() const {
+    return window_ && (frameStale_ || shownFrameOf(front_->frame()) != shown_);
+}
 
 void SdlHost::presentIfDue(Nanoseconds t) {
     if (!framePending()) return;
@@ -252,14 +256,15 @@ void SdlHost::presentIfDue(Nanoseconds t) {
 }
 
 void SdlHost::present(Nanoseconds t) {
-    const ShownFrame frame = currentFrame();
+    const machine::Frame machineFrame = front_->frame();
+    const ShownFrame frame = shownFrameOf(machineFrame);
     // A frame that differs only in the pointer reuses the rendered picture.
     if (!pictureRendered_ || frame.generation != shown_.generation || frame.mode != shown_.mode) {
-        picture_ = renderScreen(machine_->vga);
+        picture_ = renderScreen(machineFrame);
         pictureRendered_ = true;
     }
     RgbImage image = picture_;
-    if (frame.pointerShown) drawPointer(image, frame.pointerX, frame.pointerY);
+    if (frame.pointerShown) drawPointer(image, machineFrame.pointer);
 
     if (!texture_ || textureWidth_ != image.width || textureHeight_ != image.height) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -296,15 +301,10 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (deadline > t) std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(deadline - t, kLongestSleep)));
         return;
     }
-    const std::uint64_t keyboardBefore = machine_->keyboard.generation();
-    const std::uint64_t mouseBefore = machine_->mouse.generation();
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
-    const bool quitBefore = machine_->quitRequested;
-    auto inputArrived = [&] {
-        return machine_->keyboard.generation() != keyboardBefore || machine_->mouse.generation() != mouseBefore ||
-               (machine_->quitRequested && !quitBefore);
-    };
+    const std::uint64_t inputBefore = front_->inputGeneration();
+    auto inputArrived = [&] { return front_->inputGeneration() != inputBefore; };
 
     for (;;) {
         handleEvents(delivery);

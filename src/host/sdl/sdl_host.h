@@ -34,7 +34,7 @@ public:
 
     // Opens the window and the sound device; throws std::runtime_error when
     // no window can be made. Without a sound device the host is silent.
-    void attach(machine::Machine& machine) override;
+    void attach(machine::HostFront& front) override;
     // Monotonic time since the host was made.
     Nanoseconds now() override;
     double timeOfDayAtStart() const override { return timeOfDayAtStart_; }
@@ -68,7 +68,7 @@ private:
     SdlHostOptions options_;
     std::chrono::steady_clock::time_point start_;
     double timeOfDayAtStart_ = 0;
-    machine::Machine* machine_ = nullptr;
+    machine::HostFront* front_ = nullptr;
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -92,7 +92,7 @@ private:
         int pointerY = 0;
         bool operator==(const ShownFrame&) const = default;
     };
-    ShownFrame currentFrame() const;
+    static ShownFrame shownFrameOf(const machine::Frame& frame);
     // The window does not show the machine's picture as it is now.
     bool framePending() const;
 

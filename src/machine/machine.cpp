@@ -1,0 +1,41 @@
+#include "machine/machine.h"
+
+namespace machine {
+
+void Machine::pressButton(MouseButton button) {
+    mouse.setButtons(static_cast<std::uint16_t>(mouse.buttons() | static_cast<std::uint16_t>(button)));
+}
+
+void Machine::releaseButton(MouseButton button) {
+    mouse.setButtons(static_cast<std::uint16_t>(mouse.buttons() & ~static_cast<std::uint16_t>(button)));
+}
+
+void Machine::requestQuit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    ++quitRequests_;
+}
+
+// Each part only ever counts up, so the sum moves when any of them does.
+std::uint64_t Machine::inputGeneration() const { return keyboard.generation() + mouse.generation() + quitRequests_; }
+
+Frame Machine::frame() const {
+    Frame frame;
+    frame.mode = vga.mode();
+    frame.generation = vga.generation();
+    frame.width = vga.width();
+    frame.height = vga.height();
+    frame.pixels = vga.pixels();
+    frame.cells = vga.cells();
+    frame.palette = kDefaultPalette;
+    frame.characterSet = kCharacterSet;
+    frame.pointer = {mouse.pointerVisible(), mouse.x(), mouse.y(), &mouse.pointerShape()};
+    return frame;
+}
+
+void Machine::attachAudio(AudioOut* out) {
+    audio = out;
+    speaker.attachAudio(out);
+}
+
+}  // namespace machine
