@@ -43,5 +43,9 @@ struct FatalFailure {
 [[noreturn]] void RaiseFailure(Failure failure, Where where = Where::current());
 
 // The program ends normally (EndProgram, the window closed, the script ran
-// out); the dispatcher closes the files and shuts the host down.
-struct ProgramEnd {};
+// out, a program that took the shell's place ended); the dispatcher closes
+// the files and shuts the host down, and the process exits with
+// `exitStatus`.
+struct ProgramEnd {
+    int exitStatus = 0;
+};
