@@ -232,7 +232,10 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
         presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
         presentation.copied = true;
     }
-    for (const std::string& argument : launch.arguments) presentation.runLine += " " + dosWord(argument);
+    for (const std::string& argument : launch.arguments) {
+        presentation.runLine += ' ';
+        presentation.runLine += dosWord(argument);
+    }
 
     std::map<std::string, std::string> environment = launch.environment;
     const bool headless = launch.display == EmulatorDisplay::Headless;
