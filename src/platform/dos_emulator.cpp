@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -119,6 +120,30 @@ DosProgramRun refused(DosProgramResult result, std::string message) {
     return run;
 }
 
+// While DOSBox runs, the signals that would end it (Ctrl+C in a terminal,
+// the shell's SIGTERM to a command it gives up on) end DOSBox only: the side
+// that waits lives on to remove the private folder, as system() ignores
+// SIGINT and SIGQUIT while its command runs. DOSBox itself starts with every
+// signal at its default.
+class SignalsIgnored {
+public:
+    SignalsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &saved_[i]);
+    }
+    ~SignalsIgnored() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    SignalsIgnored(const SignalsIgnored&) = delete;
+    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 4> saved_{};
+};
+
 // Starts DOSBox with its output in `log` and waits for it; the errno of a
 // failed start, or 0 with `status` set.
 int startAndWait(const fs::path& emulator, const std::vector<std::string>& arguments,
@@ -154,6 +179,7 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    SignalsIgnored ignored;
     pid_t pid = -1;
     int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -1,6 +1,7 @@
 // The hand-off of DOS programs to DOSBox: a stand-in dosbox on PATH shows
 // what DOSBox is given; the real one, when installed, runs tiny programs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,9 +42,9 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    // A dosbox that keeps what it was given in `record` and ends with
-    // `status`, its last line of output "stand-in ends".
-    void installStandIn(int status) {
+    // A dosbox that keeps what it was given in `record`, runs `last` and
+    // ends with `status`, its last line of output "stand-in ends".
+    void installStandIn(int status, const std::string& last = "") {
         writeBytes(tools / "dosbox",
                    "#!/bin/sh\n"
                    "r=" + record.string() + "\n"
@@ -54,7 +55,7 @@ protected:
                    "readlink \"$folder/C\" > \"$r/c-link\"\n"
                    "[ -d \"$folder/D\" ] && cp -r \"$folder/D\" \"$r/D\"\n"
                    "printf '%s|%s|%s|%s\\n' \"$SDL_VIDEODRIVER\" \"$SDL_AUDIODRIVER\" \"$HOME\" \"$PWD\" > \"$r/environment\"\n"
-                   "echo DOSBox chatter\necho stand-in ends\n"
+                   "echo DOSBox chatter\necho stand-in ends\n" + last + "\n"
                    "exit " + std::to_string(status) + "\n");
         fs::permissions(tools / "dosbox", fs::perms::owner_all, fs::perm_options::add);
         setenv("PATH", tools.c_str(), 1);
@@ -178,6 +179,18 @@ TEST_F(DosEmulatorTest, DosBoxsStatusIsTheRunsAndAFailureSaysWhatDosBoxSaid) {
     EXPECT_EQ(run.exitStatus, 3);
     EXPECT_EQ(run.message, "DOSBox ended with status 3: stand-in ends");
     EXPECT_FALSE(privateFoldersLeft());
+}
+
+TEST_F(DosEmulatorTest, TheSignalsThatEndDosBoxDoNotEndTheSideThatWaitsForIt) {
+    // As when the shell gives up on a command, or Ctrl+C reaches both.
+    installStandIn(0, "kill -TERM $PPID; kill -INT $PPID; kill -HUP $PPID");
+    platform::DosProgramRun run = platform::runDosProgram(launchOf("hetspel.qsx", "\xC3"));
+    EXPECT_EQ(run.result, platform::DosProgramResult::Ran);
+    EXPECT_FALSE(privateFoldersLeft());
+    // Afterwards the signals are as they were.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(DosEmulatorTest, WhatCannotRunIsRefusedWithOneLineAndDosBoxIsNotStarted) {
