@@ -151,6 +151,32 @@ TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndLeaveTheGameIn
     EXPECT_EQ(r.textOut.find("regels"), std::string::npos);
 }
 
+// TMPDIR and HOME of the runs: what the shell or the programs it starts
+// leave there shows.
+class PrivateTemporaryFolders {
+public:
+    PrivateTemporaryFolders() : tmp(test::makeTempFolder("game-tmp")), home(test::makeTempFolder("game-home")) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~PrivateTemporaryFolders() {
+        fs::remove_all(tmp);
+        fs::remove_all(home);
+    }
+    // The run's own folder (screenshots, script) is in TMPDIR too.
+    void expectNothingLeftBehind() const {
+        for (const auto& entry : fs::directory_iterator(tmp))
+            EXPECT_TRUE(entry.path().filename().string().starts_with("tessarin-run-")) << entry.path() << " was left";
+        EXPECT_TRUE(fs::is_empty(home)) << "something wrote into HOME";
+    }
+
+private:
+    test::SavedVariable tmpdir_{"TMPDIR"}, home_{"HOME"};
+
+public:
+    const fs::path tmp, home;
+};
+
 // The runner writes CR LF line ends, so the game's "#!" line names its
 // interpreter with a CR at the end: the test gives the interpreter that name.
 // A host program must be executable: the game overwrites an executable
@@ -166,6 +192,7 @@ protected:
         writeBytes(driveFolder / "hetspel.qsx", "an older game");
         chmod((driveFolder / "hetspel.qsx").c_str(), 0755);
     }
+    PrivateTemporaryFolders temporaries;
 };
 
 TEST_F(ScriptedHostGame, TheGameTakesTheShellsPlaceAfterAKeyOrTheNextTick) {
@@ -194,6 +221,8 @@ TEST_F(ScriptedHostGame, TheGameTakesTheShellsPlaceAfterAKeyOrTheNextTick) {
             EXPECT_EQ(r.exitStatus, 7) << r.standardError;
             EXPECT_EQ(test::readWholeFile(driveFolder / "mark.txt"),
                       fs::canonical(driveFolder).string() + "\nhetspel.qsx\n");
+            // The shell had no chance to tidy up after exec: it did so before.
+            temporaries.expectNothingLeftBehind();
         } else {
             EXPECT_EQ(r.exitStatus, 0) << r.standardError;
             EXPECT_FALSE(fs::exists(driveFolder / "mark.txt"));
@@ -248,26 +277,10 @@ const std::string kMarkingProgram(
 // reach the user's HOME.
 class ScriptedDosGame : public ScriptedGameRunner {
 protected:
-    ScriptedDosGame() : tmp(test::makeTempFolder("game-tmp")), home(test::makeTempFolder("game-home")) {
-        setenv("TMPDIR", tmp.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~ScriptedDosGame() override {
-        fs::remove_all(tmp);
-        fs::remove_all(home);
-    }
     void SetUp() override {
         if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     }
-    // The run's own folder (screenshots, script) is in TMPDIR too.
-    void expectNothingLeftBehind() const {
-        for (const auto& entry : fs::directory_iterator(tmp))
-            EXPECT_TRUE(entry.path().filename().string().starts_with("tessarin-run-")) << entry.path() << " was left";
-        EXPECT_TRUE(fs::is_empty(home)) << "DOSBox wrote into HOME";
-    }
-
-    test::SavedVariable tmpdir_{"TMPDIR"}, home_{"HOME"};
-    fs::path tmp, home;
+    PrivateTemporaryFolders temporaries;
 };
 
 TEST_F(ScriptedDosGame, TheStoredDosGameRunsInDosBoxAndTheShellEndsWithIt) {
@@ -278,7 +291,7 @@ TEST_F(ScriptedDosGame, TheStoredDosGameRunsInDosBoxAndTheShellEndsWithIt) {
     EXPECT_EQ(unpacked(), kMarkingProgram);
     // The game ran with the current directory, where hetspel.qsx is, as its own.
     EXPECT_EQ(test::readWholeFile(driveFolder / "MARK.TXT"), "ran");
-    expectNothingLeftBehind();
+    temporaries.expectNothingLeftBehind();
 }
 
 TEST_F(ScriptedDosGame, ADosProgramFromALinkComesBackToTheDesktop) {
@@ -294,7 +307,7 @@ TEST_F(ScriptedDosGame, ADosProgramFromALinkComesBackToTheDesktop) {
     EXPECT_EQ(test::paletteIndexAt(*image, 300, 15), 7);
     // Nothing of DOSBox's own chatter reached the shell's screen.
     EXPECT_EQ(r.textOut, "");
-    expectNothingLeftBehind();
+    temporaries.expectNothingLeftBehind();
 }
 
 }  // namespace
