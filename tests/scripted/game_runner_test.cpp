@@ -121,6 +121,12 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
              fs::rename(driveFolder / "TESSARIN", driveFolder / "SHELL");
          }},
         {"Input past end of file", [this] { store(""); }},
+        // The target cannot be written: a folder has its name.
+        {"Path/File access error",
+         [this] {
+             store("header\r\nline\r\n");
+             fs::create_directory(driveFolder / "hetspel.qsx");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -133,7 +139,7 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.standardError, std::string(c.message) + "\n");
         EXPECT_NE(r.textOut.find(std::string(c.message) + " in GameRunner"), std::string::npos) << r.textOut;
-        EXPECT_FALSE(fs::exists(driveFolder / "hetspel.qsx"));
+        EXPECT_FALSE(fs::is_regular_file(driveFolder / "hetspel.qsx"));
     }
 }
 
