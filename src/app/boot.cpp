@@ -56,7 +56,8 @@ constexpr const char* kUsage =
     "  key names: one character, esc, enter, backspace, tab, space, f1-f12,\n"
     "  up, down, left, right, ctrl-break\n"
     "\n"
-    "Exit status: 0 normal end, 1 after a fatal failure, 2 bad command line or script.\n";
+    "Exit status: 0 normal end, 1 after a fatal failure, 2 bad command line or script;\n"
+    "the stored game's (or DOSBox's) once it took the shell's place.\n";
 
 struct CommandLine {
     std::vector<std::pair<char, fs::path>> drives;

@@ -43,6 +43,10 @@ public:
     // through the host's sound device itself.
     virtual std::string speakerCaptureFile() { return {}; }
 
+    // Whether the machine's screen is shown to someone in a window. Programs
+    // the shell starts open windows of their own only when it is.
+    virtual bool showsWindow() const { return false; }
+
     // The program ends with this exit status: final screenshot, flushes.
     virtual void programEnding(int exitStatus) { (void)exitStatus; }
 };

@@ -48,7 +48,12 @@ struct FatalFailure : std::exception {
 [[noreturn]] void RaiseFailure(Failure failure, Where where = Where::current());
 
 // The program ends normally (EndProgram, the window closed, the script ran
-// out); the dispatcher closes the files and shuts the host down.
+// out, a program that took the shell's place ended); the dispatcher closes
+// the files and shuts the host down, and the process exits with
+// `exitStatus`.
 struct ProgramEnd : std::exception {
+    ProgramEnd() = default;
+    explicit ProgramEnd(int status) : exitStatus(status) {}
     const char* what() const noexcept override { return "the program ended"; }
+    int exitStatus = 0;
 };

@@ -16,6 +16,7 @@
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
 #include "platform/child_process.h"
+#include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
@@ -42,11 +43,13 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
     for (auto entry = environment.begin(); entry != environment.end();) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
-                    name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable;
+                    name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
+                    name == platform::kHeadlessVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
+    if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
     // found from any current directory: its folder ends the host PATH.
     if (r.drives->isMapped('C')) {
@@ -168,12 +171,13 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     RaiseFailure(Failure::IllegalFunctionCall, where);
 }
 
-// Ends the shell with one line at the text cursor and on standard error.
-[[noreturn]] void endWithMessage(const std::string& message) {
+// Ends the shell with one line at the text cursor and on standard error:
+// the program that was to take its place cannot run.
+[[noreturn]] void endWithMessage(const std::string& message, int exitStatus = 1) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
     std::cerr << "tessarin: " << message << std::endl;
-    throw ProgramEnd{};
+    throw ProgramEnd{exitStatus};
 }
 
 // Replaces this process; returns only when exec failed (errno tells why).
@@ -272,8 +276,21 @@ void ReplaceProgram(const std::string& fileName, Where where) {
         execProgram(r, {resolved.hostPath.string()});
         endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
     }
-    std::filesystem::path emulator = platform::findOnPath("dosbox");
-    if (emulator.empty()) endWithMessage(shownName + " is a DOS program; install DOSBox to run it");
-    execProgram(r, {emulator.string(), resolved.hostPath.string(), "-exit"});
-    endWithMessage("DOSBox cannot be started: " + std::string(std::strerror(errno)));
+
+    // DOSBox takes the shell's place: the shell's window closes before
+    // DOSBox opens its own, and the shell ends with DOSBox's status once the
+    // private folder it ran from is removed.
+    platform::DosProgramLaunch launch;
+    launch.image = resolved.hostPath;
+    launch.shownName = shownName;
+    launch.environment = childEnvironment(r);
+    launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
+    platform::DosProgramRun run = platform::runDosProgram(launch, [&r] {
+        r.host.programEnding(0);
+        std::cout.flush();
+        std::fflush(nullptr);
+    });
+    if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
+    if (!run.message.empty()) std::cerr << "tessarin: " << run.message << std::endl;
+    throw ProgramEnd{run.exitStatus};
 }

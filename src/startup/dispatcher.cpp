@@ -7,14 +7,15 @@
 #include "desktop/launcher.h"
 #include "desktop/main_loop.h"
 #include "desktop/start_menu.h"
+#include "dialogs/game_runner.h"
 #include "dialogs/shutdown_dialog.h"
 #include "startup/startup_sequence.h"
 
 namespace {
 
-// FIXME: the sound settings dialog and the game runner are not built yet.
-// Their exits clear the pending press, as the dialogs do when they start,
-// and come straight back to the desktop.
+// FIXME: the sound settings dialog is not built yet. Its exit clears the
+// pending press, as the dialogs do when they start, and comes straight back
+// to the desktop.
 Screen ComeBackToTheDesktop() {
     PressedButtonId = 0;
     return Screen::ReturnToDesktop;
@@ -30,8 +31,8 @@ Screen RunScreen(Screen screen) {
         case Screen::OpenStartMenu: return OpenStartMenu();
         case Screen::Launcher: return LaunchLink();
         case Screen::ShutdownDialog: return ShutdownDialog();
-        case Screen::SoundSettingsDialog:
-        case Screen::GameRunner: return ComeBackToTheDesktop();
+        case Screen::SoundSettingsDialog: return ComeBackToTheDesktop();
+        case Screen::GameRunner: GameRunner();
         case Screen::End: break;
     }
     EndProgram();
@@ -45,7 +46,7 @@ int RunShell() {
         for (;;) next = RunScreen(next);
     } catch (const FatalFailure& failure) {
         return ReportFatalFailure(failure);
-    } catch (const ProgramEnd&) {
-        return 0;
+    } catch (const ProgramEnd& end) {
+        return end.exitStatus;
     }
 }

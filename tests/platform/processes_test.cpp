@@ -117,15 +117,15 @@ TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
     // No emulator can be found, so the test process is never replaced.
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", "", 1);
-    bool ended = false;
+    std::optional<int> status;
     try {
         ReplaceProgram("hetspel.qsx");
-    } catch (const ProgramEnd&) {
-        ended = true;
+    } catch (const ProgramEnd& end) {
+        status = end.exitStatus;
     }
     setenv("PATH", path.c_str(), 1);
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; install DOSBox to run it\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
 }
 
 TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {

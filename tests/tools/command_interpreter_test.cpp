@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -157,6 +158,35 @@ TEST_F(CommandInterpreterTest, BuiltInsKnowTheDrives) {
     EXPECT_EQ(run("type readme.TXT", "\\TESSARIN").output, "line 1\r\nline 2\r\n");
     EXPECT_EQ(run("echo   spaced  \"out\"").output, "  spaced  \"out\"\n");
     EXPECT_EQ(run("cd \\nowhere").output, "Invalid directory\n");
+}
+
+TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords) {
+    // A stand-in dosbox: its video driver and the program line of its
+    // configuration go into record.txt; it ends with status 5.
+    write("BIN/dosbox", "#!/bin/sh\n{ printf '%s|' \"$SDL_VIDEODRIVER\"; grep '^[CD]:' \"$2\"; } > " +
+                            at("record.txt").string() + "\necho giving up\nexit 5\n");
+    fs::permissions(at("BIN/dosbox"), fs::perms::owner_all, fs::perm_options::add);
+    write("GAMES/hetspel.qsx", "\xC3");
+    auto runWith = [&](const std::string& path, const char* headless) {
+        std::map<std::string, std::string> environment{{"TESSARIN_DRIVE_C", drive_.string()},
+                                                       {"TESSARIN_CWD_C", "\\GAMES"},
+                                                       {"TESSARIN_CURRENT_DRIVE", "C"},
+                                                       {"PATH", path}};
+        if (headless) environment["TESSARIN_HEADLESS"] = headless;
+        return test::runTool({kInterpreter, "/C", "hetspel.qsx /fast C:\\SAVES"}, environment, drive_);
+    };
+    const std::string withStandIn = at("BIN").string() + ":/usr/bin:/bin";
+    for (const char* headless : {"1", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(headless ? "headless" : "in a window");
+        test::ToolRun result = runWith(withStandIn, headless);
+        EXPECT_EQ(test::fileContent(at("record.txt")),
+                  std::string(headless ? "dummy" : "") + "|D:\\HETSPEL.COM /fast C:\\SAVES\n");
+        EXPECT_EQ(result.output, "DOSBox ended with status 5: giving up\n");
+        EXPECT_EQ(result.exitStatus, 5);
+    }
+    test::ToolRun missing = runWith(at("EMPTY").string(), "1");
+    EXPECT_EQ(missing.output, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
+    EXPECT_EQ(missing.exitStatus, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "copy_file.h"
 #include "host_program.h"
+#include "platform/dos_emulator.h"
 
 extern char** environ;
 
@@ -201,23 +203,30 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     }
     if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
 
+    if (programKind(*found) == ProgramKind::DosImage) return runDosProgram(*found, words);
+
     std::vector<std::string> arguments{found->string()};
     for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(hostArgument(words[i].text));
-    if (programKind(*found) == ProgramKind::DosImage) {
-        fs::path emulator = findOnHostPath("dosbox");
-        if (emulator.empty()) {
-            std::cout << upperCase(lastComponent(words[0].text))
-                      << ": this is a DOS program and DOSBox is not installed\n";
-            return 1;
-        }
-        arguments = {emulator.string(), found->string(), "-exit"};
-    }
     std::cout.flush();
     ProgramRun run = runHostProgram(arguments, childEnvironment(), drives_.currentHostDirectory());
     if (run.startError != 0) {
         std::cout << words[0].text << ": cannot be started: " << std::strerror(run.startError) << "\n";
         return 1;
     }
+    return run.exitStatus;
+}
+
+// A DOS program runs in DOSBox; its arguments stay DOS words, as a DOS
+// program expects them.
+int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>& words) {
+    platform::DosProgramLaunch launch;
+    launch.image = hostPath;
+    launch.shownName = upperCase(lastComponent(words[0].text));
+    for (std::size_t i = 1; i < words.size(); ++i) launch.arguments.push_back(words[i].text);
+    launch.environment = childEnvironment();
+    launch.display = platform::displayFromEnvironment(std::getenv(platform::kHeadlessVariable));
+    platform::DosProgramRun run = platform::runDosProgram(launch, [] { std::cout.flush(); });
+    if (!run.message.empty()) std::cout << run.message << "\n";
     return run.exitStatus;
 }
 

@@ -29,6 +29,7 @@ private:
     int changeDirectory(const std::vector<Word>& words);
     int changeDrive(char drive);
     int runProgram(const std::vector<Word>& words);
+    int runDosProgram(const std::filesystem::path& hostPath, const std::vector<Word>& words);
     int runBatch(const std::filesystem::path& hostPath, const std::vector<Word>& words);
 
     std::optional<std::filesystem::path> findProgram(const std::string& name) const;

@@ -155,6 +155,12 @@ void HeadlessHost::programEnding(int exitStatus) {
     if (!options_.finalScreenshot.empty() && front_)
         takeScreenshot(options_.finalScreenshot, PointerInScreenshot::Hidden);
     if (!options_.audioOut.empty()) writeAudio();
+    // A program that takes the shell's place by exec never runs the destructor.
+    if (!privateFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(privateFolder_, ignored);
+        privateFolder_.clear();
+    }
 }
 
 void HeadlessHost::writeAudio() {

@@ -1,0 +1,309 @@
+#include "platform/dos_emulator.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "platform/host_programs.h"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEmulatorProgram = "dosbox";
+constexpr const char* kInstallCommand = "apt-get install dosbox";
+
+// Inside the private folder.
+constexpr const char* kConfigurationFile = "dosbox.conf";
+constexpr const char* kLogFile = "dosbox.log";
+constexpr const char* kImageFolderLink = "C";  // the image's folder, mounted as C:
+constexpr const char* kCopyFolder = "D";       // the copy under a DOS name, mounted as D:
+constexpr const char* kHomeFolder = "home";    // HOME of a headless DOSBox
+
+constexpr std::size_t kLongestDosStem = 8;
+
+// Characters a name keeps when DOSBox is to run it. DOSBox reads its
+// [autoexec] as a batch file, so '%' and the shell's redirections must not
+// appear, nor anything that would need quoting.
+bool isNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '~';
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "GAME.EXE", "hetspel.com": a name DOSBox runs as it is.
+bool isRunnableDosName(const std::string& name) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > kLongestDosStem || name.find('.', dot + 1) != std::string::npos)
+        return false;
+    for (std::size_t i = 0; i < dot; ++i)
+        if (!isNameCharacter(name[i])) return false;
+    std::string extension = upperCase(name.substr(dot + 1));
+    return extension == "COM" || extension == "EXE";
+}
+
+// The DOS name a copy of the image gets: the name before its first dot in
+// capitals, cut to eight characters, and .EXE or .COM after its content.
+std::string dosNameForCopy(const std::string& name, bool relocatable) {
+    std::string stem;
+    for (char c : name.substr(0, name.find('.'))) {
+        if (stem.size() == kLongestDosStem) break;
+        if (isNameCharacter(c)) stem += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (stem.empty()) stem = "PROGRAM";
+    return stem + (relocatable ? ".EXE" : ".COM");
+}
+
+// A DOS command line word with a blank in it is kept together in quotes.
+std::string dosWord(const std::string& word) {
+    return word.find_first_of(" \t") == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+}
+
+// Paths DOSBox is given inside its configuration must not break the lines
+// they stand in.
+bool fitsDosBoxLine(const std::string& path) { return path.find_first_of("\"%\r\n") == std::string::npos; }
+
+std::string errorText(int error) { return std::strerror(error); }
+
+// The private folder, removed with everything in it when the run is over.
+// The link to the image's folder goes, never what it points to.
+struct PrivateFolder {
+    fs::path path;
+    ~PrivateFolder() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// The last line DOSBox wrote that says something, for the message when it failed.
+std::string lastLogLine(const fs::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    std::string last;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        bool printable = !line.empty();
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20) printable = false;
+        if (printable) last = line;
+    }
+    return last;
+}
+
+struct Presentation {
+    std::string runLine;  // the DOS command that starts the program
+    bool copied = false;
+};
+
+DosProgramRun refused(DosProgramResult result, std::string message) {
+    DosProgramRun run;
+    run.result = result;
+    run.exitStatus = 1;
+    run.message = std::move(message);
+    return run;
+}
+
+// While DOSBox runs, the signals that would end it (Ctrl+C in a terminal,
+// the shell's SIGTERM to a command it gives up on) end DOSBox only: the side
+// that waits lives on to remove the private folder, as system() ignores
+// SIGINT and SIGQUIT while its command runs. DOSBox itself starts with every
+// signal at its default.
+class SignalsIgnored {
+public:
+    SignalsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &saved_[i]);
+    }
+    ~SignalsIgnored() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    SignalsIgnored(const SignalsIgnored&) = delete;
+    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 4> saved_{};
+};
+
+// Starts DOSBox with its output in `log` and waits for it; the errno of a
+// failed start, or 0 with `status` set.
+int startAndWait(const fs::path& emulator, const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment, const fs::path& directory,
+                 const fs::path& log, int& status) {
+    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (logFd < 0) return errno;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // Nothing the starting program blocked or ignored is inherited.
+    sigset_t allSignals;
+    sigset_t noSignals;
+    sigfillset(&allSignals);
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigdefault(&attributes, &allSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    SignalsIgnored ignored;
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(logFd);
+    if (error != 0) return error;
+
+    int waitStatus = 0;
+    while (waitpid(pid, &waitStatus, 0) < 0) {
+        if (errno != EINTR) {
+            status = 1;
+            return 0;
+        }
+    }
+    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
+             : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
+                                        : 1;
+    return 0;
+}
+
+}  // namespace
+
+EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
+    return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
+}
+
+DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart) {
+    std::error_code error;
+    std::uintmax_t imageBytes = fs::file_size(launch.image, error);
+    if (error) return refused(DosProgramResult::CannotPrepare, launch.shownName + " cannot be read: " + error.message());
+    if (imageBytes == 0)
+        return refused(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
+
+    fs::path emulator = findOnPath(kEmulatorProgram);
+    if (emulator.empty())
+        return refused(DosProgramResult::NoEmulator,
+                       launch.shownName + " is a DOS program; DOSBox is missing: " + kInstallCommand);
+
+    auto cannotPrepare = [&](const std::string& why) {
+        return refused(DosProgramResult::CannotPrepare, launch.shownName + " cannot be handed to DOSBox: " + why);
+    };
+
+    char magic[2] = {};
+    {
+        std::ifstream in(launch.image, std::ios::binary);
+        if (!in) return cannotPrepare("it cannot be read");
+        in.read(magic, sizeof magic);  // a program of one byte is a flat image
+    }
+    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
+
+    fs::path imageFolder = fs::absolute(launch.image, error).parent_path();
+    if (error) return cannotPrepare(error.message());
+
+    PrivateFolder folder;
+    {
+        std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
+        if (error) return cannotPrepare(error.message());
+        if (!mkdtemp(pattern.data())) return cannotPrepare("no private folder: " + errorText(errno));
+        folder.path = pattern;
+    }
+    if (!fitsDosBoxLine(folder.path.string()))
+        return cannotPrepare("the temporary folder's name holds a character DOSBox cannot take");
+
+    fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
+    if (error) return cannotPrepare(error.message());
+
+    const std::string imageName = launch.image.filename().string();
+    Presentation presentation;
+    if (isRunnableDosName(imageName)) {
+        presentation.runLine = "C:\\" + upperCase(imageName);
+    } else {
+        const std::string copyName = dosNameForCopy(imageName, relocatable);
+        fs::create_directory(folder.path / kCopyFolder, error);
+        if (!error) fs::copy_file(launch.image, folder.path / kCopyFolder / copyName, error);
+        if (error) return cannotPrepare(error.message());
+        presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
+        presentation.copied = true;
+    }
+    for (const std::string& argument : launch.arguments) {
+        presentation.runLine += ' ';
+        presentation.runLine += dosWord(argument);
+    }
+
+    std::map<std::string, std::string> environment = launch.environment;
+    const bool headless = launch.display == EmulatorDisplay::Headless;
+    {
+        const std::string base = folder.path.string();
+        std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
+        if (headless) {
+            // Key map and captures in the private folder too: a headless run
+            // leaves nothing of DOSBox's behind.
+            conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
+            conf << "[dosbox]\ncaptures=" << base << "/capture\n";
+            conf << "[midi]\nmpu401=none\nmididevice=none\n";
+        }
+        conf << "[autoexec]\n@echo off\n";
+        conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
+        if (presentation.copied) conf << "mount d \"" << base << "/" << kCopyFolder << "\" >nul\n";
+        conf << "c:\ncls\n" << presentation.runLine << "\nexit\n";
+        conf.close();
+        if (!conf) return cannotPrepare("its configuration cannot be written");
+    }
+    if (headless) {
+        fs::create_directory(folder.path / kHomeFolder, error);
+        if (error) return cannotPrepare(error.message());
+        environment["SDL_VIDEODRIVER"] = "dummy";
+        environment["SDL_AUDIODRIVER"] = "dummy";
+        environment["HOME"] = (folder.path / kHomeFolder).string();
+    }
+
+    if (beforeStart) beforeStart();
+    // Only the private configuration: DOSBox then reads neither a
+    // dosbox.conf in the current folder nor the user's own.
+    const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
+    DosProgramRun run;
+    const int startError = startAndWait(emulator, arguments, environment, imageFolder, folder.path / kLogFile,
+                                        run.exitStatus);
+    if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
+    if (run.exitStatus != 0) {
+        run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);
+        const std::string said = lastLogLine(folder.path / kLogFile);
+        if (!said.empty()) run.message += ": " + said;
+    }
+    return run;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// DOS programs on the host: a DOS program image is run in DOSBox and waited
+// for. ReplaceProgram and the command interpreter both go through here, so a
+// DOS program is presented to DOSBox, runs headless and fails with the same
+// lines whoever starts it.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Set in the environment of the programs a headless shell starts, so that a
+// DOS program started from a link opens no window either.
+inline constexpr const char* kHeadlessVariable = "TESSARIN_HEADLESS";
+
+enum class EmulatorDisplay {
+    Window,    // DOSBox opens its own window and plays its sound
+    Headless,  // SDL's dummy video and audio drivers; nothing of the user's read or written
+};
+
+struct DosProgramLaunch {
+    std::filesystem::path image;         // host path of the program image
+    std::string shownName;               // how messages name it, e.g. "HETSPEL.QSX"
+    std::vector<std::string> arguments;  // the DOS command line after the program's name
+    std::map<std::string, std::string> environment;  // DOSBox's environment
+    EmulatorDisplay display = EmulatorDisplay::Window;
+};
+
+enum class DosProgramResult {
+    Ran,            // DOSBox ran and ended; exitStatus is its status
+    EmptyImage,     // a file of no bytes is no program: refused
+    NoEmulator,     // no dosbox on PATH
+    CannotPrepare,  // the private folder could not be laid out
+    CannotStart,    // dosbox could not be executed
+};
+
+struct DosProgramRun {
+    DosProgramResult result = DosProgramResult::Ran;
+    int exitStatus = 0;   // DOSBox's exit status, 128 + the signal that ended it
+    std::string message;  // one line for the user: why it did not run, or how DOSBox failed
+};
+
+// Runs the image in DOSBox and waits until DOSBox ends.
+//
+// The image's folder is DOSBox's drive C: and the current directory, so that
+// the files the program writes land beside it. DOSBox runs only .COM, .EXE
+// and .BAT names: an image whose own name is a DOS .COM or .EXE name runs
+// where it is; any other (HETSPEL.QSX) is copied into a private folder under
+// its name with .EXE (it begins with "MZ") or .COM (a flat image) and run
+// from there as drive D:. DOSBox reads only its own configuration from that
+// folder, which is removed afterwards. `beforeStart` runs once everything is
+// ready, right before DOSBox starts.
+DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart = {});
+
+// The display a program started with this environment's headless marker
+// should use (the interpreter asks with getenv).
+EmulatorDisplay displayFromEnvironment(const char* headlessValue);
+
+}  // namespace platform
