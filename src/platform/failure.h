@@ -42,6 +42,8 @@ struct FatalFailure {
 // Raises the failure. `where` names the shell's calling function.
 [[noreturn]] void RaiseFailure(Failure failure, Where where = Where::current());
 
-// The program ends normally (EndProgram, the window closed, the script ran
-// out); the dispatcher closes the files and shuts the host down.
-struct ProgramEnd {};
+// The program ends (EndProgram, the window closed, the script ran out); the
+// dispatcher closes the files, shuts the host down and ends with the status.
+struct ProgramEnd {
+    int exitStatus = 0;
+};

@@ -45,7 +45,7 @@ int RunShell() {
         for (;;) next = RunScreen(next);
     } catch (const FatalFailure& failure) {
         return ReportFatalFailure(failure);
-    } catch (const ProgramEnd&) {
-        return 0;
+    } catch (const ProgramEnd& end) {
+        return end.exitStatus;
     }
 }
