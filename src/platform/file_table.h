@@ -13,7 +13,7 @@
 namespace platform {
 
 struct NumberedFile {
-    NumberedFile(FileMode mode, int descriptor) : mode(mode), descriptor(descriptor) {}
+    NumberedFile(FileMode fileMode, int hostDescriptor) : mode(fileMode), descriptor(hostDescriptor) {}
     ~NumberedFile();
     NumberedFile(const NumberedFile&) = delete;
     NumberedFile& operator=(const NumberedFile&) = delete;

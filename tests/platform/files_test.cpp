@@ -400,7 +400,8 @@ TEST_F(FilesTest, ClosingOneOrAllFiles) {
     OpenFile("b.txt", 4, FileMode::ForWriting);
     EXPECT_EQ(FreeFileNumber(), 3);
     // Numbers that are not open, in the table's range or outside it: nothing happens.
-    for (std::int16_t number : {7, 0, 256, -1, -32768, 32767}) EXPECT_EQ(test::failureOf([number] { CloseFile(number); }), std::nullopt) << number;
+    for (std::int16_t number : std::initializer_list<std::int16_t>{7, 0, 256, -1, -32768, 32767})
+        EXPECT_EQ(test::failureOf([number] { CloseFile(number); }), std::nullopt) << number;
     EXPECT_EQ(FreeFileNumber(), 3);
     CloseFile(1);
     EXPECT_EQ(FreeFileNumber(), 1);
