@@ -2,8 +2,9 @@
 // A file opened for writing replaces its old content as a whole. The text
 // goes to a new temporary file beside the target; closing puts it on the
 // disk and only then renames it over the target. Wherever the program or
-// the machine stops, the target holds either its old content or the new,
-// never an empty or a partial file.
+// the machine stops, the target holds either its old content or all that
+// was written before its close, never a file emptied or cut short by the
+// stop.
 #include <filesystem>
 
 namespace platform {

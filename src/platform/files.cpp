@@ -108,10 +108,11 @@ void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, s
     if (descriptor < 0 && (mode == FileMode::ForWriting || target.exists)) {
         const int error = errno;
         // A binary file that vanished since the lookup reads as a missing one.
-        const bool vanished = error == ENOENT && mode == FileMode::Binary;
-        if (error == ENOENT && mode != FileMode::ForWriting && !vanished) RaiseFailure(Failure::FileNotFound, where);
-        if (error == EISDIR) RaiseFailure(Failure::PathFileAccessError, where);
-        if (!vanished) RaiseFailure(platform::failureOfHostError(error), where);
+        if (error != ENOENT || mode != FileMode::Binary) {
+            if (error == ENOENT && mode != FileMode::ForWriting) RaiseFailure(Failure::FileNotFound, where);
+            if (error == EISDIR) RaiseFailure(Failure::PathFileAccessError, where);
+            RaiseFailure(platform::failureOfHostError(error), where);
+        }
     }
     auto file = std::make_unique<NumberedFile>(mode, descriptor);
     file->replacement = std::move(replacement);
