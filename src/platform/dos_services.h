@@ -79,6 +79,10 @@ std::int16_t FreeFileNumber(Where where = Where::current());
 
 // Closes every open file and returns to the operating system.
 [[noreturn]] void EndProgram(Where where = Where::current());
+// Ends the program in the same way after a failure that the shell has shown
+// on its own screen: the message also goes to standard error as one line
+// ("tessarin: " and the message), and the exit status is 1.
+[[noreturn]] void EndProgramAfterFailure(const std::string& message, Where where = Where::current());
 
 // --- Conversions --------------------------------------------------------------
 

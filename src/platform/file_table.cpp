@@ -1,11 +1,12 @@
 #include "platform/file_table.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
@@ -35,16 +36,6 @@ std::int64_t readFully(int descriptor, std::string& into, std::int64_t offset) {
     return static_cast<std::int64_t>(done);
 }
 
-// The directory entry of a new file has to reach the disk as well as its
-// data. A folder that cannot be opened for this is left to the host.
-int syncParentFolder(const std::filesystem::path& file) {
-    int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return 0;
-    int error = ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(folder);
-    return error;
-}
-
 }  // namespace
 
 NumberedFile::~NumberedFile() {
@@ -52,12 +43,10 @@ NumberedFile::~NumberedFile() {
 }
 
 std::string NumberedFile::readAt(std::int64_t offset, std::size_t count, Where where) {
+    // Counts are 16-bit, so one window always holds them.
+    assert(count <= kWindowBytes);
     std::string bytes(count, '\0');
     if (count == 0 || offset < 0) return bytes;
-    if (count >= kWindowBytes) {
-        if (readFully(descriptor, bytes, offset) < 0) RaiseFailure(failureOfHostError(errno), where);
-        return bytes;
-    }
     const std::int64_t windowEnd = windowOffset_ + static_cast<std::int64_t>(window_.size());
     if (offset < windowOffset_ || offset + static_cast<std::int64_t>(count) > windowEnd) fillWindow(offset, where);
     const std::int64_t available = windowOffset_ + static_cast<std::int64_t>(window_.size()) - offset;
@@ -75,8 +64,12 @@ int NumberedFile::byteAt(std::int64_t offset, Where where) {
 
 // The window holds only bytes that are in the file: it is empty past the end.
 void NumberedFile::fillWindow(std::int64_t offset, Where where) {
-    window_.assign(kWindowBytes, '\0');
     windowOffset_ = offset;
+    if (descriptor < 0) {
+        window_.clear();
+        return;
+    }
+    window_.assign(kWindowBytes, '\0');
     const std::int64_t got = readFully(descriptor, window_, offset);
     if (got < 0) {
         const int error = errno;
@@ -88,7 +81,7 @@ void NumberedFile::fillWindow(std::int64_t offset, Where where) {
 
 std::int64_t NumberedFile::sizeBytes() const {
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0) return 0;
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0) return 0;
     return info.st_size;
 }
 
@@ -99,6 +92,7 @@ void NumberedFile::append(const std::string& text, Where where) {
         ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
+            writeFailed = true;
             RaiseFailure(failureOfHostError(errno), where);
         }
         done += static_cast<std::size_t>(put);
@@ -106,15 +100,21 @@ void NumberedFile::append(const std::string& text, Where where) {
 }
 
 int NumberedFile::close() {
-    // Written or new files are on the disk when this returns, so that a
-    // power-off right after (the shell's switch-off command) loses nothing.
-    const bool mustSync = written || created;
+    if (descriptor < 0) return 0;
+    const int host = std::exchange(descriptor, -1);
+    if (!replacement.temporary.empty()) {
+        if (writeFailed) {
+            discardReplacement(host, replacement);
+            return 0;
+        }
+        return commitReplacement(host, replacement);
+    }
+    // A device written in place: what was written is on it when this returns,
+    // so that a power-off right after (the shell's switch-off command) loses
+    // nothing. Devices and pipes that cannot be synchronised answer EINVAL.
     int error = 0;
-    // Devices and pipes that cannot be synchronised answer EINVAL.
-    if (mustSync && ::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    descriptor = -1;
-    if (created && error == 0) error = syncParentFolder(hostPath);
+    if (written && ::fsync(host) != 0 && errno != EINVAL) error = errno;
+    if (::close(host) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "platform/dos_services.h"
+#include "platform/file_replacement.h"
 
 namespace platform {
 
 struct NumberedFile {
-    NumberedFile(FileMode mode, int descriptor) : mode(mode), descriptor(descriptor) {}
+    NumberedFile(FileMode fileMode, int hostDescriptor) : mode(fileMode), descriptor(hostDescriptor) {}
     ~NumberedFile();
     NumberedFile(const NumberedFile&) = delete;
     NumberedFile& operator=(const NumberedFile&) = delete;
@@ -26,18 +27,25 @@ struct NumberedFile {
 
     // Writes the text to the end of the file, raising the host's failure.
     void append(const std::string& text, Where where);
-    // Saves what was written (down to the disk) and releases the host file.
+    // Saves what was written (down to the disk; a file written as a whole
+    // then takes the place of its target) and releases the host file.
     // Returns the host's error number, 0 when all went well.
     int close();
 
     const FileMode mode;
+    // -1 for a binary file that does not exist: it reads as empty, and
+    // nothing is created by reading it.
     int descriptor;
-    std::filesystem::path hostPath;
-    bool created = false;  // the file did not exist before it was opened
+    // Writing: the temporary file and the target it replaces on close.
+    // Without a temporary file (a device) the text is written in place.
+    FileReplacement replacement;
     bool written = false;
+    // A write the host refused: the new content is incomplete, so the target
+    // keeps its old content.
+    bool writeFailed = false;
 
     std::int16_t recordLength = 0;
-    std::string records;  // record mode: the whole file, read once
+    std::int64_t recordFileBytes = 0;  // record mode: the file's size at the open
     bool recordReadPastEnd = false;
 
     // Offset of the next byte to read (text reading and binary mode).
@@ -46,7 +54,7 @@ struct NumberedFile {
 private:
     void fillWindow(std::int64_t offset, Where where);
 
-    // Text and binary reads go through one window of the file.
+    // Reads go through one window of the file.
     std::string window_;
     std::int64_t windowOffset_ = 0;
 };

@@ -1,5 +1,6 @@
 // The numbered-file operations and the change of the current directory.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@ using platform::NumberedFile;
 
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
+// The longest text the shell can hold; a longer line is "Out of string space".
+constexpr std::size_t kLongestText = 32767;
 
 FileTable& files() { return *platform::runtime().files; }
 
@@ -46,26 +49,38 @@ bool lacksFileName(const std::string& name) {
     return last == '\\' || last == '/' || (name.size() == 2 && last == ':');
 }
 
-int openDescriptor(const std::filesystem::path& path, FileMode mode) {
-    constexpr mode_t kNewFilePermissions = 0666;
-    switch (mode) {
-        case FileMode::ForReading:
-            return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        case FileMode::ForWriting:
-            return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFilePermissions);
-        case FileMode::Record:
-        case FileMode::Binary: {
-            int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFilePermissions);
-            // A write-protected file can still be read in these modes.
-            if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
-                const int writeError = errno;
-                descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                if (descriptor < 0 && errno == ENOENT) errno = writeError;
-            }
-            return descriptor;
-        }
+bool isRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Opens an existing file for reading, or returns -1 with errno set. Only
+// regular files are read: a FIFO or a device would hold the shell in the
+// open or answer without end. They are refused before the open, and after
+// it should one have taken the file's place meanwhile; O_NONBLOCK keeps that
+// open from waiting (it changes nothing for a regular file).
+int openForReading(const std::filesystem::path& path, Where where) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) RaiseFailure(Failure::PathFileAccessError, where);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    if (!isRegularFile(descriptor)) {
+        ::close(descriptor);
+        RaiseFailure(Failure::PathFileAccessError, where);
     }
-    return -1;
+    return descriptor;
+}
+
+// Opens a file for writing, or returns -1 with errno set. A file gets its
+// new content as a whole through a replacement; an existing device or FIFO
+// is written in place, and a FIFO without a reader fails at once instead
+// of waiting for one.
+int openForWriting(const std::filesystem::path& path, platform::FileReplacement& replacement) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return platform::createReplacement(path, replacement);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor >= 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
 }
 
 }  // namespace
@@ -81,21 +96,29 @@ void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, s
     const platform::DosDrives::Resolved target = platform::runtime().drives->resolve(name);
     if (target.error != platform::PathError::None) RaiseFailure(failureOfPathError(target.error), where);
     if (target.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
-    if (mode == FileMode::ForReading && !target.exists) RaiseFailure(Failure::FileNotFound, where);
+    // Reading never creates a file: a missing font is not found, and a
+    // missing binary file reads as empty.
+    if ((mode == FileMode::ForReading || mode == FileMode::Record) && !target.exists)
+        RaiseFailure(Failure::FileNotFound, where);
 
-    const int descriptor = openDescriptor(target.hostPath, mode);
-    if (descriptor < 0) {
+    platform::FileReplacement replacement;
+    int descriptor = -1;
+    if (mode == FileMode::ForWriting) descriptor = openForWriting(target.hostPath, replacement);
+    else if (target.exists) descriptor = openForReading(target.hostPath, where);
+    if (descriptor < 0 && (mode == FileMode::ForWriting || target.exists)) {
         const int error = errno;
-        if (error == ENOENT && mode == FileMode::ForReading) RaiseFailure(Failure::FileNotFound, where);
-        if (error == EISDIR) RaiseFailure(Failure::PathFileAccessError, where);
-        RaiseFailure(platform::failureOfHostError(error), where);
+        // A binary file that vanished since the lookup reads as a missing one.
+        if (error != ENOENT || mode != FileMode::Binary) {
+            if (error == ENOENT && mode != FileMode::ForWriting) RaiseFailure(Failure::FileNotFound, where);
+            if (error == EISDIR) RaiseFailure(Failure::PathFileAccessError, where);
+            RaiseFailure(platform::failureOfHostError(error), where);
+        }
     }
     auto file = std::make_unique<NumberedFile>(mode, descriptor);
-    file->hostPath = target.hostPath;
-    file->created = !target.exists;
+    file->replacement = std::move(replacement);
     if (mode == FileMode::Record) {
         file->recordLength = recordLength;
-        file->records = file->readAt(0, static_cast<std::size_t>(file->sizeBytes()), where);
+        file->recordFileBytes = file->sizeBytes();
     }
     files().add(fileNumber, std::move(file));
     platform::noteActivity();
@@ -103,7 +126,7 @@ void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, s
 
 void CloseFile(std::int16_t fileNumber, Where where) {
     platform::enterOperation(where);
-    checkNumber(fileNumber, where);
+    // Any number that is not open, in the table's range or not, is ignored.
     std::unique_ptr<NumberedFile> file = files().take(fileNumber);
     if (!file) return;
     platform::noteActivity();
@@ -139,6 +162,7 @@ std::string ReadLine(std::int16_t fileNumber, Where where) {
             if (file.byteAt(file.nextOffset, where) == kLineFeed) ++file.nextOffset;
             break;
         }
+        if (line.size() == kLongestText) RaiseFailure(Failure::OutOfStringSpace, where);
         line += static_cast<char>(byte);
     }
     return line;
@@ -178,14 +202,11 @@ std::string ReadRecord(std::int16_t fileNumber, std::int32_t recordNumber, std::
     NumberedFile& file = openFileIn(fileNumber, FileMode::Record, where);
     if (recordNumber < 1 || count < 0) RaiseFailure(Failure::IllegalFunctionCall, where);
     const std::int64_t offset = static_cast<std::int64_t>(recordNumber - 1) * file.recordLength;
-    const auto size = static_cast<std::int64_t>(file.records.size());
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    if (offset < size) {
-        const std::int64_t available = std::min<std::int64_t>(count, size - offset);
-        file.records.copy(bytes.data(), static_cast<std::size_t>(available), static_cast<std::size_t>(offset));
-    }
-    file.recordReadPastEnd = offset + count > size;
-    return bytes;
+    file.recordReadPastEnd = offset + count > file.recordFileBytes;
+    // Records are read where they lie, never the whole file; past its end
+    // they are 0 without asking the host.
+    if (offset >= file.recordFileBytes) return std::string(static_cast<std::size_t>(count), '\0');
+    return file.readAt(offset, static_cast<std::size_t>(count), where);
 }
 
 void SeekFile(std::int16_t fileNumber, std::int32_t position, Where where) {

@@ -259,6 +259,8 @@ void RunCommand(const std::string& commandLine, Where where) {
 void ReplaceProgram(const std::string& fileName, Where where) {
     platform::enterOperation(where);
     Runtime& r = platform::runtime();
+    // First, so that a program just written (the game runner's) is in place.
+    r.files->closeAll();
     std::string name = fileName;
     if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
 
@@ -268,7 +270,6 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     if (!resolved.exists) RaiseFailure(Failure::FileNotFound, where);
     if (resolved.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
 
-    r.files->closeAll();
     std::string shownName = upperCase(lastComponent(name));
     if (platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable) {
         if (access(resolved.hostPath.c_str(), X_OK) != 0)

@@ -97,5 +97,5 @@ void CheckSoundBlaster() {
 
 void EndWithCardMessage(const std::string& message) {
     PrintText(message, LineEnd::Yes);
-    EndProgram();
+    EndProgramAfterFailure(message);
 }

@@ -24,7 +24,8 @@ void WriteDsp(std::int16_t value);
 // The configuration check: returns with SbPortBase and SbDmaChannel valid
 // and the DSP freshly reset, or ends the shell with one of its messages.
 void CheckSoundBlaster();
-// Prints the message as one line at the text cursor and ends the shell.
+// Prints the message as one line at the text cursor and ends the shell
+// with the message on standard error and exit status 1.
 [[noreturn]] void EndWithCardMessage(const std::string& message);
 
 // Time after which a card that does not answer is given up on, over and

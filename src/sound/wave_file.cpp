@@ -47,13 +47,14 @@ WaveInfo ReadWaveHeader(const std::string& fileName) {
 
     // The rest of a longer format body, one byte at a time. A body so long
     // that the header would end past byte 32767 is refused without reading
-    // it: its size could ask for two thousand million reads.
-    const std::int32_t extraBytes = formatSize - kPlainFormatBytes;
+    // it: its size could ask for two thousand million reads. In 64 bits, so
+    // that the most negative size has no overflow either.
+    const std::int64_t extraBytes = std::int64_t{formatSize} - kPlainFormatBytes;
     if (extraBytes > kLastHeaderByte - kFixedFormatEnd - kChunkHeaderBytes) {
         CloseFile(file);
         return info;
     }
-    for (std::int32_t i = 0; i < extraBytes; ++i) ReadBytes(file, 1);
+    for (std::int64_t i = 0; i < extraBytes; ++i) ReadBytes(file, 1);
 
     std::string chunkId = UpperCase(ReadBytes(file, 4));
     if (chunkId == "FACT") {

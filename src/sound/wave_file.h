@@ -16,5 +16,5 @@ struct WaveInfo {
 
 // Opens the file on a free number, reads the header and closes the file
 // again. Prints nothing: judging the result is the caller's task. A missing
-// file is created empty by the binary open, and is then not valid.
+// file reads as empty (nothing is created), and is then not valid.
 WaveInfo ReadWaveHeader(const std::string& fileName);

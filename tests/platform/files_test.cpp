@@ -1,16 +1,22 @@
 // Numbered files in each mode, their failures, and the current directory.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dos_paths.h"
 #include "platform/dos_services.h"
+#include "platform/file_table.h"
 #include "platform/machine_services.h"
 #include "support/platform_fixture.h"
 
@@ -84,6 +90,14 @@ TEST_F(FilesTest, WritingCreatesOrEmptiesAndEndsLinesWithCarriageReturnLineFeed)
     EXPECT_EQ(readFile("Tessarin/empty.txt"), "");
 }
 
+// Every file below the folder, by its path relative to it.
+std::set<std::string> filesBelow(const fs::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) found.insert(entry.path().lexically_relative(folder).string());
+    return found;
+}
+
 TEST_F(FilesTest, RecordsAreReadByNumberAndZeroPastTheEnd) {
     writeFile("font.qbf", std::string("\x01\x00\x02\x00\x03\x80\x04", 7));
     OpenFile("FONT.QBF", 2, FileMode::Record, 2);
@@ -95,11 +109,6 @@ TEST_F(FilesTest, RecordsAreReadByNumberAndZeroPastTheEnd) {
     EXPECT_EQ(ReadRecord(2, 100000, 2), std::string(2, '\0'));
     EXPECT_EQ(ReadRecord(2, 2, 4), std::string("\x02\x00\x03\x80", 4));
     EXPECT_EQ(ReadRecord(2, 1, 0), "");
-
-    // A record file that does not exist is created empty.
-    OpenFile("missing.qbf", 3, FileMode::Record, 4);
-    EXPECT_TRUE(fs::exists(drivePath() / "missing.qbf"));
-    EXPECT_EQ(ReadRecord(3, 1, 4), std::string(4, '\0'));
 }
 
 TEST_F(FilesTest, BinaryPositionCountsTheBytesRead) {
@@ -123,10 +132,73 @@ TEST_F(FilesTest, BinaryPositionCountsTheBytesRead) {
     SeekFile(5, 1);
     EXPECT_EQ(ReadBytes(5, 0), "");
     EXPECT_EQ(ReadBytes(5, 14), "RIFF0123456789");
+}
 
-    OpenFile("new.bin", 6, FileMode::Binary);
-    EXPECT_TRUE(fs::exists(drivePath() / "new.bin"));
-    EXPECT_TRUE(AtEndOfFile(6));
+TEST_F(FilesTest, ReadingAMissingFileCreatesNothing) {
+    struct Case {
+        FileMode mode;
+        std::optional<Failure> failure;
+    };
+    // A missing binary file reads as empty; a missing font is not found.
+    const Case cases[] = {
+        {FileMode::ForReading, Failure::FileNotFound},
+        {FileMode::Record, Failure::FileNotFound},
+        {FileMode::Binary, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        EXPECT_EQ(test::failureOf([&] { OpenFile("MISSING.DAT", 1, c.mode, 2); }), c.failure);
+        if (!c.failure) {
+            EXPECT_TRUE(AtEndOfFile(1));
+            EXPECT_EQ(ReadBytes(1, 4), std::string(4, '\0'));
+            EXPECT_EQ(FilePosition(1), 4);
+            CloseFile(1);
+        }
+        EXPECT_TRUE(fs::is_empty(drivePath()));
+    }
+}
+
+// Huge sparse files: a font is read by record and a line stops at the
+// longest text, so neither is ever held whole in memory.
+TEST_F(FilesTest, HugeFilesAreNeverReadWhole) {
+    writeFile("huge.qbf", std::string("\x01\x00\x02\x00", 4));
+    fs::resize_file(drivePath() / "huge.qbf", std::uintmax_t{3} << 30);
+    OpenFile("HUGE.QBF", 2, FileMode::Record, 2);
+    EXPECT_EQ(ReadRecord(2, 2, 2), std::string("\x02\x00", 2));
+    EXPECT_EQ(ReadRecord(2, 32767, 2), std::string(2, '\0'));
+    const std::int32_t lastRecord = 3 << 29;
+    EXPECT_EQ(ReadRecord(2, lastRecord, 2), std::string(2, '\0'));
+    EXPECT_FALSE(AtEndOfFile(2));
+    ReadRecord(2, lastRecord + 1, 2);
+    EXPECT_TRUE(AtEndOfFile(2));
+
+    writeFile("DONT-DEL.ETE", "C:\\TESSARIN\\");
+    fs::resize_file(drivePath() / "DONT-DEL.ETE", std::uintmax_t{1} << 30);
+    OpenFile("C:\\DONT-DEL.ETE", 1, FileMode::ForReading);
+    EXPECT_EQ(test::failureOf([] { ReadLine(1); }), Failure::OutOfStringSpace);
+}
+
+TEST_F(FilesTest, ALineHoldsAtMostTheLongestText) {
+    const std::string longest(32767, 'x');
+    writeFile("lines.txt", longest + "\r\n" + longest + "y\r\n");
+    OpenFile("lines.txt", 1, FileMode::ForReading);
+    EXPECT_EQ(ReadLine(1), longest);
+    EXPECT_EQ(test::failureOf([] { ReadLine(1); }), Failure::OutOfStringSpace);
+}
+
+// A FIFO would hold the shell in the open, a device answer without end.
+TEST_F(FilesTest, FifosAndDevicesAreRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((drivePath() / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", drivePath() / "zero.txt");
+    for (const char* name : {"PIPE.TXT", "ZERO.TXT"}) {
+        for (FileMode mode : {FileMode::ForReading, FileMode::Record, FileMode::Binary}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(mode)));
+            EXPECT_EQ(test::failureOf([&] { OpenFile(name, 1, mode, 2); }), Failure::PathFileAccessError);
+        }
+    }
+    // Written in place, a FIFO without a reader fails instead of waiting for one.
+    EXPECT_EQ(test::failureOf([] { OpenFile("PIPE.TXT", 1, FileMode::ForWriting); }), Failure::DiskNotReady);
+    EXPECT_EQ(FreeFileNumber(), 1);
 }
 
 TEST_F(FilesTest, LargeBinaryReadsMatchTheFile) {
@@ -162,7 +234,6 @@ TEST_F(FilesTest, FailuresOfTheFileTable) {
         {"number 256", [] { AtEndOfFile(256); }, Failure::BadFileNameOrNumber},
         {"open number 0", [] { OpenFile("x", 0, FileMode::ForWriting); }, Failure::BadFileNameOrNumber},
         {"not open", [] { ReadLine(9); }, Failure::BadFileNameOrNumber},
-        {"close number -1", [] { CloseFile(-1); }, Failure::BadFileNameOrNumber},
         {"number in use", [] { OpenFile("other.txt", 1, FileMode::ForWriting); }, Failure::FileAlreadyOpen},
         {"missing file", [] { OpenFile("nothere.txt", 9, FileMode::ForReading); }, Failure::FileNotFound},
         {"missing folder", [] { OpenFile("\\nodir\\x.txt", 9, FileMode::ForReading); }, Failure::PathNotFound},
@@ -197,6 +268,98 @@ TEST_F(FilesTest, FailuresOfTheFileTable) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(test::failureOf(c.body), c.failure);
     }
+}
+
+// A written file takes the place of the old one when it is closed, whole:
+// until then (and without a close) the old content stays.
+TEST_F(FilesTest, AWrittenFileReplacesTheOldOneWhenClosed) {
+    writeFile("Tessarin/tsx.ini", "3\r\n");
+    fs::permissions(drivePath() / "Tessarin" / "tsx.ini", fs::perms::owner_read | fs::perms::owner_write |
+                                                              fs::perms::group_read);
+    writeFile("Tessarin/real.ini", "old\r\n");
+    fs::create_symlink("real.ini", drivePath() / "Tessarin" / "link.ini");
+
+    OpenFile("C:\\TESSARIN\\TSX.INI", 1, FileMode::ForWriting);
+    WriteLine(1, "2");
+    OpenFile("C:\\TESSARIN\\TSX.INI", 2, FileMode::ForReading);
+    EXPECT_EQ(ReadLine(2), "3");
+    CloseFile(2);
+    CloseFile(1);
+    EXPECT_EQ(readFile("Tessarin/tsx.ini"), "2\r\n");
+    EXPECT_EQ(fs::status(drivePath() / "Tessarin" / "tsx.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // Files left open get what was written when every file is closed, as
+    // at the start-up and at the end of the program; a link keeps leading
+    // to the file that was written through it.
+    OpenFile("C:\\TESSARIN\\new.ins", 3, FileMode::ForWriting);
+    WriteLine(3, "[sound]");
+    OpenFile("C:\\TESSARIN\\LINK.INI", 4, FileMode::ForWriting);
+    WriteLine(4, "new");
+    OpenFile("C:\\TESSARIN\\EMPTY.INI", 5, FileMode::ForWriting);
+    CloseFile();
+    OpenFile("C:\\TESSARIN\\new.ins", 3, FileMode::ForWriting);
+    WriteLine(3, "[end sound]");
+    runtime->files->closeAll();
+    EXPECT_EQ(readFile("Tessarin/new.ins"), "[end sound]\r\n");
+    EXPECT_EQ(readFile("Tessarin/real.ini"), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(drivePath() / "Tessarin" / "link.ini"));
+    EXPECT_EQ(readFile("Tessarin/EMPTY.INI"), "");
+    // No temporary file is left behind.
+    EXPECT_EQ(filesBelow(drivePath()), (std::set<std::string>{"Tessarin/EMPTY.INI", "Tessarin/link.ini",
+                                                              "Tessarin/new.ins", "Tessarin/real.ini",
+                                                              "Tessarin/tsx.ini"}));
+}
+
+// A child process writes the file and is killed at each step of it.
+TEST_F(FilesTest, AKilledWriteLeavesTheOldOrTheNewContent) {
+    enum class KilledAfter { Open, WriteLine, CloseFile };
+    const std::pair<KilledAfter, const char*> cases[] = {
+        {KilledAfter::Open, "3\r\n"},
+        {KilledAfter::WriteLine, "3\r\n"},
+        {KilledAfter::CloseFile, "1\r\n"},
+    };
+    for (const auto& [step, content] : cases) {
+        SCOPED_TRACE(static_cast<int>(step));
+        writeFile("tsx.ini", "3\r\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                OpenFile("TSX.INI", 1, FileMode::ForWriting);
+                if (step != KilledAfter::Open) WriteLine(1, "1");
+                if (step == KilledAfter::CloseFile) CloseFile(1);
+            } catch (...) {
+                _exit(2);
+            }
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(readFile("tsx.ini"), content);
+    }
+}
+
+TEST_F(FilesTest, AWriteTheDiskRefusesLeavesTheOldContent) {
+    writeFile("tsx.ini", "3\r\n");
+    OpenFile("TSX.INI", 1, FileMode::ForWriting);
+    // With a file size limit of 0 every write fails as on a full disk.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    const std::optional<Failure> failure = test::failureOf([] { WriteLine(1, "1"); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(failure, Failure::DiskFull);
+
+    // The failure ends the shell, which closes every file.
+    CloseFile();
+    EXPECT_EQ(readFile("tsx.ini"), "3\r\n");
+    EXPECT_EQ(filesBelow(drivePath()), std::set<std::string>{"tsx.ini"});
 }
 
 TEST_F(FilesTest, HostRefusalsBecomeTheirMessages) {
@@ -236,7 +399,10 @@ TEST_F(FilesTest, ClosingOneOrAllFiles) {
     OpenFile("a.txt", 2, FileMode::ForReading);
     OpenFile("b.txt", 4, FileMode::ForWriting);
     EXPECT_EQ(FreeFileNumber(), 3);
-    CloseFile(7);  // not open: nothing happens
+    // Numbers that are not open, in the table's range or outside it: nothing happens.
+    for (std::int16_t number : std::initializer_list<std::int16_t>{7, 0, 256, -1, -32768, 32767})
+        EXPECT_EQ(test::failureOf([number] { CloseFile(number); }), std::nullopt) << number;
+    EXPECT_EQ(FreeFileNumber(), 3);
     CloseFile(1);
     EXPECT_EQ(FreeFileNumber(), 1);
     OpenFile("a.txt", 1, FileMode::ForReading);

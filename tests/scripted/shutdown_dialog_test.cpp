@@ -254,6 +254,9 @@ TEST_P(ScriptedChoice, IsStoredThenCarriedOut) {
                  {"--final-screenshot", "final.png"});
     EXPECT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(storedChoice(), c.stored);
+    // The choice took the old file's place: no temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(driveFolder / "TESSARIN"))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     const std::string dat1 = (driveFolder / "TESSARIN" / "dat1.cfg").string();
     const std::string dat2 = (driveFolder / "TESSARIN" / "dat2.cfg").string();
     std::string expected = "pc " + dat1 + " tsx=" + c.initial + "\n";

@@ -136,9 +136,11 @@ TEST_F(ScriptedSoundCard, TheChecksEndTheShellWithTheirMessage) {
         std::vector<std::string> options = c.options;
         options.insert(options.end(), {"--audio-out", "audio.wav", "--final-screenshot", "final.png"});
         auto r = run(c.goodSound ? goodFile : badFile, options);
-        EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+        // A message is also the one line on standard error, and a failure's status.
+        EXPECT_EQ(r.exitStatus, *c.message ? 1 : 0) << r.standardError;
         const std::string expected = *c.message ? std::string(c.message) + "\n" : "";
         EXPECT_EQ(r.textOut, expected);
+        EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + expected : "");
 
         const std::vector<std::int16_t> left = leftChannel(r.folder / "audio.wav");
         const bool sounded = std::any_of(left.begin(), left.end(), [](std::int16_t v) { return std::abs(v) > 2000; });

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "support/fixture_drive.h"
 #include "support/png_reader.h"
@@ -126,6 +128,32 @@ const Broken kBroken[] = {
 };
 INSTANTIATE_TEST_SUITE_P(StartUp, ScriptedFailure, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Reading creates no file: a HomeDir without its backslash or a missing
+// font ends the shell in LoadFont and leaves the drive as it was.
+TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
+    std::set<std::string> before;
+    auto filesBelow = [this] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(driveFolder))
+            found.insert(entry.path().lexically_relative(driveFolder).string());
+        return found;
+    };
+    const std::pair<std::string, bool> cases[] = {{"C:\\TESSARIN", false}, {"C:\\TESSARIN\\", true}};
+    for (const auto& [homeDir, removeFont] : cases) {
+        SCOPED_TRACE(homeDir);
+        drive.homeDir = homeDir;
+        breakDrive = [&, removeFont = removeFont](const fs::path& p) {
+            if (removeFont) fs::remove(p / "TESSARIN" / "Plume.qbf");
+            before = filesBelow();
+        };
+        auto result = run("wait 2\nkey x\nwait 1\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardError, "File not found\n");
+        EXPECT_NE(result.textOut.find("File not found in LoadFont"), std::string::npos) << result.textOut;
+        EXPECT_EQ(filesBelow(), before);
+    }
+}
 
 TEST_F(ScriptedStartUp, TheReportWaitsForAKey) {
     breakDrive = [](const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); };

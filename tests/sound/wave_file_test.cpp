@@ -1,6 +1,9 @@
 // ReadWaveHeader over headers built here and files made by sox.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
+
 #include "platform/dos_services.h"
 #include "sound/wave_bytes.h"
 #include "sound/wave_file.h"
@@ -69,6 +72,10 @@ TEST_F(WaveFileTest, BuiltHeaders) {
         {"fact chunk", test::waveFile(fact, samples), true, 56, 1000, 1, 11025},
         {"stereo", test::waveFile(stereo, samples), true, 44, 1000, 2, 22050},
         {"data longer than the file", test::waveFile(longerData, samples), true, 44, 123456, 1, 11025},
+        // Sizes of 16 or less skip nothing, the most negative one included.
+        {"format size 0", test::waveFile(withFormatSize(0), samples), true, 44, 1000, 1, 11025},
+        {"format size 0x80000000", test::waveFile(withFormatSize(std::numeric_limits<std::int32_t>::min()), samples),
+         true, 44, 1000, 1, 11025},
         {"header ending at byte 32767", test::waveFile(withFormatSize(longestFormat), samples), true, 32767, 1000, 1,
          11025},
         {"16 bits", test::waveFile(sixteenBits, samples), false, 0, 0, 0, 0},
@@ -99,9 +106,9 @@ TEST_F(WaveFileTest, AHugeFormatSizeIsRefusedWithoutReadingIt) {
     EXPECT_LT(host.now() - before, machine::kNanosecondsPerSecond / 100);
 }
 
-TEST_F(WaveFileTest, AMissingFileIsNotValidAndIsLeftEmpty) {
+TEST_F(WaveFileTest, AMissingFileIsNotValidAndIsNotCreated) {
     EXPECT_FALSE(ReadWaveHeader("C:\\MISSING.WAV").valid);
-    EXPECT_EQ(readFile("MISSING.WAV"), "");
+    EXPECT_FALSE(std::filesystem::exists(drivePath() / "MISSING.WAV"));
 }
 
 TEST_F(WaveFileTest, FilesMadeBySox) {

@@ -156,7 +156,7 @@ const BrokenDrive kBrokenDrives[] = {
                     [](test::FixtureDrive&, const fs::path& p) { fs::remove_all(p / "TESSARIN" / "desktop"); },
                     Failure::PathNotFound},
         BrokenDrive{"HomeWithoutBackslash", [](test::FixtureDrive& d, const fs::path&) { d.homeDir = "C:\\TESSARIN"; },
-                    Failure::PathNotFound},
+                    Failure::FileNotFound},
         BrokenDrive{"MissingLinkFile",
                     [](test::FixtureDrive&, const fs::path& p) { fs::remove(p / "TESSARIN" / "desktop" / "17.lnk"); },
                     Failure::FileNotFound},

@@ -1,6 +1,7 @@
 // The text renderer against small hand-made font files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -135,6 +136,17 @@ TEST_F(FontTest, DamagedFontsDrawNothingAndEnd) {
         EXPECT_TRUE(inkOf(15).empty()) << c.name;
         CloseFile(2);
     }
+}
+
+TEST_F(FontTest, AMissingFontIsNotFoundAndNotCreated) {
+    try {
+        LoadFont("C:\\TESSARINPlume.qbf", 2);
+        ADD_FAILURE() << "a missing font loaded";
+    } catch (const FatalFailure& failure) {
+        EXPECT_EQ(failure.failure, Failure::FileNotFound);
+        EXPECT_EQ(failure.where, "LoadFont");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(drivePath()));
 }
 
 }  // namespace
