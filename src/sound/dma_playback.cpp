@@ -6,8 +6,8 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/timing.h"
 #include "sound/dma_port_set.h"
-#include "sound/elapsed_time.h"
 #include "sound/sound_blaster.h"
 #include "sound/wave_file.h"
 

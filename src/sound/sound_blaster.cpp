@@ -4,8 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
-#include "sound/elapsed_time.h"
-#include "startup/startup_sequence.h"
+#include "shared/timing.h"
 
 std::int16_t SbPortBase = 0;
 std::int16_t SbDmaChannel = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
+#include "shared/timing.h"
 #include "startup/link_files.h"
 #include "startup/settings_files.h"
 #include "toolkit/font_renderer.h"
@@ -26,16 +27,6 @@ void DrawLoadingPanel() {
 }
 
 }  // namespace
-
-void Delay(float seconds) {
-    const float start = SecondsSinceMidnight();
-    for (;;) {
-        const float now = SecondsSinceMidnight();
-        float elapsed = now - start;
-        if (now < start) elapsed += 86400.0f;
-        if (elapsed >= seconds) return;
-    }
-}
 
 void ProgressStep() {
     Delay(0.01f);

@@ -190,14 +190,4 @@ const BrokenDrive kBrokenDrives[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, BrokenDriveTest, ::testing::ValuesIn(kBrokenDrives),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartUpTest, DelayAcrossMidnightLastsOneTick) {
-    test::FakeHost lateHost(86400.0 - 0.02);
-    platform::Runtime r(machine, lateHost, {});
-    platform::installRuntime(&r);
-    machine::Nanoseconds begin = lateHost.now();
-    Delay(0.01f);
-    EXPECT_LT((lateHost.now() - begin) * 1e-9, 0.12);
-    platform::installRuntime(runtime.get());
-}
-
 }  // namespace
