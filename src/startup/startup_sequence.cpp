@@ -9,9 +9,6 @@
 
 namespace {
 
-// Left offset of the next progress box in the trough, in pixels.
-std::int16_t ProgressPos = 0;
-
 void DrawLoadingPanel() {
     FillBox(1, 1, 258, 30, 7);
     DrawLine(1, 1, 1, 30, 15);
@@ -35,9 +32,7 @@ void ProgressStep() {
 }
 
 Screen RunStartUp() {
-    PressedButtonId = 0;
-    LinkCounter = 0;
-    ProgressPos = 0;
+    ResetShellState();
     CloseFile();
     SetScreenMode(ScreenMode::GraphicsMode);
     ClearScreen();

@@ -12,17 +12,12 @@
 #include "startup/startup_sequence.h"
 #include "toolkit/font_renderer.h"
 #include "support/fixture_drive.h"
-#include "support/platform_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace {
 
-class StartUpTest : public test::PlatformTest {
+class StartUpTest : public test::ShellTest {
 protected:
-    StartUpTest() {
-        LinkTable = {};
-        ColourScheme = {};
-        SoundDevice.clear();
-    }
     // Runs the sequence; returns the failure it ended with, if any.
     std::optional<Failure> start() {
         drive.writeTo(drivePath());
@@ -64,6 +59,24 @@ TEST_F(StartUpTest, ANormalStartTakesSeventyTwoStepsAndPaintsTheDesktop) {
     EXPECT_EQ(SoundDevice, "0");
     EXPECT_EQ(PressedBoxId, 3);
     EXPECT_EQ(HomeDir, "C:\\TESSARIN\\");
+}
+
+TEST_F(StartUpTest, ARestartResetsOnlyThePressTheLinkCounterAndTheBar) {
+    ASSERT_FALSE(start());
+    EXPECT_EQ(ProgressPos, 72 * 3);
+    // What a run leaves when the shutdown dialog restarts the shell.
+    PressedButtonId = 5;
+    MenuOpen = 1;
+    MenuRequest = 1;
+    MouseLeft = -1;
+    // Without the reset the link counter would run on past 40.
+    ASSERT_FALSE(start());
+    EXPECT_EQ(PressedButtonId, 0);
+    EXPECT_EQ(LinkCounter, 41);
+    EXPECT_EQ(ProgressPos, 72 * 3);
+    EXPECT_EQ(MenuOpen, 1);
+    EXPECT_EQ(MenuRequest, 1);
+    EXPECT_EQ(MouseLeft, -1);
 }
 
 TEST_F(StartUpTest, LinkFirstLinesAreComparedExactly) {
@@ -118,7 +131,6 @@ TEST_F(StartUpTest, TheStandardSettingsTakeFortyAndSeventeenSteps) {
         HomeDir = ReadLine(1);
         CloseFile(1);
         LoadFont(HomeDir + "Plume.qbf", 2);
-        LinkCounter = 0;
         LoadLinks();
         EXPECT_EQ(stepsDrawn(), 40);
         ClearScreen();
