@@ -1,7 +1,10 @@
 #pragma once
 // Runs the real binary headless on a drive folder with a script and
 // collects what it wrote.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +18,24 @@ struct ShellRun {
     std::filesystem::path folder; // where screenshots and captures went
 };
 
+// A run that has been started and not yet waited for.
+struct StartedShell {
+    pid_t process = -1;  // the shell's process id
+    std::filesystem::path folder;
+};
+
 // `script` is written to a file; `extraArgs` come after the drive and
 // script options. Screenshot names in the script are relative to
 // `ShellRun::folder`, which is also the working directory.
 ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
                   const std::vector<std::string>& extraArgs = {});
+
+// The same in two halves, so that several runs can go on at once;
+// `environment` is added to (or replaces variables of) the test's own.
+StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
+                        const std::vector<std::string>& extraArgs = {},
+                        const std::map<std::string, std::string>& environment = {});
+ShellRun finishShell(const StartedShell& started);
 
 std::string readWholeFile(const std::filesystem::path& path);
 
