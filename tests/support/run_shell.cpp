@@ -25,6 +25,29 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 
 }  // namespace
 
+namespace {
+void removeFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+}  // namespace
+
+ShellRun::ShellRun(ShellRun&& other) noexcept { *this = std::move(other); }
+
+ShellRun& ShellRun::operator=(ShellRun&& other) noexcept {
+    if (this == &other) return *this;
+    removeFolder(folder);
+    exitStatus = other.exitStatus;
+    standardError = std::move(other.standardError);
+    textOut = std::move(other.textOut);
+    peakMemoryKb = other.peakMemoryKb;
+    folder = std::move(other.folder);
+    other.folder.clear();
+    return *this;
+}
+
+ShellRun::~ShellRun() { removeFolder(folder); }
+
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

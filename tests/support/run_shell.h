@@ -10,12 +10,18 @@
 
 namespace test {
 
+// Owns its folder, which goes with it.
 struct ShellRun {
     int exitStatus = -1;
     std::string standardError;
     std::string textOut;          // --text-out
     long peakMemoryKb = 0;        // the process's peak resident set
     std::filesystem::path folder; // where screenshots and captures went
+
+    ShellRun() = default;
+    ShellRun(ShellRun&& other) noexcept;
+    ShellRun& operator=(ShellRun&& other) noexcept;
+    ~ShellRun();
 };
 
 // A run that has been started and not yet waited for.
