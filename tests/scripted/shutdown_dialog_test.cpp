@@ -286,7 +286,7 @@ const Confirmed kConfirmed[] = {
     {"RestartTheShellByEsc", "0", "key 4\nwait 0.1\nkey esc\n", "4\r\n", "s", false},
 };
 INSTANTIATE_TEST_SUITE_P(Shutdown, ScriptedChoice, ::testing::ValuesIn(kConfirmed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ScriptedShutdown, OnTheSoundCardTheQuitSoundFollowsTheFlash) {
     drive.settings = settingsFile(scheme, "2");
@@ -404,7 +404,7 @@ TEST_F(ScriptedShutdown, BothLinesOfTheThirdChoiceFlash) {
 
 const Flash kFlashes[] = {{"WhiteTextFlashesYellow", 15, 14}, {"BlackTextFlashesBlue", 0, 1}};
 INSTANTIATE_TEST_SUITE_P(Shutdown, ScriptedFlash, ::testing::ValuesIn(kFlashes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ScriptedShutdown, TheChoiceSurvivesARestartOfTheShell) {
     auto r = run(std::string(kAfterStartUp) + kOpen + "key 4\nwait 0.1\nkey esc\n" + kAfterStartUp + kOpen +

@@ -125,7 +125,7 @@ const Broken kBroken[] = {
                "Input past end of file"},
 };
 INSTANTIATE_TEST_SUITE_P(StartUp, ScriptedFailure, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ScriptedStartUp, TheReportWaitsForAKey) {
     breakDrive = [](const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); };
@@ -134,7 +134,8 @@ TEST_F(ScriptedStartUp, TheReportWaitsForAKey) {
     // the whole run, is about a second long.
     auto result = run("key a\nwait 1\nkey b\nwait 100\n", {"--audio-out", "audio.wav"});
     EXPECT_EQ(result.exitStatus, 1);
-    const double seconds = (test::readWholeFile(result.folder / "audio.wav").size() - 44) / 4.0 / 44100;
+    const std::size_t bytes = test::readWholeFile(result.folder / "audio.wav").size();
+    const double seconds = static_cast<double>(bytes - 44) / 4.0 / 44100;
     EXPECT_GT(seconds, 0.9);
     EXPECT_LT(seconds, 2.0);
 }

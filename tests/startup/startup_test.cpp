@@ -41,7 +41,7 @@ TEST_F(StartUpTest, ANormalStartTakesSeventyTwoStepsAndPaintsTheDesktop) {
     machine::Nanoseconds begin = host.now();
     ASSERT_FALSE(start());
     // 72 steps of one tick each.
-    double seconds = (host.now() - begin) * 1e-9;
+    const double seconds = static_cast<double>(host.now() - begin) * 1e-9;
     EXPECT_NEAR(seconds, 72 / machine::kTicksPerSecond, 2 / machine::kTicksPerSecond);
     // The screen is in the desktop colour, the panel gone.
     for (int y = 0; y < 480; y += 7)
@@ -200,6 +200,6 @@ const BrokenDrive kBrokenDrives[] = {
                     Failure::IllegalFunctionCall},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, BrokenDriveTest, ::testing::ValuesIn(kBrokenDrives),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
