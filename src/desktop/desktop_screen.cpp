@@ -1,5 +1,6 @@
 #include "desktop/desktop_screen.h"
 
+#include "desktop/button_ids.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/shell_state.h"
@@ -16,16 +17,14 @@ void DesktopButton(std::int16_t left, std::int16_t top, std::int16_t height, std
                MouseLeft, captionDx, -3, ColourScheme.buttonText, 0, mode, buttonId);
 }
 
-constexpr std::int16_t kStartButtonId = 50;
-
 }  // namespace
 
 void DrawStartMenuEntries() {
-    DesktopButton(1, 380, 20, 100, "Sound settings", -15, DrawMode, 7);
+    DesktopButton(1, 380, 20, 100, "Sound settings", -15, DrawMode, kSoundSettingsButtonId);
     MenuRequest = 0;
-    DesktopButton(1, 405, 20, 100, "Bla bla bla", -13, DrawMode, 3);
+    DesktopButton(1, 405, 20, 100, "Bla bla bla", -13, DrawMode, kTuneButtonId);
     MenuRequest = 0;
-    DesktopButton(1, 430, 20, 100, "Quit", -11, DrawMode, 1);
+    DesktopButton(1, 430, 20, 100, "Quit", -11, DrawMode, kQuitButtonId);
     MenuRequest = 0;
 }
 
@@ -35,8 +34,7 @@ void DrawDesktop() {
         // Ten slots a column, 160 pixels apart; 25 pixels a row from y 25.
         const std::int16_t left = static_cast<std::int16_t>(1 + 160 * ((slot - 1) / 10));
         const std::int16_t top = static_cast<std::int16_t>(25 * ((slot - 1) % 10 + 1));
-        const std::int16_t id = static_cast<std::int16_t>(slot <= 9 ? slot + 7 : slot + 8);
-        DesktopButton(left, top, 20, 140, LinkTable[slot].caption, -15, DrawMode, id);
+        DesktopButton(left, top, 20, 140, LinkTable[slot].caption, -15, DrawMode, LinkButtonId(slot));
     }
     if (MenuOpen == 1) DrawStartMenuEntries();
     DesktopButton(1, 455, 23, 100, "Start", -10, DrawMode, kStartButtonId);
@@ -63,7 +61,7 @@ void DrawBars() {
 
 void DrawClock() {
     const std::string hoursAndMinutes = TimeOfDay().substr(0, 5);
-    DesktopButton(600, 455, 23, 40, hoursAndMinutes, -4, 1, -18);
+    DesktopButton(600, 455, 23, 40, hoursAndMinutes, -4, 1, kClockButtonId);
 }
 
 namespace {

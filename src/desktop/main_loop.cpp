@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/button_ids.h"
 #include "desktop/desktop_screen.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
@@ -12,8 +13,6 @@
 namespace {
 // 1 once the clock was redrawn at second "00" of the current minute.
 std::int16_t ClockShown = 0;
-
-bool IsLinkId(std::int16_t id) { return (id >= 8 && id <= 16) || (id >= 18 && id <= 48); }
 }  // namespace
 
 Screen MainLoop() {
@@ -33,14 +32,14 @@ Screen MainLoop() {
         if (MenuRequest == 1) return Screen::OpenStartMenu;
         if (key == "\x1B") return Screen::ShutdownDialog;
         switch (PressedButtonId) {
-            case 1: return Screen::ShutdownDialog;
-            case 3:
+            case kQuitButtonId: return Screen::ShutdownDialog;
+            case kTuneButtonId:
                 PlayTune("l32cdefgabagfedc");
                 PressedButtonId = 0;
                 break;
-            case 7: return Screen::SoundSettingsDialog;
+            case kSoundSettingsButtonId: return Screen::SoundSettingsDialog;
             default:
-                if (IsLinkId(PressedButtonId)) return Screen::Launcher;
+                if (IsLinkButtonId(PressedButtonId)) return Screen::Launcher;
                 break;
         }
     }

@@ -1,5 +1,6 @@
 #include "desktop/start_menu.h"
 
+#include "desktop/button_ids.h"
 #include "desktop/desktop_screen.h"
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
@@ -12,7 +13,7 @@ Screen OpenStartMenu() {
     MouseCommand("Show");
     if (MenuRequest == 1) MenuOpen = 1;
     if (MenuOpen == 1) MenuRequest = 0;
-    if (PressedButtonId == 50) PressedButtonId = 0;
+    if (PressedButtonId == kStartButtonId) PressedButtonId = 0;
     if (MenuOpen == 1) {
         DrawMode = 1;
         DrawStartMenuEntries();

@@ -2,6 +2,7 @@
 // output, in whatever screen mode is active.
 #include <cstdio>
 
+#include "platform/minute_event.h"
 #include "platform/runtime.h"
 
 int ReportFatalFailure(const FatalFailure& failure) {
@@ -19,9 +20,8 @@ int ReportFatalFailure(const FatalFailure& failure) {
     keyboard.discardAll();
     keyboard.takeCtrlBreak();
     // The handler of the minute event does not run during the report.
-    ++r.minuteHeld;
+    platform::MinuteHold hold(r);
     while (keyboard.empty() && !keyboard.takeCtrlBreak() && !r.machine.quitRequested())
         platform::waitForNextEvent();
-    --r.minuteHeld;
     return 1;
 }

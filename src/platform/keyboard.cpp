@@ -1,4 +1,5 @@
-// The keyboard buffer and the minute event.
+// The keyboard buffer.
+#include "platform/minute_event.h"
 #include "platform/runtime.h"
 
 using platform::runtime;
@@ -20,17 +21,9 @@ void WaitForKey(Where where) {
     platform::enterOperation(where);
     platform::Runtime& r = runtime();
     // A due tick ends the wait even where its handler must wait to run.
-    while (r.machine.keyboard.empty() && !platform::minuteHandlerDue() && !r.minuteDue) {
+    while (r.machine.keyboard.empty() && !platform::minuteTickDue(r)) {
         platform::waitForNextEvent();
         platform::checkBreakAndQuit(where);
     }
     platform::noteActivity();
-}
-
-void StartMinuteTimer(MinuteHandler handler, Where where) {
-    platform::enterOperation(where);
-    platform::Runtime& r = runtime();
-    r.minuteHandler = handler;
-    r.minuteNextDue = r.machine.now() + 60 * machine::kNanosecondsPerSecond;
-    r.minuteDue = false;
 }

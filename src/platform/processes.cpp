@@ -19,6 +19,7 @@
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
+#include "platform/minute_event.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -213,11 +214,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (commandLine.size() > kLongestCommandLine) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     // The minute handler must not draw over the command's output.
-    ++r.minuteHeld;
-    struct Release {
-        Runtime& r;
-        ~Release() { --r.minuteHeld; }
-    } release{r};
+    platform::MinuteHold hold(r);
 
     platform::ChildLaunch launch;
     launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};

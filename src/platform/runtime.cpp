@@ -5,12 +5,12 @@
 
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
+#include "platform/minute_event.h"
 
 namespace platform {
 
 namespace {
 Runtime* installed = nullptr;
-constexpr machine::Nanoseconds kMinute = 60 * machine::kNanosecondsPerSecond;
 }  // namespace
 
 Runtime::Runtime(machine::Machine& m, host::Host& h, RuntimeOptions o)
@@ -26,40 +26,6 @@ Runtime& runtime() {
 
 void installRuntime(Runtime* r) { installed = r; }
 
-namespace {
-
-// Marks the minute handler due once for every period boundary passed; several
-// missed boundaries count as one.
-void updateMinuteDue(Runtime& r) {
-    machine::Nanoseconds now = r.machine.now();
-    if (r.minuteHandler && now >= r.minuteNextDue) {
-        r.minuteDue = true;
-        machine::Nanoseconds periods = (now - r.minuteNextDue) / kMinute + 1;
-        r.minuteNextDue += periods * kMinute;
-    }
-}
-
-// The handler draws the taskbar clock: while the display is in the text mode
-// (a sound or a program in front of the shell) it waits, still due, for the
-// graphics mode to come back instead of failing there.
-bool handlerMayRun(const Runtime& r) {
-    return !r.inMinuteHandler && r.minuteHeld == 0 && r.screenMode != ScreenMode::TextMode;
-}
-
-void runDueMinuteHandler(Runtime& r) {
-    if (!r.minuteDue || !handlerMayRun(r)) return;
-    r.minuteDue = false;
-    r.inMinuteHandler = true;
-    struct Leave {
-        Runtime& r;
-        ~Leave() { r.inMinuteHandler = false; }
-    } leave{r};
-    r.minuteHandler();
-    ++r.activity;
-}
-
-}  // namespace
-
 void checkBreakAndQuit(Where where) {
     Runtime& r = runtime();
     if (r.machine.keyboard.takeCtrlBreak()) {
@@ -69,18 +35,11 @@ void checkBreakAndQuit(Where where) {
     if (r.machine.quitRequested()) throw ProgramEnd{};
 }
 
-bool minuteHandlerDue() {
-    Runtime& r = runtime();
-    updateMinuteDue(r);
-    return r.minuteDue && handlerMayRun(r);
-}
-
 void enterOperation(Where where) {
     Runtime& r = runtime();
     r.host.pump(host::InputDelivery::Deliver);
     r.machine.advanceTo(r.host.now());
     checkBreakAndQuit(where);
-    updateMinuteDue(r);
     runDueMinuteHandler(r);
 }
 
@@ -110,7 +69,7 @@ machine::Nanoseconds nextEventTime() {
     machine::Nanoseconds now = r.machine.now();
     machine::Nanoseconds next = nextTickTime(now);
     next = std::min(next, r.machine.scheduler.nextEventTime());
-    if (r.minuteHandler && handlerMayRun(r)) next = std::min(next, r.minuteNextDue);
+    next = std::min(next, nextMinuteTickTime(r));
     return next;
 }
 

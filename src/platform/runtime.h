@@ -105,8 +105,6 @@ machine::Nanoseconds nextEventTime();
 // Raises "*Break*" for a Ctrl+Break and ends the program when the window
 // was closed or the script ran out.
 void checkBreakAndQuit(Where where);
-// Whether the minute handler is due (and allowed to run now).
-bool minuteHandlerDue();
 // Sleeps until input or the next event; input is delivered to the machine.
 void waitForNextEvent(host::InputDelivery delivery = host::InputDelivery::Deliver);
 // Waits until machine time `deadline`, input kept for later (PlayTune, a

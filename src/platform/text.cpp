@@ -2,6 +2,7 @@
 // 8 x 16 cells) and of the text mode (25 rows), teletype style.
 #include <string>
 
+#include "platform/minute_event.h"
 #include "platform/screen_internal.h"
 
 namespace platform {
@@ -155,11 +156,7 @@ std::string readTypedLine(const Where& where) {
 std::string InputText(const std::string& prompt, Where where) {
     platform::enterOperation(where);
     platform::Runtime& r = runtime();
-    ++r.minuteHeld;
-    struct Release {
-        platform::Runtime& r;
-        ~Release() { --r.minuteHeld; }
-    } release{r};
+    platform::MinuteHold hold(r);
     for (;;) {
         for (char c : prompt) platform::putCharacter(static_cast<std::uint8_t>(c));
         std::string line = readTypedLine(where);

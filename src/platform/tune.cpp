@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/minute_event.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -33,11 +34,7 @@ double pitchHz(int semitone, int octave) {
 void PlayTune(const std::string& notes, Where where) {
     platform::enterOperation(where);
     platform::Runtime& r = platform::runtime();
-    ++r.minuteHeld;
-    struct Release {
-        platform::Runtime& r;
-        ~Release() { --r.minuteHeld; }
-    } release{r};
+    platform::MinuteHold hold(r);
 
     static constexpr int kSemitones[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
     TuneState state;

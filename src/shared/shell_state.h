@@ -46,6 +46,19 @@ extern std::int16_t MouseLeft;
 extern std::int16_t MenuOpen;
 extern std::int16_t MenuRequest;
 
+// The number of the link file LoadLinks reads.
+extern std::int16_t LinkCounter;
+// Left offset of the loading progress bar's next box, in pixels.
+extern std::int16_t ProgressPos;
+
+// What every start and restart of the shell begins with: no pending press,
+// the link counter and the progress bar at their start. Nothing else is
+// reset; the rest is read again or keeps its value across a restart.
+void ResetShellState();
+// Every value above as at program start: zero, empty, no links. A fresh
+// shell for each test of the screens.
+void ClearShellState();
+
 // Font numbers, which are also the numbers of the open font files.
 constexpr std::int16_t kPlumeFont = 2;
 constexpr std::int16_t kImpactFont = 3;

@@ -6,8 +6,9 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/timing.h"
 #include "sound/dma_port_set.h"
-#include "sound/elapsed_time.h"
+#include "sound/dsp_ports.h"
 #include "sound/sound_blaster.h"
 #include "sound/wave_file.h"
 
@@ -22,15 +23,12 @@ enum DspCommand : std::int16_t {
     SpeakerOff = 0xD3,
 };
 
-// Mixer ports, as offsets from SbPortBase, and the registers written.
-constexpr std::int16_t kMixerIndex = 0x4;
-constexpr std::int16_t kMixerData = 0x5;
+// The mixer registers written, and their values.
 constexpr std::uint8_t kMixerReset = 0x00;
 constexpr std::uint8_t kMasterVolume = 0x22;
 constexpr std::uint8_t kOutputControl = 0x0E;
 constexpr std::uint8_t kFullVolume = 0xFF;
 constexpr std::uint8_t kStereoOutput = 0x22;
-constexpr std::int16_t kDspReadStatus = 0xE;
 
 // DMA mode: single transfer, address increment, no auto-initialisation,
 // memory read towards the device; plus the channel within its controller.
@@ -43,8 +41,6 @@ constexpr std::uint8_t kEndOfInterrupt = 0x20;
 // The time constant T gives 1000000 / (256 - T) bytes a second.
 constexpr double kTimeConstantBase = 256.0;
 constexpr double kDspClockHz = 1000000.0;
-
-std::uint16_t CardPort(std::int16_t offset) { return static_cast<std::uint16_t>(SbPortBase + offset); }
 
 std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 std::uint8_t HighByte(std::int32_t value) { return static_cast<std::uint8_t>((value >> 8) & 0xFF); }
@@ -67,8 +63,8 @@ std::int16_t TimeConstant(std::int16_t channels, std::int32_t sampleRate) {
 }
 
 void WriteMixer(std::uint8_t reg, std::uint8_t value) {
-    PortWrite(CardPort(kMixerIndex), reg);
-    PortWrite(CardPort(kMixerData), value);
+    PortWrite(CardPort(kMixerIndexPort), reg);
+    PortWrite(CardPort(kMixerDataPort), value);
 }
 
 // DOS gives a binary file's end but not its length: the bytes held from
@@ -164,5 +160,5 @@ void PlayDmaBlock(MemoryAddress buffer, std::int16_t length, std::int32_t sample
         if (SecondsSince(start) > playingSeconds + kCardMarginSeconds)
             EndWithCardMessage("SoundBlaster Card Not Responding!");
     }
-    PortRead(CardPort(kDspReadStatus));
+    PortRead(CardPort(kDspReadStatusPort));
 }

@@ -4,20 +4,14 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
-#include "sound/elapsed_time.h"
-#include "startup/startup_sequence.h"
+#include "shared/timing.h"
+#include "sound/dsp_ports.h"
 
 std::int16_t SbPortBase = 0;
 std::int16_t SbDmaChannel = 0;
 
 namespace {
 
-// Port offsets from SbPortBase.
-constexpr std::int16_t kDspReset = 0x6;
-constexpr std::int16_t kDspReadData = 0xA;
-constexpr std::int16_t kDspWrite = 0xC;
-constexpr std::int16_t kDspReadStatus = 0xE;
-constexpr std::uint8_t kBit7 = 0x80;
 constexpr std::uint8_t kResetAnswer = 0xAA;
 constexpr float kResetHoldSeconds = 0.01f;
 constexpr float kResetAnswerSeconds = 1.0f;
@@ -30,8 +24,6 @@ constexpr std::int16_t kNoPortBase = -1;
 constexpr std::int16_t kBadDmaChannel = -2;
 // A port value read as 0xCB stands for no usable port base.
 constexpr std::int16_t kUnusablePort = 203;
-
-std::uint16_t CardPort(std::int16_t offset) { return static_cast<std::uint16_t>(SbPortBase + offset); }
 
 }  // namespace
 
@@ -57,28 +49,28 @@ std::int16_t ReadBlasterSetting() {
 }
 
 bool ResetDsp() {
-    PortWrite(CardPort(kDspReset), 1);
+    PortWrite(CardPort(kDspResetPort), 1);
     Delay(kResetHoldSeconds);
-    PortWrite(CardPort(kDspReset), 0);
+    PortWrite(CardPort(kDspResetPort), 0);
 
     const float start = SecondsSinceMidnight();
     bool timedOut = false;
     std::uint8_t status = 0;
     do {
         if (SecondsSince(start) > kResetAnswerSeconds) timedOut = true;
-        status = PortRead(CardPort(kDspReadStatus));
-    } while (!(status & kBit7) && !timedOut);
+        status = PortRead(CardPort(kDspReadStatusPort));
+    } while (!(status & kDspStatusBit) && !timedOut);
     if (timedOut) return false;
-    return PortRead(CardPort(kDspReadData)) == kResetAnswer;
+    return PortRead(CardPort(kDspReadDataPort)) == kResetAnswer;
 }
 
 void WriteDsp(std::int16_t value) {
     const float start = SecondsSinceMidnight();
-    while (PortRead(CardPort(kDspWrite)) & kBit7) {
+    while (PortRead(CardPort(kDspWritePort)) & kDspStatusBit) {
         if (SecondsSince(start) > kDspBusySeconds + kCardMarginSeconds)
             EndWithCardMessage("SoundBlaster Card Not Responding!");
     }
-    PortWrite(CardPort(kDspWrite), static_cast<std::uint8_t>(value & 0xFF));
+    PortWrite(CardPort(kDspWritePort), static_cast<std::uint8_t>(value & 0xFF));
 }
 
 void CheckSoundBlaster() {

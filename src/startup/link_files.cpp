@@ -4,8 +4,6 @@
 #include "shared/shell_state.h"
 #include "startup/startup_sequence.h"
 
-std::int16_t LinkCounter = 0;
-
 namespace {
 
 // "7" or "10": the digits of the number's printed form without its blank.

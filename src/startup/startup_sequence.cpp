@@ -2,14 +2,12 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
+#include "shared/timing.h"
 #include "startup/link_files.h"
 #include "startup/settings_files.h"
 #include "toolkit/font_renderer.h"
 
 namespace {
-
-// Left offset of the next progress box in the trough, in pixels.
-std::int16_t ProgressPos = 0;
 
 void DrawLoadingPanel() {
     FillBox(1, 1, 258, 30, 7);
@@ -27,16 +25,6 @@ void DrawLoadingPanel() {
 
 }  // namespace
 
-void Delay(float seconds) {
-    const float start = SecondsSinceMidnight();
-    for (;;) {
-        const float now = SecondsSinceMidnight();
-        float elapsed = now - start;
-        if (now < start) elapsed += 86400.0f;
-        if (elapsed >= seconds) return;
-    }
-}
-
 void ProgressStep() {
     Delay(0.01f);
     FillBox(CheckedInteger(ProgressPos + 20L), 10, CheckedInteger(ProgressPos + 25L), 20, 12);
@@ -44,9 +32,7 @@ void ProgressStep() {
 }
 
 Screen RunStartUp() {
-    PressedButtonId = 0;
-    LinkCounter = 0;
-    ProgressPos = 0;
+    ResetShellState();
     CloseFile();
     SetScreenMode(ScreenMode::GraphicsMode);
     ClearScreen();

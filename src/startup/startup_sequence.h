@@ -7,8 +7,5 @@
 // is this same screen entered again through the dispatcher.
 Screen RunStartUp();
 
-// Busy wait until `seconds` have passed on SecondsSinceMidnight; safe
-// across midnight.
-void Delay(float seconds);
 // One step of the loading progress bar: waits a tick and draws the next box.
 void ProgressStep();

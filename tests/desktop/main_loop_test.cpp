@@ -6,20 +6,18 @@
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
 #include "support/fixture_drive.h"
-#include "support/platform_fixture.h"
+#include "support/shell_fixture.h"
 #include "toolkit/font_renderer.h"
 
 namespace {
 
-class MainLoopTest : public test::PlatformTest {
+class MainLoopTest : public test::ShellTest {
 protected:
     MainLoopTest() {
         SetScreenMode(ScreenMode::GraphicsMode);
         writeFile("font.qbf", test::blockFont());
         LoadFont("C:\\FONT.QBF", 2);
-        LinkTable = {};
         ColourScheme = {3, 1, 15, 0, 7, 15, 8, 7, 0, 15, 8, 7};
-        PressedButtonId = MenuRequest = MenuOpen = MouseLeft = 0;
     }
     void type(const std::string& keys) {
         for (char c : keys) machine.keyboard.press({static_cast<std::uint8_t>(c), 0});

@@ -27,9 +27,9 @@ TEST(HouseRule, TheTreeKeepsToItsLayers) {
     EXPECT_TRUE(violations.empty()) << describe(violations);
 }
 
-// TODO: enable once the shell folders include each other without a circle
-// (startup and sound, startup and dialogs still include each other).
-TEST(HouseRule, DISABLED_ShellFoldersIncludeEachOtherWithoutACircle) {
+// The dispatcher in startup/ knows every screen; no screen may know startup/
+// back, and no two other folders may know each other both ways.
+TEST(HouseRule, ShellFoldersIncludeEachOtherWithoutACircle) {
     const std::vector<std::string> circle = house::findCircle(house::shellFolderIncludes(TESSARIN_SOURCE_DIR));
     std::string shown;
     for (const std::string& folder : circle) shown += folder + " ";

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/fixture_drive.h"
+#include "support/many_rounds.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
 #include "support/screen_text.h"
@@ -31,10 +30,13 @@ protected:
     ~ScriptedDesktop() override { fs::remove_all(driveFolder); }
 
     test::ShellRun run(const std::string& script, std::vector<std::string> extra = {}) {
+        writeDrive();
+        return test::runShell(driveFolder, script, extra);
+    }
+    void writeDrive() {
         drive.writeTo(driveFolder);
         std::ofstream(driveFolder / "MARK.SH") << "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/marks.txt\"\n";
         chmod((driveFolder / "MARK.SH").c_str(), 0755);
-        return test::runShell(driveFolder, script, extra);
     }
     host::RgbImage shot(const test::ShellRun& r, const std::string& name) {
         auto image = test::readPng(r.folder / name);
@@ -157,28 +159,21 @@ TEST_F(ScriptedDesktop, TheClockIsRedrawnAtTheFullMinute) {
 }
 
 TEST_F(ScriptedDesktop, TenThousandChangesOfScreenLeaveNoTrace) {
-    // Each click on Start goes from the main loop to the start menu and back,
-    // each "g" from the desktop to the (not yet built) sound settings and
-    // back through ReturnToDesktop. Both runs have scripts of the same size;
-    // in the first, all but 100 clicks land on the empty desktop. The peak
-    // memory after 10,000 changes is that after 100.
-    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
-    auto script = [](int cycles) {
-        std::ostringstream s;
-        s << kAfterStartUp;
-        for (int i = 0; i < 10000; ++i) {
-            if (i % 100 == 99) s << "key g\nwait 0.05\n";
-            s << (i < cycles ? "click 50 465\n" : "click 300 300\n");
-        }
-        s << "screenshot end.png\n";
-        return s.str();
-    };
-    auto few = run(script(100));
-    auto many = run(script(10000));
-    unsetenv("ASAN_OPTIONS");
-    ASSERT_EQ(many.exitStatus, 0) << many.standardError;
-    EXPECT_LT(many.peakMemoryKb - few.peakMemoryKb, 2048) << few.peakMemoryKb << " kB then " << many.peakMemoryKb;
-    EXPECT_EQ(test::readCodeText(shot(many, "end.png"), 14, 26, 0), "One");
+    // Each click on Start goes from the main loop to the start menu and back;
+    // a click that changes nothing lands on the empty desktop. Every hundredth
+    // round of both runs also has a "g": from the desktop to the (not yet
+    // built) sound settings and back through ReturnToDesktop.
+    writeDrive();
+    const test::RoundsScript script{kAfterStartUp,
+                                    [](int round, bool changesScreen) {
+                                        std::string actions = round % 100 == 99 ? test::quickKey("g") : "";
+                                        return actions + (changesScreen ? test::quickClick(50, 465)
+                                                                        : test::quickClick(300, 300));
+                                    },
+                                    "screenshot end.png\n"};
+    const test::RoundsRuns runs = test::runManyRounds(driveFolder, script);
+    EXPECT_TRUE(test::leftNoTrace(runs));
+    EXPECT_EQ(test::readCodeText(shot(runs.many, "end.png"), 14, 26, 0), "One");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -14,6 +13,7 @@
 
 #include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
+#include "support/many_rounds.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
 #include "support/temp_folder.h"
@@ -59,6 +59,10 @@ protected:
     // at the drive's root. pc1 and pc2 stand in the root, the current
     // directory at start.
     test::ShellRun run(const std::string& script, std::vector<std::string> extra = {}) {
+        writeDrive();
+        return test::runShell(driveFolder, script, extra);
+    }
+    void writeDrive() {
         drive.writeTo(driveFolder);
         // A short start sound and half a second of quit sound, for the card.
         std::ofstream(driveFolder / "TESSARIN" / "dat1.cfg", std::ios::binary)
@@ -71,7 +75,6 @@ protected:
             writeScript(driveFolder / name, std::string("d=$(dirname \"$0\")\necho \"") + name +
                                                 " tsx=$(head -c 1 \"$d/TESSARIN/tsx.ini\")\" >> \"$d/marks.txt\"\n"
                                                 "echo " + name + " was here\n");
-        return test::runShell(driveFolder, script, extra);
     }
     static void writeScript(const fs::path& path, const std::string& body) {
         std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -286,7 +289,7 @@ const Confirmed kConfirmed[] = {
     {"RestartTheShellByEsc", "0", "key 4\nwait 0.1\nkey esc\n", "4\r\n", "s", false},
 };
 INSTANTIATE_TEST_SUITE_P(Shutdown, ScriptedChoice, ::testing::ValuesIn(kConfirmed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ScriptedShutdown, OnTheSoundCardTheQuitSoundFollowsTheFlash) {
     drive.settings = settingsFile(scheme, "2");
@@ -404,7 +407,7 @@ TEST_F(ScriptedShutdown, BothLinesOfTheThirdChoiceFlash) {
 
 const Flash kFlashes[] = {{"WhiteTextFlashesYellow", 15, 14}, {"BlackTextFlashesBlue", 0, 1}};
 INSTANTIATE_TEST_SUITE_P(Shutdown, ScriptedFlash, ::testing::ValuesIn(kFlashes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ScriptedShutdown, TheChoiceSurvivesARestartOfTheShell) {
     auto r = run(std::string(kAfterStartUp) + kOpen + "key 4\nwait 0.1\nkey esc\n" + kAfterStartUp + kOpen +
@@ -414,33 +417,22 @@ TEST_F(ScriptedShutdown, TheChoiceSurvivesARestartOfTheShell) {
 }
 
 TEST_F(ScriptedShutdown, TenThousandOpensAndCancelsLeaveNoTrace) {
-    // Each round goes from the desktop to the dialog and back. Both runs
-    // have scripts with the same number of actions; in the first, all but
-    // 100 rounds are an ignored key and a short click on the empty desktop.
-    // The peak memory after 10,000 rounds is that after 100: nothing piles
-    // up on the stack or the heap. A black desktop leaves the two
-    // whole-screen fills of a round nothing to do, so a round costs little
-    // more than its virtual time. ASan keeps no freed blocks aside here.
+    // Each round goes from the desktop to the dialog and back through
+    // "Cancel"; a round that changes nothing is an ignored key and a click
+    // at the same place on the empty desktop. A click lost on the way would
+    // leave the next Esc to confirm the stored choice and end the shell. A
+    // black desktop leaves the two whole-screen fills of a round nothing to do.
     scheme.desktop = 0;
     drive.settings = settingsFile(scheme, "0");
-    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0", 1);
-    auto script = [](int rounds) {
-        std::ostringstream s;
-        s << kAfterStartUp;
-        for (int i = 0; i < 10000; ++i) {
-            if (i < rounds) s << "key esc\nwait 0.05\nclick 385 205\nwait 0.05\n";
-            else s << "key x\nwait 0.001\nmove 385 205\ndown\nwait 0.001\nup\nwait 0.001\nwait 0.001\n";
-        }
-        s << "wait 0.3\nscreenshot end.png\n";
-        return s.str();
-    };
-    auto few = run(script(100));
-    auto many = run(script(10000));
-    unsetenv("ASAN_OPTIONS");
-    ASSERT_EQ(few.exitStatus, 0) << few.standardError;
-    ASSERT_EQ(many.exitStatus, 0) << many.standardError;
-    EXPECT_LT(many.peakMemoryKb - few.peakMemoryKb, 2048) << few.peakMemoryKb << " kB then " << many.peakMemoryKb;
-    EXPECT_TRUE(onDesktop(shot(many, "end.png")));
+    writeDrive();
+    const test::RoundsScript script{kAfterStartUp,
+                                    [](int, bool changesScreen) {
+                                        return test::quickKey(changesScreen ? "esc" : "x") + test::quickClick(385, 205);
+                                    },
+                                    "wait 0.3\nscreenshot end.png\n"};
+    const test::RoundsRuns runs = test::runManyRounds(driveFolder, script);
+    EXPECT_TRUE(test::leftNoTrace(runs));
+    EXPECT_TRUE(onDesktop(shot(runs.many, "end.png")));
     EXPECT_EQ(storedChoice(), "3\r\n");
 }
 

@@ -127,7 +127,7 @@ const Broken kBroken[] = {
                "Input past end of file"},
 };
 INSTANTIATE_TEST_SUITE_P(StartUp, ScriptedFailure, ::testing::ValuesIn(kBroken),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Reading creates no file: a HomeDir without its backslash or a missing
 // font ends the shell in LoadFont and leaves the drive as it was.
@@ -162,7 +162,8 @@ TEST_F(ScriptedStartUp, TheReportWaitsForAKey) {
     // the whole run, is about a second long.
     auto result = run("key a\nwait 1\nkey b\nwait 100\n", {"--audio-out", "audio.wav"});
     EXPECT_EQ(result.exitStatus, 1);
-    const double seconds = (test::readWholeFile(result.folder / "audio.wav").size() - 44) / 4.0 / 44100;
+    const std::size_t bytes = test::readWholeFile(result.folder / "audio.wav").size();
+    const double seconds = static_cast<double>(bytes - 44) / 4.0 / 44100;
     EXPECT_GT(seconds, 0.9);
     EXPECT_LT(seconds, 2.0);
 }

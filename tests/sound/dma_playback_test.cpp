@@ -153,7 +153,8 @@ TEST_F(PlaybackTest, ThePortsOfWholePlaybacks) {
             ASSERT_EQ(p.size(), 9u);
             const int n = c.blocks[b] - 1;
             EXPECT_EQ(std::vector<Access>({p[0], p[1], p[2], p[6], p[7], p[8]}),
-                      std::vector<Access>({W(0x0A, 5), W(0x0C, 0), W(0x0B, 0x49), W(0x03, n & 0xFF),
+                      std::vector<Access>({W(0x0A, 5), W(0x0C, 0), W(0x0B, 0x49),
+                                           W(0x03, static_cast<std::uint8_t>(n & 0xFF)),
                                            W(0x03, static_cast<std::uint8_t>(n >> 8)), W(0x0A, 1)}));
             EXPECT_EQ(p[3].port, 0x02);
             EXPECT_EQ(p[4].port, 0x02);
@@ -198,7 +199,7 @@ TEST_F(PlaybackTest, TheSoundHasTheLengthOfItsBlocks) {
     ASSERT_TRUE(play(test::waveFile({}, test::sineSamples(440, 11025, 2.0))));
     // 22050 bytes at 1000000 / 91 bytes a second.
     const double seconds = 22050 * 91e-6;
-    EXPECT_NEAR(host.audio.size() / 2 / 44100.0, seconds, 0.01);
+    EXPECT_NEAR(static_cast<double>(host.audio.size() / 2) / 44100.0, seconds, 0.01);
     EXPECT_EQ(FreeFileNumber(), 1) << "the file is closed";
 }
 

@@ -12,17 +12,12 @@
 #include "startup/startup_sequence.h"
 #include "toolkit/font_renderer.h"
 #include "support/fixture_drive.h"
-#include "support/platform_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace {
 
-class StartUpTest : public test::PlatformTest {
+class StartUpTest : public test::ShellTest {
 protected:
-    StartUpTest() {
-        LinkTable = {};
-        ColourScheme = {};
-        SoundDevice.clear();
-    }
     // Runs the sequence; returns the failure it ended with, if any.
     std::optional<Failure> start() {
         drive.writeTo(drivePath());
@@ -46,7 +41,7 @@ TEST_F(StartUpTest, ANormalStartTakesSeventyTwoStepsAndPaintsTheDesktop) {
     machine::Nanoseconds begin = host.now();
     ASSERT_FALSE(start());
     // 72 steps of one tick each.
-    double seconds = (host.now() - begin) * 1e-9;
+    const double seconds = static_cast<double>(host.now() - begin) * 1e-9;
     EXPECT_NEAR(seconds, 72 / machine::kTicksPerSecond, 2 / machine::kTicksPerSecond);
     // The screen is in the desktop colour, the panel gone.
     for (int y = 0; y < 480; y += 7)
@@ -64,6 +59,24 @@ TEST_F(StartUpTest, ANormalStartTakesSeventyTwoStepsAndPaintsTheDesktop) {
     EXPECT_EQ(SoundDevice, "0");
     EXPECT_EQ(PressedBoxId, 3);
     EXPECT_EQ(HomeDir, "C:\\TESSARIN\\");
+}
+
+TEST_F(StartUpTest, ARestartResetsOnlyThePressTheLinkCounterAndTheBar) {
+    ASSERT_FALSE(start());
+    EXPECT_EQ(ProgressPos, 72 * 3);
+    // What a run leaves when the shutdown dialog restarts the shell.
+    PressedButtonId = 5;
+    MenuOpen = 1;
+    MenuRequest = 1;
+    MouseLeft = -1;
+    // Without the reset the link counter would run on past 40.
+    ASSERT_FALSE(start());
+    EXPECT_EQ(PressedButtonId, 0);
+    EXPECT_EQ(LinkCounter, 41);
+    EXPECT_EQ(ProgressPos, 72 * 3);
+    EXPECT_EQ(MenuOpen, 1);
+    EXPECT_EQ(MenuRequest, 1);
+    EXPECT_EQ(MouseLeft, -1);
 }
 
 TEST_F(StartUpTest, LinkFirstLinesAreComparedExactly) {
@@ -118,7 +131,6 @@ TEST_F(StartUpTest, TheStandardSettingsTakeFortyAndSeventeenSteps) {
         HomeDir = ReadLine(1);
         CloseFile(1);
         LoadFont(HomeDir + "Plume.qbf", 2);
-        LinkCounter = 0;
         LoadLinks();
         EXPECT_EQ(stepsDrawn(), 40);
         ClearScreen();
@@ -188,16 +200,6 @@ const BrokenDrive kBrokenDrives[] = {
                     Failure::IllegalFunctionCall},
 };
 INSTANTIATE_TEST_SUITE_P(Failures, BrokenDriveTest, ::testing::ValuesIn(kBrokenDrives),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(StartUpTest, DelayAcrossMidnightLastsOneTick) {
-    test::FakeHost lateHost(86400.0 - 0.02);
-    platform::Runtime r(machine, lateHost, {});
-    platform::installRuntime(&r);
-    machine::Nanoseconds begin = lateHost.now();
-    Delay(0.01f);
-    EXPECT_LT((lateHost.now() - begin) * 1e-9, 0.12);
-    platform::installRuntime(runtime.get());
-}
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -1,15 +1,52 @@
 #include "support/run_shell.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
+#include "support/shell_starter.h"
 #include "support/temp_folder.h"
 
+extern char** environ;
+
 namespace test {
+
+namespace {
+
+// The test's environment with `changes` applied, as "NAME=value" lines.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> lines;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string line = *entry;
+        if (!changes.count(line.substr(0, line.find('=')))) lines.push_back(line);
+    }
+    for (const auto& [name, value] : changes) lines.push_back(name + "=" + value);
+    return lines;
+}
+
+}  // namespace
+
+namespace {
+void removeFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+}  // namespace
+
+ShellRun::ShellRun(ShellRun&& other) noexcept { *this = std::move(other); }
+
+ShellRun& ShellRun::operator=(ShellRun&& other) noexcept {
+    if (this == &other) return *this;
+    removeFolder(folder);
+    exitStatus = other.exitStatus;
+    standardError = std::move(other.standardError);
+    textOut = std::move(other.textOut);
+    peakMemoryKb = other.peakMemoryKb;
+    folder = std::move(other.folder);
+    other.folder.clear();
+    return *this;
+}
+
+ShellRun::~ShellRun() { removeFolder(folder); }
 
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -18,40 +55,40 @@ std::string readWholeFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
-                  const std::vector<std::string>& extraArgs) {
-    ShellRun run;
-    run.folder = makeTempFolder("run");
-    std::ofstream(run.folder / "script.txt", std::ios::binary) << script;
-    std::vector<std::string> args = {TESSARIN_BUILD_DIR "/tessarin",
-                                     "--headless",
-                                     "--drive",
-                                     "C=" + drive.string(),
-                                     "--script",
-                                     (run.folder / "script.txt").string(),
-                                     "--text-out",
-                                     (run.folder / "text.txt").string()};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
+                        const std::vector<std::string>& extraArgs,
+                        const std::map<std::string, std::string>& environment) {
+    StartedShell started;
+    started.folder = makeTempFolder("run");
+    std::ofstream(started.folder / "script.txt", std::ios::binary) << script;
+    std::vector<std::string> arguments = {TESSARIN_BUILD_DIR "/tessarin",
+                                          "--headless",
+                                          "--drive",
+                                          "C=" + drive.string(),
+                                          "--script",
+                                          (started.folder / "script.txt").string(),
+                                          "--text-out",
+                                          (started.folder / "text.txt").string()};
+    arguments.insert(arguments.end(), extraArgs.begin(), extraArgs.end());
+    started.process =
+        startProgram(arguments, childEnvironment(environment), started.folder, started.folder / "stderr.txt");
+    return started;
+}
 
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(run.folder.c_str()) != 0) _exit(127);
-        FILE* err = std::fopen((run.folder / "stderr.txt").c_str(), "wb");
-        if (err) dup2(fileno(err), 2);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    run.peakMemoryKb = usage.ru_maxrss;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+ShellRun finishShell(const StartedShell& started) {
+    ShellRun run;
+    run.folder = started.folder;
+    const ProgramExit exit = waitForProgram(started.process);
+    run.exitStatus = exit.status;
+    run.peakMemoryKb = exit.peakMemoryKb;
     run.standardError = readWholeFile(run.folder / "stderr.txt");
     run.textOut = readWholeFile(run.folder / "text.txt");
     return run;
+}
+
+ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
+                  const std::vector<std::string>& extraArgs) {
+    return finishShell(startShell(drive, script, extraArgs));
 }
 
 }  // namespace test

@@ -1,18 +1,33 @@
 #pragma once
 // Runs the real binary headless on a drive folder with a script and
 // collects what it wrote.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace test {
 
+// Owns its folder, which goes with it.
 struct ShellRun {
     int exitStatus = -1;
     std::string standardError;
     std::string textOut;          // --text-out
     long peakMemoryKb = 0;        // the process's peak resident set
     std::filesystem::path folder; // where screenshots and captures went
+
+    ShellRun() = default;
+    ShellRun(ShellRun&& other) noexcept;
+    ShellRun& operator=(ShellRun&& other) noexcept;
+    ~ShellRun();
+};
+
+// A run that has been started and not yet waited for.
+struct StartedShell {
+    pid_t process = -1;  // the shell's process id
+    std::filesystem::path folder;
 };
 
 // `script` is written to a file; `extraArgs` come after the drive and
@@ -20,6 +35,13 @@ struct ShellRun {
 // `ShellRun::folder`, which is also the working directory.
 ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
                   const std::vector<std::string>& extraArgs = {});
+
+// The same in two halves, so that several runs can go on at once;
+// `environment` is added to (or replaces variables of) the test's own.
+StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
+                        const std::vector<std::string>& extraArgs = {},
+                        const std::map<std::string, std::string>& environment = {});
+ShellRun finishShell(const StartedShell& started);
 
 std::string readWholeFile(const std::filesystem::path& path);
 

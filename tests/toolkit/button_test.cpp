@@ -5,21 +5,20 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
-#include "support/platform_fixture.h"
 #include "support/fixture_drive.h"
+#include "support/shell_fixture.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
 
 namespace {
 
-class ButtonTest : public test::PlatformTest {
+class ButtonTest : public test::ShellTest {
 protected:
     ButtonTest() {
         SetScreenMode(ScreenMode::GraphicsMode);
         writeFile("font.qbf", test::blockFont());
         LoadFont("C:\\FONT.QBF", 2);
-        PressedButtonId = 0;
         // The user lets go of the button at the first wait.
         host.onWait = [this] { machine.mouse.setButtons(0); };
     }

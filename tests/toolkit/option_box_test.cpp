@@ -4,7 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
-#include "support/platform_fixture.h"
+#include "support/shell_fixture.h"
 #include "toolkit/icons.h"
 #include "toolkit/option_box.h"
 #include "toolkit/mouse.h"
@@ -13,15 +13,13 @@ namespace {
 
 constexpr int kFace = 7, kLight = 15, kShadow = 8, kBackground = 3;
 
-class OptionBoxTest : public test::PlatformTest {
+class OptionBoxTest : public test::ShellTest {
 protected:
     OptionBoxTest() {
         SetScreenMode(ScreenMode::GraphicsMode);
         FillBox(0, 0, 639, 479, kBackground);
         MouseCommand("Init");
         MouseCommand("Show");
-        PressedBoxId = 0;
-        PressedButtonId = 0;
         host.onWait = [this] { machine.mouse.setButtons(0); };
     }
     void pointer(int x, int y, std::uint16_t buttons) {
