@@ -7,14 +7,17 @@
 #include "desktop/launcher.h"
 #include "desktop/main_loop.h"
 #include "desktop/start_menu.h"
+#include "dialogs/restart_confirmation.h"
 #include "dialogs/shutdown_dialog.h"
+#include "dialogs/sound_device_dialog.h"
+#include "sound/sound_settings_dialog.h"
 #include "startup/startup_sequence.h"
 
 namespace {
 
-// FIXME: the sound settings dialog and the game runner are not built yet.
-// Their exits clear the pending press, as the dialogs do when they start,
-// and come straight back to the desktop.
+// FIXME: the game runner is not built yet. Its exit clears the pending
+// press, as the dialogs do when they start, and comes straight back to the
+// desktop.
 Screen ComeBackToTheDesktop() {
     PressedButtonId = 0;
     return Screen::ReturnToDesktop;
@@ -30,7 +33,9 @@ Screen RunScreen(Screen screen) {
         case Screen::OpenStartMenu: return OpenStartMenu();
         case Screen::Launcher: return LaunchLink();
         case Screen::ShutdownDialog: return ShutdownDialog();
-        case Screen::SoundSettingsDialog:
+        case Screen::SoundSettingsDialog: return SoundSettingsDialog();
+        case Screen::SoundDeviceDialog: return SoundDeviceDialog();
+        case Screen::RestartConfirmation: return RestartConfirmation();
         case Screen::GameRunner: return ComeBackToTheDesktop();
         case Screen::End: break;
     }
