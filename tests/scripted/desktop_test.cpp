@@ -158,8 +158,8 @@ TEST_F(ScriptedDesktop, TheClockIsRedrawnAtTheFullMinute) {
 
 TEST_F(ScriptedDesktop, TenThousandChangesOfScreenLeaveNoTrace) {
     // Each click on Start goes from the main loop to the start menu and back,
-    // each "g" from the desktop to the (not yet built) sound settings and
-    // back through ReturnToDesktop. Both runs have scripts of the same size;
+    // each "g" from the desktop to the sound settings dialog, whose Esc
+    // comes back through ReturnToDesktop. Both runs have scripts of the same size;
     // in the first, all but 100 clicks land on the empty desktop. The peak
     // memory after 10,000 changes is that after 100.
     setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
@@ -167,7 +167,7 @@ TEST_F(ScriptedDesktop, TenThousandChangesOfScreenLeaveNoTrace) {
         std::ostringstream s;
         s << kAfterStartUp;
         for (int i = 0; i < 10000; ++i) {
-            if (i % 100 == 99) s << "key g\nwait 0.05\n";
+            if (i % 100 == 99) s << "key g\nwait 0.05\nkey esc\nwait 0.05\n";
             s << (i < cycles ? "click 50 465\n" : "click 300 300\n");
         }
         s << "screenshot end.png\n";
