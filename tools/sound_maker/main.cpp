@@ -1,6 +1,6 @@
-// sound-maker start|quit <out>: the demo drive's start chime (rising) or quit
-// chime (falling), 8-bit unsigned mono WAV at 22050 Hz. The output depends on
-// nothing but the argument.
+// sound-maker start|quit|dingdong|fanfare <out>: one of the demo drive's
+// sounds (see chime.h), 8-bit unsigned mono WAV at 22050 Hz. The output
+// depends on nothing but the arguments.
 #include <iostream>
 #include <string>
 
@@ -8,13 +8,12 @@
 #include "mono_wave_file.h"
 
 int main(int argc, char** argv) {
-    std::string which = argc == 3 ? argv[1] : "";
-    if (which != "start" && which != "quit") {
-        std::cerr << "usage: sound-maker start|quit <out>\n";
+    const auto samples = argc == 3 ? sound::makeTune(argv[1]) : std::nullopt;
+    if (!samples) {
+        std::cerr << "usage: sound-maker start|quit|dingdong|fanfare <out>\n";
         return 2;
     }
-    auto direction = which == "start" ? sound::ChimeDirection::Rising : sound::ChimeDirection::Falling;
-    if (!sound::writeMonoWave(argv[2], sound::makeChime(direction), sound::kChimeRateHz)) {
+    if (!sound::writeMonoWave(argv[2], *samples, sound::kChimeRateHz)) {
         std::cerr << "sound-maker: cannot write " << argv[2] << "\n";
         return 1;
     }
