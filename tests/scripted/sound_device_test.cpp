@@ -103,7 +103,7 @@ const Rewrite kRewrites[] = {
      kColours + soundSection("1") + "; no end\r\n"},
 };
 INSTANTIATE_TEST_SUITE_P(SoundDevice, ScriptedRewrite, ::testing::ValuesIn(kRewrites),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ScriptedSoundDevice, WithoutASoundLineTheQuestionFollowsAtOnce) {
     // A header in other letters is no header: no [sound] section at all.

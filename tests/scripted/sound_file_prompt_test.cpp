@@ -107,7 +107,7 @@ const Answers kAnswers[] = {
     {"BlanksAroundTheLetterAreDropped", "key enter\ntype   y  \nkey enter\n", 1, true},
 };
 INSTANTIATE_TEST_SUITE_P(SoundPrompt, ScriptedAnswers, ::testing::ValuesIn(kAnswers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ScriptedSoundPrompt, ACommaIsRefusedAndTheBarsWipeWhatTheInputLeft) {
     // "Redo from start" on a line of its own, the same question again at the
@@ -169,7 +169,7 @@ const Chosen kChosen[] = {
     {"QuitSoundMixedCase", kChooseQuit, "Bell", "dat2.cfg", "dat1.cfg"},
 };
 INSTANTIATE_TEST_SUITE_P(SoundPrompt, ScriptedChosen, ::testing::ValuesIn(kChosen),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ScriptedSoundPrompt, TheNewStartSoundIsHeardAfterTheRestart) {
     setDevice("2");
@@ -266,7 +266,7 @@ const Refused kRefused[] = {
     {"TheExtensionTypedToo", "bell.wav", "There is no sound file of that name."},
 };
 INSTANTIATE_TEST_SUITE_P(SoundPrompt, ScriptedRefused, ::testing::ValuesIn(kRefused),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ScriptedSoundPrompt, ThePointerStaysVisibleThroughPromptQuestionAndDialog) {
     // Three rounds of prompt, confirmation, question and "No"; then a cancel.
