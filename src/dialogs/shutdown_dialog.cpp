@@ -6,7 +6,7 @@
 #include "platform/machine_services.h"
 #include "shared/shell_state.h"
 #include "shared/timing.h"
-#include "sound/dma_playback.h"
+#include "sound/event_sound.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/icons.h"
@@ -91,14 +91,7 @@ void DrawShutdownControls() {
                -3, ColourScheme.buttonText, 0, DrawMode, kCancelId);
 }
 
-void QuitSound() {
-    if (SoundDevice == "1") {
-        RunCommand(HomeDir + "pc " + HomeDir + "dat2.cfg /s:80");
-    } else if (SoundDevice == "2") {
-        // A WAV file despite its name; the screen stays in graphics mode.
-        PlayWave(HomeDir + "dat2.cfg");
-    }
-}
+void QuitSound() { PlayOnSoundDevice(EventSound::Quit, PlayedFrom::Dialog); }
 
 Screen ShutdownDialog() {
     MouseCommand("Hide");

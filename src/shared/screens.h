@@ -14,6 +14,8 @@ enum class Screen {
     Launcher,             // PressedButtonId holds a link id
     ShutdownDialog,
     SoundSettingsDialog,
+    SoundDeviceDialog,    // entered with the pointer hidden
+    RestartConfirmation,
     GameRunner,
     End,                  // the program ends normally
 };

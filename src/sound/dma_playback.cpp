@@ -50,14 +50,6 @@ double ExactTimeConstant(std::int16_t channels, std::int32_t sampleRate) {
     return kTimeConstantBase - kDspClockHz / (static_cast<double>(channels) * sampleRate);
 }
 
-// A header whose rate gives no time constant the DSP can take (none at
-// all, or one outside 0 to 255) cannot be played.
-bool HasTimeConstant(const WaveInfo& info) {
-    if (static_cast<double>(info.channels) * info.sampleRate <= 0) return false;
-    const double t = std::nearbyint(ExactTimeConstant(info.channels, info.sampleRate));
-    return t >= 0 && t <= 255;
-}
-
 std::int16_t TimeConstant(std::int16_t channels, std::int32_t sampleRate) {
     return ToInteger(ExactTimeConstant(channels, sampleRate));
 }
@@ -83,10 +75,19 @@ std::int32_t BytesHeldFrom(std::int16_t fileNumber, std::int32_t first, std::int
 
 }  // namespace
 
+bool IsPlayableWave(const WaveInfo& info) {
+    if (!info.valid) return false;
+    // A rate that gives no time constant the DSP can take (none at all, or
+    // one outside 0 to 255) cannot be played.
+    if (static_cast<double>(info.channels) * info.sampleRate <= 0) return false;
+    const double t = std::nearbyint(ExactTimeConstant(info.channels, info.sampleRate));
+    return t >= 0 && t <= 255;
+}
+
 void PlayWave(const std::string& path) {
     CheckSoundBlaster();
     const WaveInfo info = ReadWaveHeader(path);
-    if (!info.valid || !HasTimeConstant(info)) EndWithCardMessage("Bad Wave File Format");
+    if (!IsPlayableWave(info)) EndWithCardMessage("Bad Wave File Format");
     WriteDsp(SpeakerOn);
 
     const std::int16_t file = FreeFileNumber();

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "platform/memory_services.h"
+#include "sound/wave_file.h"
 
 constexpr std::int32_t PlaybackBlockSize = 7053;
 // Data rates above this many bytes a second take the high-speed commands.
 constexpr std::int32_t HighSpeedThreshold = 22000;
+
+// True when PlayWave plays a file with this header: a valid 8-bit header
+// whose rate gives the card a time constant.
+bool IsPlayableWave(const WaveInfo& info);
 
 // Plays the whole file and returns when the last sample has played, or ends
 // the shell with the card check's message or "Bad Wave File Format".

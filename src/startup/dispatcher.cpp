@@ -8,18 +8,13 @@
 #include "desktop/main_loop.h"
 #include "desktop/start_menu.h"
 #include "dialogs/game_runner.h"
+#include "dialogs/restart_confirmation.h"
 #include "dialogs/shutdown_dialog.h"
+#include "dialogs/sound_device_dialog.h"
+#include "sound/sound_settings_dialog.h"
 #include "startup/startup_sequence.h"
 
 namespace {
-
-// FIXME: the sound settings dialog is not built yet. Its exit clears the
-// pending press, as the dialogs do when they start, and comes straight back
-// to the desktop.
-Screen ComeBackToTheDesktop() {
-    PressedButtonId = 0;
-    return Screen::ReturnToDesktop;
-}
 
 Screen RunScreen(Screen screen) {
     switch (screen) {
@@ -31,7 +26,9 @@ Screen RunScreen(Screen screen) {
         case Screen::OpenStartMenu: return OpenStartMenu();
         case Screen::Launcher: return LaunchLink();
         case Screen::ShutdownDialog: return ShutdownDialog();
-        case Screen::SoundSettingsDialog: return ComeBackToTheDesktop();
+        case Screen::SoundSettingsDialog: return SoundSettingsDialog();
+        case Screen::SoundDeviceDialog: return SoundDeviceDialog();
+        case Screen::RestartConfirmation: return RestartConfirmation();
         case Screen::GameRunner: GameRunner();
         case Screen::End: break;
     }

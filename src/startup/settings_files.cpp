@@ -4,9 +4,8 @@
 #include <string>
 
 #include "platform/dos_services.h"
-#include "platform/machine_services.h"
 #include "shared/shell_state.h"
-#include "sound/dma_playback.h"
+#include "sound/event_sound.h"
 #include "startup/startup_sequence.h"
 #include "toolkit/font_renderer.h"
 
@@ -87,13 +86,7 @@ Screen ApplySettings() {
     SetScreenMode(ScreenMode::GraphicsMode);
     PressedBoxId = choice;
 
-    if (SoundDevice == "1") {
-        RunCommand(HomeDir + "pc " + HomeDir + "dat1.cfg");
-    } else if (SoundDevice == "2") {
-        SetScreenMode(ScreenMode::TextMode);
-        PlayWave(HomeDir + "dat1.cfg");
-        SetScreenMode(ScreenMode::GraphicsMode);
-    }
+    PlayOnSoundDevice(EventSound::Start, PlayedFrom::StartUp);
 
     FloodFill(1, 1, ColourScheme.desktop, ColourScheme.desktop);
     return Screen::ShowDesktop;

@@ -161,12 +161,12 @@ TEST_F(ScriptedDesktop, TheClockIsRedrawnAtTheFullMinute) {
 TEST_F(ScriptedDesktop, TenThousandChangesOfScreenLeaveNoTrace) {
     // Each click on Start goes from the main loop to the start menu and back;
     // a click that changes nothing lands on the empty desktop. Every hundredth
-    // round of both runs also has a "g": from the desktop to the (not yet
-    // built) sound settings and back through ReturnToDesktop.
+    // round of both runs also has a "g": from the desktop to the sound settings
+    // dialog, whose Esc comes back through ReturnToDesktop.
     writeDrive();
     const test::RoundsScript script{kAfterStartUp,
                                     [](int round, bool changesScreen) {
-                                        std::string actions = round % 100 == 99 ? test::quickKey("g") : "";
+                                        std::string actions = round % 100 == 99 ? test::quickKey("g") + test::quickKey("esc") : "";
                                         return actions + (changesScreen ? test::quickClick(50, 465)
                                                                         : test::quickClick(300, 300));
                                     },

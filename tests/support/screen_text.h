@@ -11,4 +11,13 @@ namespace test {
 // stand between two glyphs; stops at the first run of more than three.
 std::string readCodeText(const host::RgbImage& image, int x, int y, int colour);
 
+enum class ColumnGap { None, Title };
+
+// The same, read from the lower half of the glyph columns only (codes
+// below 256 use only those rows), so that a line drawn up to 15 pixels
+// higher does not disturb it. With ColumnGap::Title every glyph column is
+// followed by one more blank one, as dialog titles are drawn.
+std::string readDialogText(const host::RgbImage& image, int x, int y, int colour,
+                           ColumnGap gap = ColumnGap::None);
+
 }  // namespace test

@@ -1,6 +1,6 @@
-// sound-maker start|quit <out>: the demo drive's start chime (rising) or quit
-// chime (falling), 8-bit unsigned mono WAV at 22050 Hz. The output depends on
-// nothing but the argument.
+// sound-maker start|quit|dingdong|fanfare <out>: one of the demo drive's
+// sounds (see chime.h), 8-bit unsigned mono WAV at 22050 Hz. The output
+// depends on nothing but the arguments.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,15 +9,13 @@
 #include "host/common/wave_io.h"
 
 int main(int argc, char** argv) {
-    std::string which = argc == 3 ? argv[1] : "";
-    if (which != "start" && which != "quit") {
-        std::cerr << "usage: sound-maker start|quit <out>\n";
+    const auto samples = argc == 3 ? sound::makeTune(argv[1]) : std::nullopt;
+    if (!samples) {
+        std::cerr << "usage: sound-maker start|quit|dingdong|fanfare <out>\n";
         return 2;
     }
-    auto direction = which == "start" ? sound::ChimeDirection::Rising : sound::ChimeDirection::Falling;
-    const std::vector<std::uint8_t> samples = sound::makeChime(direction);
     const host::WaveFormat format{1, sound::kChimeRateHz, 8};
-    if (!host::writeWaveFile(argv[2], format, std::string(samples.begin(), samples.end()))) {
+    if (!host::writeWaveFile(argv[2], format, std::string(samples->begin(), samples->end()))) {
         std::cerr << "sound-maker: cannot write " << argv[2] << "\n";
         return 1;
     }

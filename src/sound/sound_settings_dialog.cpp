@@ -1,0 +1,124 @@
+#include "sound/sound_settings_dialog.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_services.h"
+#include "platform/machine_services.h"
+#include "shared/shell_state.h"
+#include "sound/sound_file_prompt.h"
+#include "toolkit/button.h"
+#include "toolkit/font_renderer.h"
+#include "toolkit/icons.h"
+#include "toolkit/mouse.h"
+
+namespace {
+
+enum ButtonId : std::int16_t {
+    PlayStartId = 1,
+    PlayQuitId = 2,
+    OkId = 4,
+    ChooseStartId = 5,
+    ChooseQuitId = 6,
+    SoundDeviceId = 7,
+};
+
+constexpr std::int16_t kBusyColour = 12;
+constexpr const char* kEsc = "\x1B";
+
+void DialogButton(std::int16_t left, std::int16_t top, std::int16_t width, const std::string& caption,
+                  std::int16_t captionDx, std::int16_t buttonId) {
+    DrawButton(left, top, 20, width, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, caption, MouseLeft,
+               captionDx, -3, ColourScheme.buttonText, 0, DrawMode, buttonId);
+}
+
+// Play icons in the left column of cells, square icons in the right one.
+void DrawIcons(std::int16_t colour) {
+    DrawPlayIcon(375, 75, colour);
+    DrawPlayIcon(375, 100, colour);
+    DrawStopIcon(400, 75, colour);
+    DrawStopIcon(400, 100, colour);
+}
+
+Screen LeaveDialog() {
+    PressedButtonId = 0;
+    return Screen::ReturnToDesktop;
+}
+
+// A prompt that comes back was cancelled: the dialog goes on, its icons
+// drawn again. A confirmed name goes on to the restart question; the pointer
+// hidden before the prompt is shown again first, so that the question's own
+// Hide and Show leave it visible.
+bool ChooseSound(EventSound sound) {
+    MouseCommand("Hide");
+    if (SoundFilePrompt(sound) == PromptOutcome::Confirmed) {
+        MouseCommand("Show");
+        return true;
+    }
+    PressedButtonId = 0;
+    DrawIcons(0);
+    MouseCommand("Show");
+    return false;
+}
+
+}  // namespace
+
+void DrawSoundSettingsContents() {
+    DialogButton(375, 75, 20, "", -40, PlayStartId);
+    DialogButton(375, 100, 20, "", -40, PlayQuitId);
+    DialogButton(400, 75, 20, "", -40, ChooseStartId);
+    DialogButton(400, 100, 20, "", -40, ChooseQuitId);
+    DialogButton(200, 125, 250, "Sound device", -40, SoundDeviceId);
+    DialogButton(200, 150, 50, " OK ", -5, OkId);
+    DrawText("Starting Tessarin", 210, 77, ColourScheme.dialogText, kPlumeFont, 0);
+    DrawText("Quiting Tessarin", 210, 102, ColourScheme.dialogText, kPlumeFont, 0);
+    DrawIcons(0);
+}
+
+void PlayEventSound(EventSound sound) {
+    DrawIcons(kBusyColour);
+    PressedButtonId = 0;
+    PlayOnSoundDevice(sound, PlayedFrom::Dialog);
+    DrawIcons(0);
+}
+
+Screen SoundSettingsDialog() {
+    MouseCommand("Hide");
+    ClearScreen();
+    // The cleared screen has no other colour to stop the fill.
+    FloodFill(250, 5, ColourScheme.desktop);
+    FillBox(175, 32, 475, 195, ColourScheme.dialog);
+    FillBox(177, 34, 473, 52, ColourScheme.titleBar);
+    DrawText("Sound settings", 180, 34, ColourScheme.titleText, kPlumeFont, 1);
+    MouseCommand("Show");
+    DrawMode = 1;
+    DrawSoundSettingsContents();
+    DrawMode = 0;
+    PressedButtonId = 0;
+
+    for (;;) {
+        // Acts on the button state read at the end of the previous pass.
+        if (MouseLeft == -1) DrawSoundSettingsContents();
+        MouseStatus(MouseX, MouseY, MouseLeft);
+        if (PressedButtonId == PlayStartId) {
+            MouseCommand("Hide");
+            PlayEventSound(EventSound::Start);
+            MouseCommand("Show");
+        }
+        if (PressedButtonId == PlayQuitId) {
+            MouseCommand("Hide");
+            PlayEventSound(EventSound::Quit);
+            MouseCommand("Show");
+        }
+        if (PressedButtonId == OkId) return LeaveDialog();
+        if (PressedButtonId == ChooseStartId && ChooseSound(EventSound::Start)) return Screen::RestartConfirmation;
+        if (PressedButtonId == ChooseQuitId && ChooseSound(EventSound::Quit)) return Screen::RestartConfirmation;
+        if (PressedButtonId == SoundDeviceId) {
+            // The device choice is entered with the pointer hidden.
+            MouseCommand("Hide");
+            return Screen::SoundDeviceDialog;
+        }
+        // One key a pass; any other than Esc is dropped.
+        if (ReadKey() == kEsc) return LeaveDialog();
+    }
+}
