@@ -1,7 +1,6 @@
 // Operations on whole files by name: whether one exists, and replacing one
 // by a copy of another.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_paths.h"
+#include "platform/file_replacement.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
@@ -29,8 +29,7 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
     return true;
 }
 
-// Copies every byte and brings the copy down to the disk; 0 or the host's
-// error number.
+// Copies every byte; 0 or the host's error number.
 int CopyBytes(int from, int to) {
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -42,51 +41,29 @@ int CopyBytes(int from, int to) {
         if (got == 0) break;
         if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return errno;
     }
-    return ::fsync(to) == 0 ? 0 : errno;
+    return 0;
 }
 
-// The copy goes to a hidden file in the target's folder, which is then
-// renamed over the target: a rename within one folder is atomic. 0 or the
+// The copy replaces the target as a file written by the shell does: through
+// a temporary file beside it, renamed over it once on the disk. 0 or the
 // host's error number; on a failure the target is untouched.
 int ReplaceAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
     const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return errno;
-    const std::filesystem::path folder = target.parent_path();
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int to = ::mkostemp(temporary.data(), O_CLOEXEC);
+    platform::FileReplacement replacement;
+    const int to = platform::createReplacement(target, replacement);
     if (to < 0) {
         const int error = errno;
         ::close(from);
         return error;
     }
-    // A replaced file keeps its permissions; a new one gets those a newly
-    // created file gets.
-    struct stat targetInfo {};
-    mode_t permissions = 0666;
-    if (::stat(target.c_str(), &targetInfo) == 0) {
-        permissions = targetInfo.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        permissions &= ~mask;
-    }
-    ::fchmod(to, permissions);
-
-    int error = CopyBytes(from, to);
+    const int error = CopyBytes(from, to);
     ::close(from);
-    if (::close(to) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        platform::discardReplacement(to, replacement);
         return error;
     }
-    // The new entry of the folder reaches the disk as well.
-    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
-    }
-    return 0;
+    return platform::commitReplacement(to, replacement);
 }
 
 Failure FailureOfPathError(platform::PathError error) {

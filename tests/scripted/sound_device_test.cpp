@@ -2,6 +2,7 @@
 // binary: the window, the rewritten "tessarin.ini" with every other setting
 // kept, cancels, the two answers, and many visits in a row.
 #include "scripted/sound_dialogs.h"
+#include "support/many_rounds.h"
 
 namespace {
 
@@ -201,33 +202,24 @@ TEST_F(ScriptedSoundDevice, NoReopensTheDialogWithTheFileChangedAndKeysTypedMean
 
 TEST_F(ScriptedSoundDevice, ManyVisitsAndCancelsLeaveNoTrace) {
     // Each round goes from the settings dialog to the device choice and back
-    // by its cancel button. Both runs have scripts with the same number of
-    // actions; in the first, all but 100 rounds are two very short presses
-    // beside the dialog's buttons. The peak memory after 10,000 rounds is that
-    // after 100. A black desktop leaves the whole-screen fill of a round
-    // nothing to do; a [sound] section first leaves one line to copy.
+    // by its cancel button; a round that changes nothing is two presses
+    // beside the dialog's buttons. A black desktop leaves the whole-screen
+    // fill of a round nothing to do; a [sound] section first leaves one line
+    // to copy.
     scheme.desktop = 0;
     drive.settings = soundSection("0") + colourSection(scheme);
-    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0", 1);
-    auto script = [](int rounds) {
-        std::ostringstream s;
-        s << kAfterStartUp << kOpenDialog;
-        for (int i = 0; i < 10000; ++i) {
-            if (i < rounds) s << "click 300 135\nwait 0.02\nclick 300 360\nwait 0.02\n";
-            else s << "move 300 180\ndown\nwait 0.001\nup\nwait 0.001\nwait 0.02\n"
-                      "move 300 180\ndown\nwait 0.001\nup\nwait 0.001\nwait 0.02\n";
-        }
-        s << "wait 0.3\nscreenshot end.png\n" << kSoundDevice << "screenshot device.png\n";
-        return s.str();
-    };
-    auto few = run(script(100));
-    auto many = run(script(10000));
-    unsetenv("ASAN_OPTIONS");
-    ASSERT_EQ(few.exitStatus, 0) << few.standardError;
-    ASSERT_EQ(many.exitStatus, 0) << many.standardError;
-    EXPECT_LT(many.peakMemoryKb - few.peakMemoryKb, 2048) << few.peakMemoryKb << " kB then " << many.peakMemoryKb;
-    EXPECT_TRUE(inSettingsDialog(shot(many, "end.png")));
-    EXPECT_EQ(lowerTitle(shot(many, "device.png")), "Sound device");
+    writeDrive();
+    const test::RoundsScript script{
+        std::string(kAfterStartUp) + kOpenDialog,
+        [](int, bool changesScreen) {
+            return changesScreen ? test::quickClick(300, 135) + test::quickClick(300, 360)
+                                 : test::quickClick(300, 180) + test::quickClick(300, 180);
+        },
+        std::string("wait 0.3\nscreenshot end.png\n") + kSoundDevice + "screenshot device.png\n"};
+    const test::RoundsRuns runs = test::runManyRounds(driveFolder, script);
+    EXPECT_TRUE(test::leftNoTrace(runs));
+    EXPECT_TRUE(inSettingsDialog(shot(runs.many, "end.png")));
+    EXPECT_EQ(lowerTitle(shot(runs.many, "device.png")), "Sound device");
     EXPECT_EQ(settings(), drive.settings);
 }
 

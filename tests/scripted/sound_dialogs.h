@@ -78,6 +78,10 @@ protected:
     // at the drive's root. The card gets 0.3 s of 440 Hz as the start sound
     // and 0.5 s of 880 Hz as the quit sound.
     test::ShellRun run(const std::string& script, std::vector<std::string> extra = {}) {
+        writeDrive();
+        return test::runShell(driveFolder, script, extra);
+    }
+    void writeDrive() {
         drive.writeTo(driveFolder);
         writeFile(home() / "dat1.cfg", startSound);
         writeFile(home() / "dat2.cfg", quitSound);
@@ -85,7 +89,6 @@ protected:
         std::ofstream(player) << "#!/bin/sh\necho \"pc $*\" >> \"$(dirname \"$0\")/../marks.txt\"\n";
         chmod(player.c_str(), 0755);
         for (const auto& [name, content] : extraFiles) writeFile(home() / name, content);
-        return test::runShell(driveFolder, script, extra);
     }
     static void writeFile(const fs::path& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;

@@ -30,8 +30,11 @@ std::string quickKey(const std::string& name) { return "key " + name + "\n" + kR
 
 RoundsRuns runManyRounds(const std::filesystem::path& drive, const RoundsScript& script,
                          const std::vector<std::string>& extraArgs) {
+    // No stack traces are kept for allocations either: their store only
+    // grows, by a little for every new path through the code.
     const std::map<std::string, std::string> environment = {
-        {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0"}};
+        {"ASAN_OPTIONS",
+         "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0:malloc_context_size=0"}};
     // The short run has a copy of the drive, should a round write to it;
     // the long one leaves its traces on `drive` itself.
     const std::filesystem::path fewDrive = makeTempFolder("rounds-drive");

@@ -47,8 +47,8 @@ struct RoundsRuns {
 };
 
 // Runs both scripts, the long one on `drive` and the short one on a copy.
-// AddressSanitizer keeps no freed blocks aside in these runs and checks no
-// leaks, so their peak memory is the program's own.
+// AddressSanitizer keeps no freed blocks and no allocation stacks aside in
+// these runs and checks no leaks, so their peak memory is the program's own.
 RoundsRuns runManyRounds(const std::filesystem::path& drive, const RoundsScript& script,
                          const std::vector<std::string>& extraArgs = {});
 
