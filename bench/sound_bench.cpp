@@ -108,7 +108,7 @@ struct Session {
 double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A 10 s, 440 Hz mono sound at 11025 Hz: 16 blocks, 15 pauses between them.
@@ -141,8 +141,8 @@ void TenSecondSound(benchmark::State& state) {
         double longestPause = 0, pauses = 0, pauseCount = 0;
         for (std::size_t i = 1; i < host.pieces.size(); ++i) {
             const auto& before = host.pieces[i - 1];
-            const double end = before.at * 1e-9 + before.frames / 44100.0;
-            const double gap = host.pieces[i].at * 1e-9 - end;
+            const double end = static_cast<double>(before.at) * 1e-9 + static_cast<double>(before.frames) / 44100.0;
+            const double gap = static_cast<double>(host.pieces[i].at) * 1e-9 - end;
             if (gap > 30e-6) {
                 longestPause = std::max(longestPause, gap);
                 pauses += gap;

@@ -207,7 +207,7 @@ TEST_F(FilesTest, LargeBinaryReadsMatchTheFile) {
     writeFile("big.bin", content);
     OpenFile("big.bin", 1, FileMode::Binary);
     std::string read;
-    for (std::int16_t count : {44, 4096, 32767, 30000, 1}) read += ReadBytes(1, count);
+    for (std::int16_t count : {std::int16_t{44}, std::int16_t{4096}, std::int16_t{32767}, std::int16_t{30000}, std::int16_t{1}}) read += ReadBytes(1, count);
     while (!AtEndOfFile(1)) read += ReadBytes(1, 32767);
     read.resize(content.size());
     EXPECT_EQ(read, content);
@@ -411,7 +411,7 @@ TEST_F(FilesTest, ClosingOneOrAllFiles) {
     CloseFile();
     EXPECT_EQ(readFile("b.txt"), "kept\r\n");
     EXPECT_EQ(FreeFileNumber(), 1);
-    for (std::int16_t number : {1, 2, 4})
+    for (std::int16_t number : {std::int16_t{1}, std::int16_t{2}, std::int16_t{4}})
         EXPECT_EQ(test::failureOf([number] { AtEndOfFile(number); }), Failure::BadFileNameOrNumber);
     OpenFile("a.txt", 2, FileMode::ForReading);
     EXPECT_EQ(ReadLine(2), "x");

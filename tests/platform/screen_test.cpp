@@ -51,7 +51,7 @@ TEST_F(ScreenTest, ClearScreenKeepsTheTextColour) {
 
 TEST_F(ScreenTest, LinesIncludeBothEndsInEitherDirection) {
     struct Case {
-        int x1, y1, x2, y2;
+        std::int16_t x1, y1, x2, y2;
         std::set<std::pair<int, int>> expected;
     };
     const std::vector<Case> cases = {
@@ -128,14 +128,15 @@ TEST_F(ScreenTest, FloodFillStopsAtTheBorderColour) {
 
 TEST_F(ScreenTest, FloodFillOfAWholeScreenLabyrinthDoesNotOverflow) {
     // Vertical walls with alternating gaps make one long winding region.
-    for (int x = 2; x < 640; x += 2) DrawLine(x, (x / 2) % 2 ? 0 : 1, x, (x / 2) % 2 ? 478 : 479, 8);
+    for (std::int16_t x = 2; x < 640; x += 2)
+        DrawLine(x, (x / 2) % 2 ? std::int16_t{0} : std::int16_t{1}, x, (x / 2) % 2 ? std::int16_t{478} : std::int16_t{479}, 8);
     FloodFill(0, 0, 5, 8);
     EXPECT_EQ(at(639, 0), 5);
     EXPECT_EQ(at(1, 479), 5);
 }
 
 TEST_F(ScreenTest, ColoursOutsideThePaletteAreIllegal) {
-    for (std::int16_t colour : {-1, 16, 255}) {
+    for (std::int16_t colour : {std::int16_t{-1}, std::int16_t{16}, std::int16_t{255}}) {
         EXPECT_EQ(test::failureOf([&] { DrawLine(0, 0, 1, 1, colour); }), Failure::IllegalFunctionCall);
         EXPECT_EQ(test::failureOf([&] { FillBox(0, 0, 1, 1, colour); }), Failure::IllegalFunctionCall);
         EXPECT_EQ(test::failureOf([&] { FloodFill(0, 0, colour); }), Failure::IllegalFunctionCall);

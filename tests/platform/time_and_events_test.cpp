@@ -140,13 +140,13 @@ TEST_F(EventsTest, TheTunePlaysThirteenNotesInAboutEightTenthsOfASecond) {
     machine.attachAudio(&host);
     machine::Nanoseconds start = host.now();
     PlayTune("l32cdefgabagfedc");
-    double seconds = (host.now() - start) * 1e-9;
+    double seconds = static_cast<double>(host.now() - start) * 1e-9;
     EXPECT_NEAR(seconds, 13 * 0.0625, 0.002);
     ASSERT_EQ(host.audioStarts.size(), 13u);
     for (std::size_t i = 1; i < host.audioStarts.size(); ++i)
-        EXPECT_NEAR((host.audioStarts[i] - host.audioStarts[i - 1]) * 1e-9, 0.0625, 1e-6);
+        EXPECT_NEAR(static_cast<double>(host.audioStarts[i] - host.audioStarts[i - 1]) * 1e-9, 0.0625, 1e-6);
     // Each note sounds for 7/8 of its length.
-    EXPECT_NEAR(host.audio.size() / 2.0 / machine::kAudioRateHz, 13 * 0.0625 * 7 / 8, 0.002);
+    EXPECT_NEAR(static_cast<double>(host.audio.size()) / 2.0 / machine::kAudioRateHz, 13 * 0.0625 * 7 / 8, 0.002);
 }
 
 TEST_F(EventsTest, CtrlBreakIsNoticedAtTheNextOperation) {
