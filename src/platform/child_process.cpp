@@ -33,13 +33,6 @@ struct SpawnSetup {
     }
 };
 
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -76,15 +69,10 @@ int ChildProcess::start(const ChildLaunch& launch) {
     posix_spawnattr_setpgroup(&setup.attributes, 0);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> arguments = launch.arguments;
-    std::vector<std::string> entries = environmentEntries(launch.environment);
-    std::vector<char*> argv = pointersTo(arguments);
-    std::vector<char*> envp = pointersTo(entries);
-
+    const ExecVectors exec(launch.arguments, launch.environment);
     pid_t pid = -1;
-    int error = arguments.empty()
-                    ? EINVAL
-                    : posix_spawn(&pid, arguments[0].c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    int error = exec.empty() ? EINVAL
+                             : posix_spawn(&pid, exec.program(), &setup.actions, &setup.attributes, exec.argv(), exec.envp());
     close(pipeFds[1]);
     if (error != 0) {
         close(pipeFds[0]);
@@ -152,12 +140,6 @@ std::map<std::string, std::string> hostEnvironment() {
     return environment;
 }
 
-std::vector<std::string> environmentEntries(const std::map<std::string, std::string>& environment) {
-    std::vector<std::string> entries;
-    entries.reserve(environment.size());
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    return entries;
-}
 
 
 }  // namespace platform

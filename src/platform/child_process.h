@@ -49,7 +49,5 @@ private:
 
 // The environment of this process as a map.
 std::map<std::string, std::string> hostEnvironment();
-// "NAME=value" entries for exec.
-std::vector<std::string> environmentEntries(const std::map<std::string, std::string>& environment);
 
 }  // namespace platform

@@ -169,19 +169,11 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> argumentCopies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    const ExecVectors exec(arguments, environment);
 
     SignalsIgnored ignored;
     pid_t pid = -1;
-    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, argv.data(), envp.data());
+    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, exec.argv(), exec.envp());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(logFd);

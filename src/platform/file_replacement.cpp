@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +47,33 @@ void keepPermissions(int descriptor, const struct stat& old) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         refused |= ::fchown(descriptor, old.st_uid, old.st_gid);
     static_cast<void>(refused);
+}
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Copies every byte; 0 or the host's error number.
+int copyBytes(int from, int to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (got == 0) return 0;
+        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) return errno;
+    }
 }
 
 }  // namespace
@@ -94,6 +122,32 @@ int commitReplacement(int descriptor, const FileReplacement& replacement) {
 void discardReplacement(int descriptor, const FileReplacement& replacement) {
     ::close(descriptor);
     ::unlink(replacement.temporary.c_str());
+}
+
+int replaceWithCopy(const fs::path& source, const fs::path& target, NewFilePermissions permissions) {
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return errno;
+    const bool targetExists = ::access(target.c_str(), F_OK) == 0;
+    FileReplacement replacement;
+    const int to = createReplacement(target, replacement);
+    if (to < 0) {
+        const int error = errno;
+        ::close(from);
+        return error;
+    }
+    struct stat sourceInfo {};
+    if (!targetExists && permissions == NewFilePermissions::LikeSource && ::fstat(from, &sourceInfo) == 0) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(to, sourceInfo.st_mode & 0777 & ~mask);
+    }
+    const int error = copyBytes(from, to);
+    ::close(from);
+    if (error != 0) {
+        discardReplacement(to, replacement);
+        return error;
+    }
+    return commitReplacement(to, replacement);
 }
 
 }  // namespace platform

@@ -30,4 +30,16 @@ int commitReplacement(int descriptor, const FileReplacement& replacement);
 // as it was.
 void discardReplacement(int descriptor, const FileReplacement& replacement);
 
+enum class NewFilePermissions {
+    Default,     // what any new file gets
+    LikeSource,  // the source's, less the umask
+};
+
+// Replaces `target` by a copy of `source`'s bytes in the same way: the
+// target holds its old content or the whole copy. A target that exists
+// keeps its permissions. Returns the host's error number, 0 when all went
+// well; ENOENT when the source cannot be found.
+int replaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& target,
+                    NewFilePermissions permissions = NewFilePermissions::Default);
+
 }  // namespace platform

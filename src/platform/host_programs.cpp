@@ -41,4 +41,14 @@ std::filesystem::path findOnPath(const std::string& programName) {
     return {};
 }
 
+ExecVectors::ExecVectors(std::vector<std::string> arguments, const std::map<std::string, std::string>& environment)
+    : arguments_(std::move(arguments)) {
+    entries_.reserve(environment.size());
+    for (const auto& [name, value] : environment) entries_.push_back(name + "=" + value);
+    for (std::string& argument : arguments_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    for (std::string& entry : entries_) envp_.push_back(entry.data());
+    envp_.push_back(nullptr);
+}
+
 }  // namespace platform

@@ -2,7 +2,9 @@
 // What a host file is and where the host PATH has a program: shared by the
 // platform's process operations and the command interpreter.
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +14,25 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath);
 
 // The first executable regular file of that name on PATH, or empty.
 std::filesystem::path findOnPath(const std::string& programName);
+
+// A program's arguments and environment in the form exec and posix_spawn
+// take them: the strings, and arrays of pointers to them ending in null.
+class ExecVectors {
+public:
+    ExecVectors(std::vector<std::string> arguments, const std::map<std::string, std::string>& environment);
+    ExecVectors(const ExecVectors&) = delete;
+    ExecVectors& operator=(const ExecVectors&) = delete;
+
+    bool empty() const { return arguments_.empty(); }
+    const char* program() const { return arguments_.front().c_str(); }
+    char* const* argv() const { return argv_.data(); }
+    char* const* envp() const { return envp_.data(); }
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<std::string> entries_;  // "NAME=value"
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
 
 }  // namespace platform

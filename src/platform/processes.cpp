@@ -183,22 +183,14 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 
 // Replaces this process; returns only when exec failed (errno tells why).
 void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
-    std::map<std::string, std::string> environment = childEnvironment(r);
-    std::vector<std::string> entries = platform::environmentEntries(environment);
-    std::vector<std::string> argumentCopies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    const platform::ExecVectors exec(arguments, childEnvironment(r));
 
     std::filesystem::path directory = r.drives->currentHostDirectory();
     if (!directory.empty() && chdir(directory.c_str()) != 0) return;
     r.host.programEnding(0);
     std::cout.flush();
     std::fflush(nullptr);
-    execve(argv[0], argv.data(), envp.data());
+    execve(exec.program(), exec.argv(), exec.envp());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
+#include "support/screen_text.h"
 #include "support/many_rounds.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
@@ -116,30 +117,10 @@ protected:
     test::FixtureDrive drive;
 };
 
-enum class ColumnGap { None, Title };
+using test::ColumnGap;
 
-// Text drawn with the fixture's code font, read back from the lower half of
-// its glyph columns (codes below 256 use only those rows), so that the
-// bottom row of a line drawn 15 pixels higher does not disturb it. One
-// empty column separates two glyphs and three stand for a blank; the
-// column gap of dialog titles adds one to each.
 std::string readText(const host::RgbImage& image, int x, int y, int colour, ColumnGap gap = ColumnGap::None) {
-    const int glyphRun = gap == ColumnGap::Title ? 2 : 1, blankRun = glyphRun + 2;
-    std::string text;
-    int emptyRun = 0;
-    for (int column = x; column < image.width; ++column) {
-        unsigned code = 0;
-        for (int row = 8; row < 16; ++row)
-            if (test::paletteIndexAt(image, column, y + row) == colour) code |= 0x80u >> (row - 8);
-        if (code == 0) {
-            if (++emptyRun > blankRun) break;
-            continue;
-        }
-        if (!text.empty() && emptyRun == blankRun) text.push_back(' ');
-        emptyRun = 0;
-        text.push_back(static_cast<char>(code));
-    }
-    return text;
+    return test::readDialogText(image, x, y, colour, gap);
 }
 
 TEST_F(ScriptedShutdown, Layout) {

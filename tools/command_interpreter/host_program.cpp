@@ -34,22 +34,14 @@ ProgramRun runHostProgram(const std::vector<std::string>& arguments,
         run.startError = EINVAL;
         return run;
     }
-    std::vector<std::string> argumentCopies = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : argumentCopies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    const platform::ExecVectors exec(arguments, environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::string folder = directory.string();
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    run.startError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    run.startError = posix_spawn(&pid, exec.program(), &actions, nullptr, exec.argv(), exec.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (run.startError != 0) return run;
 
