@@ -90,7 +90,10 @@ std::int32_t BytesHeldFrom(std::int16_t fileNumber, std::int32_t first, std::int
 void PlayWave(const std::string& path) {
     CheckSoundBlaster();
     const WaveInfo info = ReadWaveHeader(path);
-    if (!info.valid || !HasTimeConstant(info)) EndWithCardMessage("Bad Wave File Format");
+    if (!info.valid || !HasTimeConstant(info)) {
+        PrintText("Bad Wave File Format", LineEnd::Yes);
+        EndProgramAfterFileFailure("Bad Wave File Format", path);
+    }
     WriteDsp(SpeakerOn);
 
     const std::int16_t file = FreeFileNumber();
