@@ -206,7 +206,8 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         const int code = getopt_long(argc, argv, ":hV", kOptions, &index);
         if (code == -1) break;
         if (code == '?') {
-            const std::string given = optopt ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+            const std::string word = argv[optind - 1];
+            const std::string given = word.starts_with("--") ? word : std::string("-") + static_cast<char>(optopt);
             parsed.error = "unknown option '" + given + "'";
             return parsed;
         }

@@ -137,7 +137,7 @@ private:
                                                      {"[end sound]", "[end sound]"}}};
         const std::string loose = trimmedLowerCase(line.text);
         for (const Header& header : kHeaders) {
-            if (loose != header.loosely) continue;
+            if (loose != header.loosely || line.text == header.exactly) continue;
             context_.report(dosPath_, line.number,
                             "\"" + line.text + "\" is not a header to the shell, which compares headers exactly "
                             "(lower case, British spelling, no blanks around): it skips the line",
