@@ -1,7 +1,6 @@
 #include "app/boot.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,7 +8,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/drive_tasks.h"

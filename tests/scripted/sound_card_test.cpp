@@ -141,9 +141,8 @@ TEST_F(ScriptedSoundCard, TheChecksEndTheShellWithTheirMessage) {
         const std::string expected = *c.message ? std::string(c.message) + "\n" : "";
         EXPECT_EQ(r.textOut, expected);
         // A bad sound file is also named there.
-        const bool badFile = !c.goodSound;
         const std::string named =
-            badFile ? ": C:\\TESSARIN\\dat1.cfg (" + (driveFolder / "TESSARIN" / "dat1.cfg").string() + ")" : "";
+            !c.goodSound ? ": C:\\TESSARIN\\dat1.cfg (" + (driveFolder / "TESSARIN" / "dat1.cfg").string() + ")" : "";
         EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + std::string(c.message) + named + "\n" : "");
 
         const std::vector<std::int16_t> left = leftChannel(r.folder / "audio.wav");
