@@ -63,7 +63,7 @@ bool isSet(const char* variable) {
 // count only when asked for by name (SDL_VIDEODRIVER), as tests do.
 bool drawsNowhere(const char* driver) {
     const std::string name = driver ? driver : "";
-    return (name == "offscreen" || name == "dummy" || name == "evdev") && !isSet("SDL_VIDEODRIVER");
+    return (name == "offscreen" || name == "dummy") && !isSet("SDL_VIDEODRIVER");
 }
 
 void setWindowIcon(SDL_Window* window) {
