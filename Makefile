@@ -3,18 +3,25 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+# DESTDIR (empty by default) puts the installation below another root, as
+# packagers do.
 
-.PHONY: all deps run test test-asan test-tsan bench clean
+.PHONY: all deps run install test test-asan test-tsan bench clean
 
 all: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@sh scripts/install-deps.sh
 
+# The build's own demo drive, not the user's drive.
 run: all
-	$(BUILD)/tessarin
+	$(BUILD)/tessarin --drive C=$(BUILD)/demo-drive
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
 # thread under ThreadSanitizer.

@@ -151,6 +151,21 @@ DosDrives::Resolved DosDrives::resolve(const std::string& dosPath) const {
     return walk(parse(dosPath, currentDrive_, currentDirectories_), folders_).resolved;
 }
 
+fs::path DosDrives::hostPathFor(const std::string& dosPath) const {
+    const ParsedPath parsed = parse(dosPath, currentDrive_, currentDirectories_);
+    if (parsed.error != PathError::None) return {};
+    auto folder = folders_.find(parsed.drive);
+    if (folder == folders_.end()) return {};
+    fs::path host = folder->second;
+    bool onDisk = isDirectoryOnDisk(host);
+    for (const std::string& name : parsed.components) {
+        std::optional<std::string> entry = onDisk ? findEntry(host, name) : std::nullopt;
+        host /= entry ? *entry : name;
+        onDisk = entry && isDirectoryOnDisk(host);
+    }
+    return host;
+}
+
 fs::path DosDrives::currentHostDirectory() const {
     fs::path host = hostFolder(currentDrive_);
     for (const std::string& name : dos::splitDirectory(currentDirectory(currentDrive_))) host /= name;

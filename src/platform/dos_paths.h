@@ -47,6 +47,11 @@ public:
     // (a file about to be created keeps the case it was given).
     Resolved resolve(const std::string& dosPath) const;
 
+    // Where a DOS path lies on the host, for messages: the directories that
+    // exist as found on disk, the rest as written. Empty for a malformed path
+    // or one on an unmapped drive.
+    std::filesystem::path hostPathFor(const std::string& dosPath) const;
+
     // The host folder of the current directory of the current drive.
     std::filesystem::path currentHostDirectory() const;
 

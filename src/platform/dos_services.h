@@ -92,6 +92,10 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
 // on its own screen: the message also goes to standard error as one line
 // ("tessarin: " and the message), and the exit status is 1.
 [[noreturn]] void EndProgramAfterFailure(const std::string& message, Where where = Where::current());
+// The same for a failure that concerns a file: the line on standard error
+// also names the file's DOS path and host path.
+[[noreturn]] void EndProgramAfterFileFailure(const std::string& message, const std::string& dosPath,
+                                             Where where = Where::current());
 
 // --- Conversions --------------------------------------------------------------
 
@@ -115,3 +119,7 @@ std::int16_t FindText(const std::string& text, const std::string& needle);
 // then waits for a key (keys typed before are discarded). Returns the exit
 // status the program ends with.
 int ReportFatalFailure(const FatalFailure& failure);
+// The report's line on standard error: "tessarin: ", the message, where it
+// happened and, for a file, its DOS path and host path, e.g.
+// "tessarin: File not found in LoadSettings: C:\TESSARIN\tessarin.ini (/home/a/drive-c/TESSARIN/tessarin.ini)".
+std::string StandardErrorLine(const FatalFailure& failure);

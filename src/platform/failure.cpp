@@ -27,3 +27,10 @@ const char* FailureMessage(Failure failure) {
 }
 
 void RaiseFailure(Failure failure, Where where) { throw FatalFailure{failure, platform::callerName(where)}; }
+
+void RaiseFileFailure(Failure failure, const std::string& dosPath, const std::string& hostPath, Where where) {
+    FatalFailure raised{failure, platform::callerName(where)};
+    raised.dosPath = dosPath;
+    raised.hostPath = hostPath;
+    throw raised;
+}

@@ -39,6 +39,11 @@ struct FatalFailure : std::exception {
 
     Failure failure;
     std::string where;  // the shell function that called the failing operation
+    // The file the operation failed on, when there was one: its DOS name as
+    // the shell gave it, and the host path that name stands for (empty when
+    // the name reaches no mapped drive). Shown on standard error only.
+    std::string dosPath;
+    std::string hostPath;
 
     const char* message() const { return FailureMessage(failure); }
     const char* what() const noexcept override { return message(); }
@@ -46,6 +51,10 @@ struct FatalFailure : std::exception {
 
 // Raises the failure. `where` names the shell's calling function.
 [[noreturn]] void RaiseFailure(Failure failure, Where where = Where::current());
+// Raises the failure of an operation on the file `dosPath` (host path
+// `hostPath`).
+[[noreturn]] void RaiseFileFailure(Failure failure, const std::string& dosPath, const std::string& hostPath,
+                                   Where where = Where::current());
 
 // The program ends normally (EndProgram, the window closed, the script ran
 // out, a program that took the shell's place ended); the dispatcher closes

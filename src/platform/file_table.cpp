@@ -38,6 +38,10 @@ std::int64_t readFully(int descriptor, std::string& into, std::int64_t offset) {
 
 }  // namespace
 
+void NumberedFile::raise(Failure failure, Where where) const {
+    RaiseFileFailure(failure, dosName, hostPath.string(), where);
+}
+
 NumberedFile::~NumberedFile() {
     if (descriptor >= 0) close();
 }
@@ -74,7 +78,7 @@ void NumberedFile::fillWindow(std::int64_t offset, Where where) {
     if (got < 0) {
         const int error = errno;
         window_.clear();
-        RaiseFailure(failureOfHostError(error), where);
+        raise(failureOfHostError(error), where);
     }
     window_.resize(static_cast<std::size_t>(got));
 }
@@ -93,7 +97,7 @@ void NumberedFile::append(const std::string& text, Where where) {
         if (put < 0) {
             if (errno == EINTR) continue;
             writeFailed = true;
-            RaiseFailure(failureOfHostError(errno), where);
+            raise(failureOfHostError(errno), where);
         }
         done += static_cast<std::size_t>(put);
     }

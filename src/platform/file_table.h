@@ -32,7 +32,12 @@ struct NumberedFile {
     // Returns the host's error number, 0 when all went well.
     int close();
 
+    // Raises a failure of an operation on this file, naming it.
+    [[noreturn]] void raise(Failure failure, Where where) const;
+
     const FileMode mode;
+    std::string dosName;             // as the shell opened it
+    std::filesystem::path hostPath;  // where that name led
     // -1 for a binary file that does not exist: it reads as empty, and
     // nothing is created by reading it.
     int descriptor;

@@ -35,7 +35,7 @@ NumberedFile& openFile(std::int16_t fileNumber, Where where) {
 
 NumberedFile& openFileIn(std::int16_t fileNumber, FileMode mode, Where where) {
     NumberedFile& file = openFile(fileNumber, where);
-    if (file.mode != mode) RaiseFailure(Failure::BadFileMode, where);
+    if (file.mode != mode) file.raise(Failure::BadFileMode, where);
     return file;
 }
 
@@ -83,11 +83,8 @@ int openForWriting(const std::filesystem::path& path, platform::FileReplacement&
     return descriptor;
 }
 
-}  // namespace
-
-void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, std::int16_t recordLength,
-              Where where) {
-    platform::enterOperation(where);
+void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode mode, std::int16_t recordLength,
+                      Where where) {
     checkNumber(fileNumber, where);
     if (files().find(fileNumber)) RaiseFailure(Failure::FileAlreadyOpen, where);
     if (mode == FileMode::Record && recordLength < 1) RaiseFailure(Failure::IllegalFunctionCall, where);
@@ -115,6 +112,8 @@ void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, s
         }
     }
     auto file = std::make_unique<NumberedFile>(mode, descriptor);
+    file->dosName = name;
+    file->hostPath = target.hostPath;
     file->replacement = std::move(replacement);
     if (mode == FileMode::Record) {
         file->recordLength = recordLength;
@@ -124,13 +123,28 @@ void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, s
     platform::noteActivity();
 }
 
+}  // namespace
+
+void OpenFile(const std::string& name, std::int16_t fileNumber, FileMode mode, std::int16_t recordLength,
+              Where where) {
+    platform::enterOperation(where);
+    try {
+        openNumberedFile(name, fileNumber, mode, recordLength, where);
+    } catch (FatalFailure& failure) {
+        // The message on standard error names the file.
+        failure.dosPath = name;
+        failure.hostPath = platform::runtime().drives->hostPathFor(name).string();
+        throw;
+    }
+}
+
 void CloseFile(std::int16_t fileNumber, Where where) {
     platform::enterOperation(where);
     // Any number that is not open, in the table's range or not, is ignored.
     std::unique_ptr<NumberedFile> file = files().take(fileNumber);
     if (!file) return;
     platform::noteActivity();
-    if (const int error = file->close()) RaiseFailure(platform::failureOfHostError(error), where);
+    if (const int error = file->close()) file->raise(platform::failureOfHostError(error), where);
 }
 
 void CloseFile(Where where) {
@@ -138,20 +152,24 @@ void CloseFile(Where where) {
     platform::noteActivity();
     // Every file is closed even when one of them fails; the first failure counts.
     int firstError = 0;
+    std::unique_ptr<NumberedFile> firstFailed;
     for (int number = FileTable::kLowestNumber; number <= FileTable::kHighestNumber; ++number) {
         std::unique_ptr<NumberedFile> file = files().take(number);
         if (!file) continue;
         const int error = file->close();
-        if (firstError == 0) firstError = error;
+        if (firstError == 0 && error != 0) {
+            firstError = error;
+            firstFailed = std::move(file);
+        }
     }
-    if (firstError) RaiseFailure(platform::failureOfHostError(firstError), where);
+    if (firstFailed) firstFailed->raise(platform::failureOfHostError(firstError), where);
 }
 
 std::string ReadLine(std::int16_t fileNumber, Where where) {
     platform::enterOperation(where);
     NumberedFile& file = openFileIn(fileNumber, FileMode::ForReading, where);
     int byte = file.byteAt(file.nextOffset, where);
-    if (byte < 0) RaiseFailure(Failure::InputPastEndOfFile, where);
+    if (byte < 0) file.raise(Failure::InputPastEndOfFile, where);
     platform::noteActivity();
     // A line ends at CR (with the LF that follows it) or at the end of the
     // file; an LF on its own is part of the line, as in DOS.
@@ -162,7 +180,7 @@ std::string ReadLine(std::int16_t fileNumber, Where where) {
             if (file.byteAt(file.nextOffset, where) == kLineFeed) ++file.nextOffset;
             break;
         }
-        if (line.size() == kLongestText) RaiseFailure(Failure::OutOfStringSpace, where);
+        if (line.size() == kLongestText) file.raise(Failure::OutOfStringSpace, where);
         line += static_cast<char>(byte);
     }
     return line;
@@ -184,13 +202,13 @@ bool AtEndOfFile(std::int16_t fileNumber, Where where) {
         case FileMode::Record: return file.recordReadPastEnd;
         case FileMode::ForWriting: break;
     }
-    RaiseFailure(Failure::BadFileMode, where);
+    file.raise(Failure::BadFileMode, where);
 }
 
 std::string ReadBytes(std::int16_t fileNumber, std::int16_t count, Where where) {
     platform::enterOperation(where);
     NumberedFile& file = openFileIn(fileNumber, FileMode::Binary, where);
-    if (count < 0) RaiseFailure(Failure::IllegalFunctionCall, where);
+    if (count < 0) file.raise(Failure::IllegalFunctionCall, where);
     platform::noteActivity();
     std::string bytes = file.readAt(file.nextOffset, static_cast<std::size_t>(count), where);
     file.nextOffset += count;
@@ -200,7 +218,7 @@ std::string ReadBytes(std::int16_t fileNumber, std::int16_t count, Where where) 
 std::string ReadRecord(std::int16_t fileNumber, std::int32_t recordNumber, std::int16_t count, Where where) {
     platform::enterOperation(where);
     NumberedFile& file = openFileIn(fileNumber, FileMode::Record, where);
-    if (recordNumber < 1 || count < 0) RaiseFailure(Failure::IllegalFunctionCall, where);
+    if (recordNumber < 1 || count < 0) file.raise(Failure::IllegalFunctionCall, where);
     const std::int64_t offset = static_cast<std::int64_t>(recordNumber - 1) * file.recordLength;
     file.recordReadPastEnd = offset + count > file.recordFileBytes;
     // Records are read where they lie, never the whole file; past its end
@@ -212,7 +230,7 @@ std::string ReadRecord(std::int16_t fileNumber, std::int32_t recordNumber, std::
 void SeekFile(std::int16_t fileNumber, std::int32_t position, Where where) {
     platform::enterOperation(where);
     NumberedFile& file = openFileIn(fileNumber, FileMode::Binary, where);
-    if (position < 1) RaiseFailure(Failure::IllegalFunctionCall, where);
+    if (position < 1) file.raise(Failure::IllegalFunctionCall, where);
     platform::noteActivity();
     file.nextOffset = position - 1;
 }
@@ -220,7 +238,7 @@ void SeekFile(std::int16_t fileNumber, std::int32_t position, Where where) {
 std::int32_t FilePosition(std::int16_t fileNumber, Where where) {
     platform::enterOperation(where);
     NumberedFile& file = openFileIn(fileNumber, FileMode::Binary, where);
-    if (file.nextOffset > std::numeric_limits<std::int32_t>::max()) RaiseFailure(Failure::Overflow, where);
+    if (file.nextOffset > std::numeric_limits<std::int32_t>::max()) file.raise(Failure::Overflow, where);
     return static_cast<std::int32_t>(file.nextOffset);
 }
 
@@ -234,6 +252,7 @@ std::int16_t FreeFileNumber(Where where) {
 void ChangeDirectory(const std::string& path, Where where) {
     platform::enterOperation(where);
     const platform::PathError error = platform::runtime().drives->changeDirectory(path);
-    if (error != platform::PathError::None) RaiseFailure(failureOfPathError(error), where);
+    if (error != platform::PathError::None)
+        RaiseFileFailure(failureOfPathError(error), path, platform::runtime().drives->hostPathFor(path).string(), where);
     platform::noteActivity();
 }

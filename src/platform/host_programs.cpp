@@ -24,8 +24,11 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
 
 std::filesystem::path findOnPath(const std::string& programName) {
     const char* path = std::getenv("PATH");
-    if (!path || programName.empty() || programName.find('/') != std::string::npos) return {};
-    std::string folders = path;
+    return path ? findOnPath(programName, path) : std::filesystem::path();
+}
+
+std::filesystem::path findOnPath(const std::string& programName, const std::string& folders) {
+    if (programName.empty() || programName.find('/') != std::string::npos) return {};
     std::size_t begin = 0;
     while (begin <= folders.size()) {
         std::size_t end = folders.find(':', begin);

@@ -14,6 +14,8 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath);
 
 // The first executable regular file of that name on PATH, or empty.
 std::filesystem::path findOnPath(const std::string& programName);
+// The same on the folders of `pathValue` (a PATH value, folders separated by ':').
+std::filesystem::path findOnPath(const std::string& programName, const std::string& pathValue);
 
 // A program's arguments and environment in the form exec and posix_spawn
 // take them: the strings, and arrays of pointers to them ending in null.

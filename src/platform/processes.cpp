@@ -254,10 +254,11 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
 
     platform::DosDrives::Resolved resolved = r.drives->resolve(name);
-    if (resolved.error == platform::PathError::PathNotFound) RaiseFailure(Failure::PathNotFound, where);
-    if (resolved.error == platform::PathError::BadFileName) RaiseFailure(Failure::BadFileName, where);
-    if (!resolved.exists) RaiseFailure(Failure::FileNotFound, where);
-    if (resolved.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
+    auto fail = [&](Failure failure) { RaiseFileFailure(failure, name, r.drives->hostPathFor(name).string(), where); };
+    if (resolved.error == platform::PathError::PathNotFound) fail(Failure::PathNotFound);
+    if (resolved.error == platform::PathError::BadFileName) fail(Failure::BadFileName);
+    if (!resolved.exists) fail(Failure::FileNotFound);
+    if (resolved.isDirectory) fail(Failure::PathFileAccessError);
 
     std::string shownName = upperCase(lastComponent(name));
     if (platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable) {

@@ -87,7 +87,10 @@ bool IsPlayableWave(const WaveInfo& info) {
 void PlayWave(const std::string& path) {
     CheckSoundBlaster();
     const WaveInfo info = ReadWaveHeader(path);
-    if (!IsPlayableWave(info)) EndWithCardMessage("Bad Wave File Format");
+    if (!IsPlayableWave(info)) {
+        PrintText("Bad Wave File Format", LineEnd::Yes);
+        EndProgramAfterFileFailure("Bad Wave File Format", path);
+    }
     WriteDsp(SpeakerOn);
 
     const std::int16_t file = FreeFileNumber();

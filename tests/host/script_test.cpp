@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/common/script_words.h"
 #include "host/headless/script.h"
 
 namespace {
@@ -69,6 +70,12 @@ TEST(ScriptTest, LinesBecomeActions) {
         {"key left", "key 0 75"},
         {"key right", "key 0 77"},
         {"key ctrl-break", "ctrl-break"},
+        {"key home", "key 0 71"},
+        {"key PgDn", "key 0 81"},
+        {"key delete", "key 0 83"},
+        {"key char-23", "key 35 0"},  // '#', which would start a comment
+        {"key char-1A", "key 26 0"},
+        {"key scan-62", "key 0 98"},
         {"key \xC3\xA9", "key 130 0"},  // é
         {"type Hi x", "key 72 0; key 105 0; key 32 0; key 120 0"},
         {"type  a  b", "key 32 0; key 97 0; key 32 0; key 32 0; key 98 0"},
@@ -100,6 +107,50 @@ TEST(ScriptTest, CommentsBlankLinesAndLineNumbers) {
     EXPECT_TRUE(empty->empty());
 }
 
+TEST(ScriptTest, TheClockLineSetsTheStartOfTheRun) {
+    std::string error;
+    host::ScriptSettings settings;
+    auto script = host::parseScript("# recorded\nclock 13:05:59.250000\nwait 1\nquit\n", error, &settings);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(describe(*script), "wait 1000000000; quit");
+    EXPECT_DOUBLE_EQ(settings.clockStartSeconds.value_or(-1), 13 * 3600 + 5 * 60 + 59.25);
+    // A script without one leaves the clock to the command line.
+    ASSERT_TRUE(host::parseScript("wait 1\n", error, &settings));
+    EXPECT_FALSE(settings.clockStartSeconds);
+}
+
+// What the input recorder writes for a key, the script reads back as that
+// key: every character, and every key without one.
+TEST(ScriptTest, EveryKeyWordReadsBackAsItsKey) {
+    for (int code = 0; code < 256; ++code) {
+        for (const machine::Key key : {machine::Key{static_cast<std::uint8_t>(code), 0},
+                                       machine::Key{0, static_cast<std::uint8_t>(code)}}) {
+            if (key.character == 0 && key.scanCode == 0) continue;
+            const std::string word = host::keyWord(key);
+            std::string error;
+            auto script = host::parseScript("key " + word, error);
+            ASSERT_TRUE(script) << word << ": " << error;
+            ASSERT_EQ(script->size(), 1u) << word;
+            EXPECT_EQ((*script)[0].key.character, key.character) << word;
+            // A key with a character reads the same to the shell whatever its scan code.
+            if (key.character == 0) {
+                EXPECT_EQ((*script)[0].key.scanCode, key.scanCode) << word;
+            }
+        }
+    }
+    EXPECT_EQ(host::keyWord({27, 0x01}), "esc");
+    EXPECT_EQ(host::keyWord({'#', 0x04}), "char-23");
+    EXPECT_EQ(host::keyWord({0, 0x62}), "scan-62");
+}
+
+TEST(ScriptTest, TimesOfDay) {
+    EXPECT_EQ(host::formatTimeOfDay(13 * 3600 + 5 * 60 + 59.25), "13:05:59.250000");
+    EXPECT_EQ(host::formatTimeOfDay(86399.9999999), "00:00:00.000000");
+    EXPECT_DOUBLE_EQ(host::parseTimeOfDay("23:59:59.5").value_or(-1), 86399.5);
+    for (const char* bad : {"24:00:00", "12:60:00", "12:00:60", "1:00:00", "12:00:00.", "12:00:00.5x", "12-00-00"})
+        EXPECT_FALSE(host::parseTimeOfDay(bad)) << bad;
+}
+
 struct BadLine {
     const char* text;
     const char* error;
@@ -129,6 +180,13 @@ TEST(ScriptTest, BadLinesNameTheirLine) {
         {"key a b", "script line 1: key takes one key name"},
         {"key ab", "script line 1: unknown key 'ab'"},
         {"key f13", "script line 1: unknown key 'f13'"},
+        {"key char-00", "script line 1: unknown key 'char-00'"},
+        {"key scan-1", "script line 1: unknown key 'scan-1'"},
+        {"key char-1g", "script line 1: unknown key 'char-1g'"},
+        {"clock 25:00:00", "script line 1: clock takes HH:MM:SS"},
+        {"clock 12:00", "script line 1: clock takes HH:MM:SS"},
+        {"wait 1\nclock 12:00:00", "script line 2: clock comes once, before every other command"},
+        {"clock 12:00:00\nclock 13:00:00", "script line 2: clock comes once"},
         {"key \xE2\x82\xAC", "script line 1: the key"},  // €
         {"type", "script line 1: type takes the text"},
         {"type \xE2\x82\xAC", "script line 1: the text has a character with no code page 437 form (U+20AC)"},

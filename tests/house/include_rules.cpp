@@ -40,7 +40,8 @@ int rank(Layer layer) {
         case Layer::HostHeadless:
         case Layer::HostSdl: return 3;
         case Layer::Platform: return 4;
-        case Layer::Shell: return 5;
+        case Layer::Shell:
+        case Layer::DriveCheck: return 5;
         case Layer::App: return 6;
         case Layer::Tools:
         case Layer::None: break;
@@ -125,6 +126,10 @@ std::string quotedIncludeRule(const std::string& from, const std::string& to) {
     if (target == Layer::Tools) return "src/ does not use the separate programs";
     if (rank(target) > rank(source)) return "a layer includes from a layer above it";
     if (isHost(source) && isHost(target) && source != target) return "the two hosts do not know each other";
+    if ((source == Layer::DriveCheck) != (target == Layer::DriveCheck) &&
+        (source == Layer::Shell || target == Layer::Shell))
+        return "the drive check and the shell do not know each other";
+    if (source == Layer::DriveCheck && isHost(target)) return "the drive check reads files, not the hosts";
     if (source == Layer::Platform && isHost(target)) return "the platform sees the host interface only";
     if (source == Layer::Shell && target != Layer::Shell) {
         if (target != Layer::Platform) return "the shell calls only the platform";
@@ -170,6 +175,7 @@ Layer layerOf(const std::string& path) {
     if (under("src/host/") && path.find('/', 9) == std::string::npos) return Layer::HostCommon;
     if (under("src/platform/")) return Layer::Platform;
     if (under("src/app/")) return Layer::App;
+    if (under("src/drive_check/")) return Layer::DriveCheck;
     if (kShellFolders.count(folderOf(path))) return Layer::Shell;
     return Layer::None;
 }

@@ -2,7 +2,7 @@
 // The house rule on includes, read from the source tree: which layer a file
 // belongs to and which layers and system headers it may include.
 //
-//   dos < machine < host/common < host/headless, host/sdl < platform < shell < app
+//   dos < machine < host/common < host/headless, host/sdl < platform < shell, drive_check < app
 //
 // A layer includes only its own and lower layers, and besides:
 // - host/headless and host/sdl do not know each other, and the platform
@@ -10,6 +10,8 @@
 // - the shell folders (startup, desktop, dialogs, sound, toolkit, shared)
 //   include each other and the platform's public headers only, and no
 //   system header outside the C++ standard library (no SDL, no POSIX);
+// - the drive check (drive_check) reads drives on its own: it does not use
+//   the shell, the shell does not use it, and neither host knows it;
 // - SDL headers appear only in host/sdl and in the separate programs;
 // - the separate programs (tools/) use the layers up to the platform, never
 //   the shell, the program's entry or the two hosts.
@@ -21,7 +23,7 @@
 
 namespace house {
 
-enum class Layer { Dos, Machine, HostCommon, HostHeadless, HostSdl, Platform, Shell, App, Tools, None };
+enum class Layer { Dos, Machine, HostCommon, HostHeadless, HostSdl, Platform, Shell, DriveCheck, App, Tools, None };
 
 // The layer of a file given by its path from the tree's root
 // ("src/machine/vga.h"); None for a path outside the layers.

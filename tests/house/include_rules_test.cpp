@@ -53,6 +53,7 @@ TEST(HouseRule, FilesBelongToTheirFolderLayer) {
         {"src/toolkit/button.h", house::Layer::Shell},
         {"src/shared/shell_state.h", house::Layer::Shell},
         {"src/app/boot.cpp", house::Layer::App},
+        {"src/drive_check/drive_check.h", house::Layer::DriveCheck},
         {"src/extra/x.h", house::Layer::None},
         {"src/main.cpp", house::Layer::None},
         {"tools/command_interpreter/main.cpp", house::Layer::Tools},
@@ -71,7 +72,8 @@ protected:
         for (const char* file :
              {"src/dos/d.h", "src/machine/m.h", "src/host/host.h", "src/host/common/c.h", "src/host/headless/h.h",
               "src/host/sdl/s.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
-              "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "tools/pc/t.h", "tools/common/face.h"})
+              "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "src/drive_check/dc.h", "tools/pc/t.h",
+              "tools/common/face.h"})
             write(file, "#pragma once\n");
     }
     ~HouseRuleFixture() override {
@@ -130,6 +132,15 @@ TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
         {"src/dialogs/x.cpp", "<unistd.h>", "the shell includes no system header but the C++ standard library's"},
         {"src/dialogs/x.cpp", "<sys/stat.h>", "the shell includes no system header but the C++ standard library's"},
         {"src/toolkit/x.cpp", "<SDL.h>", "SDL belongs to host/sdl"},
+        // The drive check: below the program, beside the shell, above the platform.
+        {"src/drive_check/x.cpp", "\"platform/runtime.h\"", ""},
+        {"src/drive_check/x.cpp", "\"host/common/c.h\"", ""},
+        {"src/app/x.cpp", "\"drive_check/dc.h\"", ""},
+        {"src/drive_check/x.cpp", "\"app/a.h\"", "a layer includes from a layer above it"},
+        {"src/drive_check/x.cpp", "\"startup/st.h\"", "the drive check and the shell do not know each other"},
+        {"src/sound/x.cpp", "\"drive_check/dc.h\"", "the drive check and the shell do not know each other"},
+        {"src/drive_check/x.cpp", "\"host/sdl/s.h\"", "the drive check reads files, not the hosts"},
+        {"src/platform/x.cpp", "\"drive_check/dc.h\"", "a layer includes from a layer above it"},
         // SDL elsewhere.
         {"src/machine/x.cpp", "<SDL_audio.h>", "SDL belongs to host/sdl"},
         {"src/platform/x.cpp", "<SDL2/SDL.h>", "SDL belongs to host/sdl"},

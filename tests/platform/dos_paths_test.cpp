@@ -90,6 +90,23 @@ TEST_F(DosPathsTest, ResolvesInsideTheDriveFolder) {
     }
 }
 
+// Messages name the host path of a file that is not there: as far as the
+// directories exist, in their case on disk, then as written.
+TEST_F(DosPathsTest, HostPathForAMessage) {
+    ASSERT_EQ(drives.changeDirectory("\\tessarin"), PathError::None);
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"C:\\TESSARIN\\DESKTOP\\1.lnk", "Tessarin/Desktop/1.lnk"},
+        {"desktop\\41.lnk", "Tessarin/Desktop/41.lnk"},
+        {"C:\\tessarin\\Nowhere\\desktop\\1.lnk", "Tessarin/Nowhere/desktop/1.lnk"},
+        {"\\readme.txt\\x", "readme.TXT/x"},
+        {"C:\\..\\..\\etc\\passwd", "etc/passwd"},
+    };
+    for (const auto& [dosPath, hostPath] : cases) EXPECT_EQ(drives.hostPathFor(dosPath), drive_ / hostPath) << dosPath;
+    // No drive folder stands for these.
+    EXPECT_EQ(drives.hostPathFor("D:\\x"), fs::path());
+    EXPECT_EQ(drives.hostPathFor("a*b"), fs::path());
+}
+
 TEST_F(DosPathsTest, CurrentDirectoryKeepsTheCaseFoundOnDisk) {
     EXPECT_EQ(drives.currentDirectory('C'), "\\");
     EXPECT_EQ(drives.changeDirectory("\\tessarin\\DESKTOP\\"), PathError::None);

@@ -116,7 +116,9 @@ TEST_F(ScriptedDesktop, AMissingLinkDirectoryEndsTheShell) {
     drive.links[9] = test::linkFile("Nowhere", "C:\\NOWHERE", "C:\\MARK.SH 9");
     auto r = run(std::string(kAfterStartUp) + "click 50 235\nwait 1\nkey x\nwait 1\n");
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.standardError, "Path not found\n");
+    // Standard error also names the directory, as DOS path and host path.
+    EXPECT_EQ(r.standardError,
+              "tessarin: Path not found in LaunchLink: C:\\NOWHERE (" + (driveFolder / "NOWHERE").string() + ")\n");
     EXPECT_EQ(marks(), "");
 }
 

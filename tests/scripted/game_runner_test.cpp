@@ -110,23 +110,27 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
     struct Case {
         const char* message;
         std::function<void()> prepare;
+        const char* file;  // the file standard error names: DOS path, then host path below the drive
+        const char* hostFile;
     };
     const Case cases[] = {
-        {"File not found", [] {}},
+        {"File not found", [] {}, "c:\\tessarin\\spel1.qsx", "TESSARIN/spel1.qsx"},
         {"Path not found",
          [this] {
              // The shell lives elsewhere, and there is no C:\TESSARIN.
              drive.homeDir = "C:\\SHELL\\";
              drive.writeTo(driveFolder);
              fs::rename(driveFolder / "TESSARIN", driveFolder / "SHELL");
-         }},
-        {"Input past end of file", [this] { store(""); }},
+         },
+         "c:\\tessarin\\spel1.qsx", "tessarin/spel1.qsx"},
+        {"Input past end of file", [this] { store(""); }, "c:\\tessarin\\spel1.qsx", "TESSARIN/spel1.qsx"},
         // The target cannot be written: a folder has its name.
         {"Path/File access error",
          [this] {
              store("header\r\nline\r\n");
              fs::create_directory(driveFolder / "hetspel.qsx");
-         }},
+         },
+         "hetspel.qsx", "hetspel.qsx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -137,8 +141,9 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
         c.prepare();
         test::ShellRun r = run(kUnpackAndGo);
         EXPECT_EQ(r.exitStatus, 1);
-        EXPECT_EQ(r.standardError, std::string(c.message) + "\n");
-        EXPECT_NE(r.textOut.find(std::string(c.message) + " in GameRunner"), std::string::npos) << r.textOut;
+        EXPECT_EQ(r.standardError, "tessarin: " + std::string(c.message) + " in GameRunner: " + c.file + " (" +
+                                       (driveFolder / c.hostFile).string() + ")\n");
+        EXPECT_NE(r.textOut.find(std::string(c.message) + " in GameRunner\n"), std::string::npos) << r.textOut;
         EXPECT_FALSE(fs::is_regular_file(driveFolder / "hetspel.qsx"));
     }
 }
@@ -150,7 +155,8 @@ TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndLeaveTheGameIn
     store(stored);
     test::ShellRun r = run(kUnpackAndGo);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.standardError, "Overflow\n");
+    // No file is to blame: standard error names none.
+    EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n");
     // Line 32768 was written before the count of it failed.
     std::string game = unpacked();
     EXPECT_TRUE(game.ends_with("\r\n32767\r\n32768\r\n")) << game.substr(game.size() - std::min<std::size_t>(game.size(), 40));

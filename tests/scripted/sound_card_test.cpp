@@ -140,7 +140,10 @@ TEST_F(ScriptedSoundCard, TheChecksEndTheShellWithTheirMessage) {
         EXPECT_EQ(r.exitStatus, *c.message ? 1 : 0) << r.standardError;
         const std::string expected = *c.message ? std::string(c.message) + "\n" : "";
         EXPECT_EQ(r.textOut, expected);
-        EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + expected : "");
+        // A bad sound file is also named there.
+        const std::string named =
+            !c.goodSound ? ": C:\\TESSARIN\\dat1.cfg (" + (driveFolder / "TESSARIN" / "dat1.cfg").string() + ")" : "";
+        EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + std::string(c.message) + named + "\n" : "");
 
         const std::vector<std::int16_t> left = leftChannel(r.folder / "audio.wav");
         const bool sounded = std::any_of(left.begin(), left.end(), [](std::int16_t v) { return std::abs(v) > 2000; });

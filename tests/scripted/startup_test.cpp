@@ -2,6 +2,7 @@
 // binary: screenshots, the text written at the cursor, the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -95,6 +96,9 @@ struct Broken {
     const char* name;
     std::function<void(const fs::path&)> breakIt;
     const char* message;
+    const char* where;     // the shell's function
+    const char* dosPath;   // the file standard error names
+    const char* hostFile;  // its host path below the drive's folder
 };
 
 void PrintTo(const Broken& broken, std::ostream* out) { *out << broken.name; }
@@ -105,8 +109,13 @@ TEST_P(ScriptedFailure, IsReportedBelowThePanel) {
     breakDrive = GetParam().breakIt;
     auto result = run("wait 6\nscreenshot report.png\nkey x\nwait 1\n");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, std::string(GetParam().message) + "\n");
-    EXPECT_NE(result.textOut.find(std::string(GetParam().message) + " in "), std::string::npos) << result.textOut;
+    const Broken& broken = GetParam();
+    // The screen has the message and the function; standard error adds the
+    // file, by its DOS path and its host path.
+    EXPECT_EQ(result.standardError, "tessarin: " + std::string(broken.message) + " in " + broken.where + ": " +
+                                        broken.dosPath + " (" + (driveFolder / broken.hostFile).string() + ")\n");
+    EXPECT_NE(result.textOut.find(std::string(broken.message) + " in " + broken.where + "\n"), std::string::npos)
+        << result.textOut;
     EXPECT_NE(result.textOut.find("\nHit any key to return to system"), std::string::npos);
     // The report stands on text row 4 (y 48-63), under the loading panel,
     // and the bar has not started.
@@ -119,12 +128,13 @@ TEST_P(ScriptedFailure, IsReportedBelowThePanel) {
 }
 
 const Broken kBroken[] = {
-        Broken{"NoPointerFile", [](const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); }, "File not found"},
+        Broken{"NoPointerFile", [](const fs::path& p) { fs::remove(p / "DONT-DEL.ETE"); }, "File not found",
+               "RunStartUp", "C:\\DONT-DEL.ETE", "DONT-DEL.ETE"},
         Broken{"NoDesktopFolder", [](const fs::path& p) { fs::remove_all(p / "TESSARIN" / "desktop"); },
-               "Path not found"},
+               "Path not found", "LoadLinks", "C:\\TESSARIN\\desktop\\1.lnk", "TESSARIN/desktop/1.lnk"},
         Broken{"ShortLinkFile",
                [](const fs::path& p) { std::ofstream(p / "TESSARIN" / "desktop" / "1.lnk") << "y\r\n"; },
-               "Input past end of file"},
+               "Input past end of file", "LoadLinks", "C:\\TESSARIN\\desktop\\1.lnk", "TESSARIN/desktop/1.lnk"},
 };
 INSTANTIATE_TEST_SUITE_P(StartUp, ScriptedFailure, ::testing::ValuesIn(kBroken),
                          [](const auto& instance) { return std::string(instance.param.name); });
@@ -141,6 +151,9 @@ TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
     };
     const std::pair<std::string, bool> cases[] = {{"C:\\TESSARIN", false}, {"C:\\TESSARIN\\", true}};
     for (const auto& [homeDir, removeFont] : cases) {
+        const std::string font = homeDir + "Plume.qbf";
+        std::string hostFile = font.substr(3);
+        std::replace(hostFile.begin(), hostFile.end(), '\\', '/');
         SCOPED_TRACE(homeDir);
         drive.homeDir = homeDir;
         breakDrive = [&, removeFont = removeFont](const fs::path& p) {
@@ -149,7 +162,8 @@ TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
         };
         auto result = run("wait 2\nkey x\nwait 1\n");
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.standardError, "File not found\n");
+        EXPECT_EQ(result.standardError, "tessarin: File not found in LoadFont: " + font + " (" +
+                                            (driveFolder / hostFile).string() + ")\n");
         EXPECT_NE(result.textOut.find("File not found in LoadFont"), std::string::npos) << result.textOut;
         EXPECT_EQ(filesBelow(), before);
     }
@@ -217,7 +231,7 @@ TEST_F(ScriptedStartUp, NoSoundDeviceRunsNoPlayer) {
 TEST_F(ScriptedStartUp, CtrlBreakEndsTheShellFromTheLoadingScreen) {
     auto result = run("wait 1\nkey ctrl-break\nwait 1\nkey x\nwait 1\n");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "*Break*\n");
+    EXPECT_EQ(result.standardError, "tessarin: *Break* in Delay\n");
     EXPECT_NE(result.textOut.find("*Break* in "), std::string::npos) << result.textOut;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs one of the tools as a process and collects what it wrote. The
-// environment is this process's, without the shell's own TESSARIN_ variables,
-// plus `extraEnvironment`.
+// environment is this process's, without the shell's own TESSARIN_ variables
+// and the `removed` ones, plus `extraEnvironment`.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -28,7 +28,8 @@ struct ToolRun {
 
 inline ToolRun runTool(const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& extraEnvironment = {},
-                       const std::filesystem::path& directory = {}) {
+                       const std::filesystem::path& directory = {},
+                       const std::vector<std::string>& removed = {}) {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
@@ -36,6 +37,7 @@ inline ToolRun runTool(const std::vector<std::string>& arguments,
         if (equals == std::string::npos || text.starts_with("TESSARIN_")) continue;
         environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    for (const std::string& name : removed) environment.erase(name);
     for (const auto& [name, value] : extraEnvironment) environment[name] = value;
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "dos/cp437.h"
+#include "host/common/script_words.h"
 
 namespace host {
 
@@ -18,20 +19,6 @@ using Kind = ScriptAction::Kind;
 // many waits stays far from the end of the clock.
 constexpr double kLongestWaitSeconds = 1e6;
 constexpr machine::Nanoseconds kClickHold = machine::kNanosecondsPerSecond / 10;
-
-struct NamedKey {
-    std::string_view name;
-    machine::Key key;
-};
-
-constexpr std::array<NamedKey, 21> kNamedKeys = {{
-    {"esc", {27, 0}},        {"enter", {13, 0}},     {"backspace", {8, 0}},  {"tab", {9, 0}},
-    {"space", {32, 0}},      {"f1", {0, 0x3B}},      {"f2", {0, 0x3C}},      {"f3", {0, 0x3D}},
-    {"f4", {0, 0x3E}},       {"f5", {0, 0x3F}},      {"f6", {0, 0x40}},      {"f7", {0, 0x41}},
-    {"f8", {0, 0x42}},       {"f9", {0, 0x43}},      {"f10", {0, 0x44}},     {"f11", {0, 0x85}},
-    {"f12", {0, 0x86}},      {"up", {0, 0x48}},      {"down", {0, 0x50}},    {"left", {0, 0x4B}},
-    {"right", {0, 0x4D}},
-}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -98,7 +85,7 @@ std::optional<double> parseSeconds(std::string_view word) {
 
 class LineParser {
 public:
-    LineParser(int line, Script& script) : line_(line), script_(script) {}
+    LineParser(int line, Script& script, ScriptSettings& settings) : line_(line), script_(script), settings_(settings) {}
 
     // Returns an error message without the line prefix, empty when good.
     std::string parse(std::string_view text) {
@@ -106,7 +93,13 @@ public:
         std::string_view command = words[0];
         std::vector<std::string_view> arguments(words.begin() + 1, words.end());
 
-        if (command == "wait") {
+        if (command == "clock") {
+            std::optional<double> seconds;
+            if (arguments.size() == 1) seconds = parseTimeOfDay(arguments[0]);
+            if (!seconds) return "clock takes HH:MM:SS";
+            if (!script_.empty() || settings_.clockStartSeconds) return "clock comes once, before every other command";
+            settings_.clockStartSeconds = *seconds;
+        } else if (command == "wait") {
             std::optional<double> seconds;
             if (arguments.size() == 1) seconds = parseSeconds(arguments[0]);
             if (!seconds) return "wait takes a number of seconds from 0 to 1000000";
@@ -183,11 +176,9 @@ private:
             add(Kind::CtrlBreak);
             return {};
         }
-        for (const NamedKey& named : kNamedKeys) {
-            if (named.name == lower) {
-                add(Kind::Key).key = named.key;
-                return {};
-            }
+        if (std::optional<machine::Key> key = namedKey(lower)) {
+            add(Kind::Key).key = *key;
+            return {};
         }
         return "unknown key '" + std::string(name) + "'";
     }
@@ -210,11 +201,15 @@ private:
 
     int line_;
     Script& script_;
+    ScriptSettings& settings_;
 };
 
 }  // namespace
 
-std::optional<Script> parseScript(std::string_view text, std::string& error) {
+std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings) {
+    ScriptSettings ignored;
+    ScriptSettings& kept = settings ? *settings : ignored;
+    kept = {};
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
 
@@ -233,7 +228,7 @@ std::optional<Script> parseScript(std::string_view text, std::string& error) {
         while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
         if (line.empty()) continue;
 
-        std::string message = LineParser(lineNumber, script).parse(line);
+        std::string message = LineParser(lineNumber, script, kept).parse(line);
         if (!message.empty()) {
             error = "script line " + std::to_string(lineNumber) + ": " + message;
             return std::nullopt;

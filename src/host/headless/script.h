@@ -1,13 +1,18 @@
 #pragma once
 // The headless input script: one command a line, '#' starts a comment.
 //
+//   clock HH:MM:SS[.frac]         the time of day the run starts at; before
+//                                 every other command
 //   wait SECONDS                  the next action comes this much later
 //   move X Y                      pointer to (X, Y) in 640 x 480 coordinates
 //   down | up                     left button
 //   right-down | right-up         right button
 //   click X Y                     move, down, wait 0.1, up, wait 0.1
 //   key NAME                      one character, or esc, enter, backspace, tab,
-//                                 space, f1-f12, up, down, left, right, ctrl-break
+//                                 space, f1-f12, up, down, left, right, home, end,
+//                                 pgup, pgdn, insert, delete, ctrl-break; char-HH is
+//                                 the character of code HH (hexadecimal), scan-HH
+//                                 the key without a character of scan code HH
 //   type TEXT                     every character after "type " as a key (UTF-8,
 //                                 typed as code page 437; trailing blanks dropped)
 //   screenshot FILE.png [--pointer]
@@ -41,8 +46,14 @@ struct ScriptAction {
 
 using Script = std::vector<ScriptAction>;
 
+// What a script says about its run besides its actions.
+struct ScriptSettings {
+    std::optional<double> clockStartSeconds;  // the clock line: seconds since midnight
+};
+
 // The actions of `text`, or nullopt with `error` set to a message naming the
-// line, e.g. "script line 7: unknown command 'jump'".
-std::optional<Script> parseScript(std::string_view text, std::string& error);
+// line, e.g. "script line 7: unknown command 'jump'". The clock line goes
+// into `settings` when given.
+std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings = nullptr);
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "host/common/muted_standard_error.h"
+
 namespace host {
 
 namespace {
@@ -15,9 +17,10 @@ constexpr Uint16 kDeviceBufferFrames = 1024;
 
 }  // namespace
 
-SdlAudio::SdlAudio() : mixer_(kLeadFrames) {
+SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames) {
+    MutedStandardError muted(quiet);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "tessarin: no sound: %s\n", SDL_GetError());
+        if (!quiet) std::fprintf(stderr, "tessarin: no sound: %s\n", SDL_GetError());
         return;
     }
     subsystemStarted_ = true;
@@ -33,7 +36,7 @@ SdlAudio::SdlAudio() : mixer_(kLeadFrames) {
     // No changes allowed: SDL converts to whatever the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
+        if (!quiet) std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
         return;
     }
     bufferFrames_ = obtained.samples;

@@ -13,8 +13,10 @@ namespace host {
 
 class SdlAudio {
 public:
-    // Opens the default device; on failure says so once on stderr and stays silent.
-    SdlAudio();
+    // Opens the default device; on failure says so once on stderr (unless
+    // `quiet`, which also keeps the audio libraries' own warnings off it) and
+    // stays silent.
+    explicit SdlAudio(bool quiet = false);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;

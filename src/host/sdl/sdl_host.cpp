@@ -3,12 +3,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "host/common/muted_standard_error.h"
+#include "host/common/program_icon.h"
 #include "host/common/screen_render.h"
+#include "host/sdl/input_recorder.h"
+#include "host/sdl/screenshot_key.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 
@@ -48,11 +54,36 @@ int windowScale() {
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// SDL falls back to drivers that draw nowhere when no display answers; they
+// count only when asked for by name (SDL_VIDEODRIVER), as tests do.
+bool drawsNowhere(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return (name == "offscreen" || name == "dummy") && !isSet("SDL_VIDEODRIVER");
+}
+
+void setWindowIcon(SDL_Window* window) {
+    RgbImage icon = programIcon(2);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgb.data(), icon.width, icon.height, 24,
+                                                              icon.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
+NoDisplay::NoDisplay()
+    : std::runtime_error("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): "
+                         "use --headless to run without a window, or set DISPLAY") {}
+
 SdlHost::SdlHost(SdlHostOptions options)
-    : options_(options), start_(std::chrono::steady_clock::now()),
-      timeOfDayAtStart_(localTimeOfDay(std::chrono::system_clock::now())) {}
+    : options_(std::move(options)), start_(std::chrono::steady_clock::now()),
+      timeOfDayAtStart_(options_.timeOfDayAtStart.value_or(localTimeOfDay(std::chrono::system_clock::now()))) {}
 
 SdlHost::~SdlHost() { close(); }
 
@@ -68,10 +99,22 @@ void SdlHost::attach(machine::HostFront& front) {
     // An idle shell is no reason to keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(sdlFailure("cannot start the display"));
+    {
+        // Without a display the display libraries SDL tries complain on
+        // standard error; the one line of NoDisplay says it all.
+        const bool noDisplayNamed = !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY");
+        MutedStandardError muted(noDisplayNamed || options_.quiet);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (noDisplayNamed && !isSet("SDL_VIDEODRIVER")) throw NoDisplay();
+            throw std::runtime_error(sdlFailure("cannot start the display"));
+        }
+    }
     videoStarted_ = true;
+    if (drawsNowhere(SDL_GetCurrentVideoDriver())) throw NoDisplay();
+    if (!options_.recordFile.empty())
+        recorder_ = std::make_unique<InputRecorder>(options_.recordFile, timeOfDayAtStart_);
 
-    const int scale = windowScale();
+    const int scale = options_.scale > 0 ? options_.scale : windowScale();
     windowedWidth_ = kScreenWidth * scale;
     windowedHeight_ = kScreenHeight * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -79,6 +122,7 @@ void SdlHost::attach(machine::HostFront& front) {
     window_ = SDL_CreateWindow("Tessarin 2000", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
+    setWindowIcon(window_);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw std::runtime_error(sdlFailure("cannot draw into the window"));
@@ -89,7 +133,7 @@ void SdlHost::attach(machine::HostFront& front) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
-    audio_ = std::make_unique<SdlAudio>();
+    audio_ = std::make_unique<SdlAudio>(options_.quiet);
     front_->attachAudio(this);
 }
 
@@ -173,7 +217,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
                 break;
             }
             if (delivery != InputDelivery::Deliver) break;
-            for (machine::Key key : mapTextInput(event.text.text)) front_->pressKey(key);
+            for (machine::Key key : mapTextInput(event.text.text)) pressKey(key);
             break;
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
@@ -203,6 +247,10 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
 }
 
 void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
+    if (isScreenshotKey(event.key.keysym.sym, event.key.keysym.mod)) {
+        if (!event.key.repeat) saveScreenshot();
+        return;
+    }
     const KeyAction action = mapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
     // Some systems send Ctrl or Alt with a letter as text as well; the key
     // stands for both.
@@ -215,21 +263,50 @@ void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
             if (!event.key.repeat) toggleFullscreen();
             break;
         case KeyActionKind::CtrlBreak:
-            if (delivery == InputDelivery::Deliver) front_->pressCtrlBreak();
+            if (delivery == InputDelivery::Deliver) pressCtrlBreak();
             break;
         case KeyActionKind::PressKey:
-            if (delivery == InputDelivery::Deliver) front_->pressKey(action.key);
+            if (delivery == InputDelivery::Deliver) pressKey(action.key);
             break;
     }
+}
+
+void SdlHost::pressKey(machine::Key key) {
+    front_->pressKey(key);
+    if (recorder_) recorder_->key(now(), key);
+}
+
+void SdlHost::pressCtrlBreak() {
+    front_->pressCtrlBreak();
+    if (recorder_) recorder_->ctrlBreak(now());
+}
+
+void SdlHost::saveScreenshot() {
+    const std::filesystem::path folder = picturesFolder([](const char* name) { return std::getenv(name); });
+    if (folder.empty()) {
+        std::cerr << "tessarin: no folder for the screenshot: HOME is not set\n";
+        return;
+    }
+    const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
+    if (const std::string error = host::saveScreenshot(front_->frame(), file); !error.empty()) {
+        std::cerr << "tessarin: " << error << "\n";
+        return;
+    }
+    if (!options_.quiet) std::cerr << "tessarin: screenshot saved to " << file.string() << "\n";
+    // The replay takes the same screenshot, into its own folder.
+    if (recorder_) recorder_->screenshot(now(), file.filename().string());
 }
 
 void SdlHost::deliverPointer() {
     if (!pointerChanged_) return;
     pointerChanged_ = false;
     front_->movePointer(pointerX_, pointerY_);
+    if (recorder_) recorder_->pointer(now(), pointerX_, pointerY_);
     for (machine::MouseButton button : {machine::MouseButton::Left, machine::MouseButton::Right}) {
-        if (buttons_ & static_cast<std::uint16_t>(button)) front_->pressButton(button);
+        const bool down = (buttons_ & static_cast<std::uint16_t>(button)) != 0;
+        if (down) front_->pressButton(button);
         else front_->releaseButton(button);
+        if (recorder_) recorder_->button(now(), button, down);
     }
 }
 
@@ -335,6 +412,7 @@ void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
 
 void SdlHost::programEnding(int exitStatus) {
     (void)exitStatus;
+    if (recorder_) recorder_->end(now());
     if (audio_ && window_ && audio_->busy()) {
         const auto giveUp = std::chrono::steady_clock::now() + kLongestSoundDrain;
         while (audio_->busy() && std::chrono::steady_clock::now() < giveUp) {

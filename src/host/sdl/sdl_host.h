@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 #include "host/common/screen_render.h"
 #include "host/host.h"
@@ -19,10 +22,27 @@ union SDL_Event;
 namespace host {
 
 class SdlAudio;
+class InputRecorder;
 
 struct SdlHostOptions {
     // Start in desktop fullscreen; Alt+Enter leaves it for the window.
     bool fullscreen = false;
+    // The window's size in whole multiples of 640 x 480; 0 for the largest
+    // that fits the display.
+    int scale = 0;
+    // No notices on standard error, and the audio libraries' own warnings
+    // kept off it.
+    bool quiet = false;
+    // Seconds since midnight at machine time 0; the time of day when unset.
+    std::optional<double> timeOfDayAtStart;
+    // Where the user's input is written as a script; none when empty.
+    std::string recordFile;
+};
+
+// There is no display to open a window on (no X11 or Wayland display;
+// SDL would fall back to drawing nowhere).
+struct NoDisplay : std::runtime_error {
+    NoDisplay();
 };
 
 class SdlHost : public Host {
@@ -32,8 +52,9 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Opens the window and the sound device; throws std::runtime_error when
-    // no window can be made. Without a sound device the host is silent.
+    // Opens the window and the sound device; throws NoDisplay without a
+    // display, std::runtime_error when no window can be made (or the
+    // recording cannot be written). Without a sound device the host is silent.
     void attach(machine::HostFront& front) override;
     // Monotonic time since the host was made.
     Nanoseconds now() override;
@@ -59,6 +80,10 @@ private:
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
     void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
     void deliverPointer();
+    // Input to the machine, written to the recording too.
+    void pressKey(machine::Key key);
+    void pressCtrlBreak();
+    void saveScreenshot();
     void toggleFullscreen();
     void chooseScaling();
     // Shows the picture if it changed and the frame rate allows it now.
@@ -80,6 +105,7 @@ private:
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<InputRecorder> recorder_;
 
     Nanoseconds lastEventPump_ = 0;
     bool eventPumped_ = false;

@@ -1,0 +1,95 @@
+#include "app/drive_tasks.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "app/user_drive.h"
+#include "drive_check/drive_check.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ownDriveFolder() { return userDriveFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+bool isFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The DOS environment the shell would give its programs: the host's, with
+// the defaults it lacks, and drive C:'s folder at the end of PATH.
+std::map<std::string, std::string> shellEnvironment(const CommandLine& line, const fs::path& driveC) {
+    std::map<std::string, std::string> environment;
+    auto take = [&](const char* name, std::optional<std::string> fallback) {
+        if (const char* value = std::getenv(name)) environment[name] = value;
+        else if (fallback) environment[name] = *fallback;
+    };
+    take("BLASTER", line.soundBlaster.present ? std::optional(machine::blasterValue(line.soundBlaster)) : std::nullopt);
+    take("COMSPEC", "C:\\COMMAND.COM");
+    take("PATH", "");
+    std::string& path = environment["PATH"];
+    path += (path.empty() ? "" : ":") + driveC.string();
+    return environment;
+}
+
+}  // namespace
+
+std::optional<fs::path> OpenOwnDrive(const ProgramFiles& files, bool quiet) {
+    const fs::path folder = ownDriveFolder();
+    if (folder.empty()) {
+        std::cerr << "tessarin: HOME is not set, so there is no drive of your own; give one with --drive C=FOLDER\n";
+        return std::nullopt;
+    }
+    if (isFolder(folder)) return folder;
+    if (const std::string error = makeDrive(files.demoDrive, folder); !error.empty()) {
+        std::cerr << "tessarin: cannot make your drive C: " << error << "; give one with --drive C=FOLDER\n";
+        return std::nullopt;
+    }
+    if (!quiet) std::cerr << "tessarin: made your drive C: in " << folder.string() << " from the demo drive\n";
+    return folder;
+}
+
+int RunInitDrive(const CommandLine& line, const ProgramFiles& files) {
+    const fs::path& folder = line.taskFolder;
+    std::error_code error;
+    if (fs::exists(folder, error) && !(fs::is_directory(folder, error) && fs::is_empty(folder, error))) {
+        std::cerr << "tessarin: --init-drive " << folder.string() << ": the folder is not empty (or not a folder)\n";
+        return 2;
+    }
+    if (const std::string failure = makeDrive(files.demoDrive, folder); !failure.empty()) {
+        std::cerr << "tessarin: --init-drive: " << failure << "\n";
+        return 1;
+    }
+    if (!line.quiet) std::cerr << "tessarin: made a fresh drive C: in " << folder.string() << "\n";
+    return 0;
+}
+
+int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
+    fs::path folder = line.taskFolder;
+    if (folder.empty()) {
+        for (const auto& [letter, mapped] : line.drives)
+            if (letter == 'C') folder = mapped;
+    }
+    if (folder.empty()) folder = ownDriveFolder();
+    if (folder.empty() || !isFolder(folder)) {
+        std::cerr << "tessarin: --check-drive: no drive folder " << folder.string()
+                  << " (your own drive is made at the first start)\n";
+        return 2;
+    }
+    drive_check::Setup setup;
+    setup.driveC = fs::absolute(folder);
+    setup.startDirectory = line.cwd;
+    setup.card = line.soundBlaster;
+    setup.environment = shellEnvironment(line, setup.driveC);
+    setup.bundledInterpreter = files.commandInterpreter;
+    const std::vector<drive_check::Problem> problems = drive_check::checkDrive(setup);
+    for (const drive_check::Problem& problem : problems) std::cout << drive_check::describeProblem(problem) << "\n";
+    if (problems.empty()) std::cout << "The drive in " << setup.driveC.string() << " has no problems the shell would meet.\n";
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// The program's work with drives: opening the user's own drive (made from
+// the demo drive the first time), --init-drive and --check-drive. Each says
+// what it did or what went wrong on standard error (the check's list goes to
+// standard output).
+#include <filesystem>
+#include <optional>
+
+#include "app/command_line.h"
+#include "app/program_files.h"
+
+namespace app {
+
+// The folder of the user's drive C:, made first when it is not there yet
+// (one line on standard error says so, unless `quiet`); nothing when it
+// can be neither found nor made.
+std::optional<std::filesystem::path> OpenOwnDrive(const ProgramFiles& files, bool quiet);
+
+// --init-drive DIR. Exit status: 0 made, 1 failed, 2 the folder is not empty.
+int RunInitDrive(const CommandLine& line, const ProgramFiles& files);
+
+// --check-drive [DIR]. Exit status: 0 nothing found, 1 problems listed, 2
+// no drive to check.
+int RunCheckDrive(const CommandLine& line, const ProgramFiles& files);
+
+}  // namespace app

@@ -1,0 +1,196 @@
+// "tessarin.ini" read as LoadSettings reads it (sections in fixed-size
+// groups, headers compared exactly), its colours as ApplySettings converts
+// them, and "tsx.ini".
+#include <array>
+#include <optional>
+
+#include "drive_check/checks.h"
+#include "platform/dos_services.h"
+
+namespace drive_check {
+
+namespace {
+
+constexpr std::array<const char*, 12> kColourRoles = {
+    "desktop", "titleBar", "titleText", "buttonText", "face",    "light",
+    "shadow",  "dialog",   "dialogText", "boxFace",   "boxLight", "boxShadow",
+};
+constexpr std::size_t kColourGroup = 13;
+
+// A value line as the shell converts it; nothing for "Overflow".
+std::optional<int> convertedValue(const std::string& text) {
+    try {
+        return ToInteger(TextToNumber(text));
+    } catch (const FatalFailure&) {
+        return std::nullopt;
+    }
+}
+
+std::string trimmedLowerCase(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    std::string trimmed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    for (char& c : trimmed)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return trimmed;
+}
+
+class SettingsReader {
+public:
+    SettingsReader(Context& context, std::string dosPath, const ShellLines& lines)
+        : context_(context), dosPath_(std::move(dosPath)), lines_(lines.lines()) {}
+
+    void read() {
+        while (next_ < lines_.size()) {
+            const ShellLine& line = lines_[next_++];
+            if (line.text == "[sound]") {
+                if (!readSound(line)) return;
+            } else if (line.text == "[colours]") {
+                if (!readColours(line)) return;
+            } else {
+                noteLookalike(line);
+            }
+        }
+        if (!colours_) {
+            context_.report(dosPath_, 0,
+                            "there is no [colours] section: every colour is 0, and the desktop is black with "
+                            "nothing to be seen on it",
+                            "add the lines [colours], twelve palette numbers and [end colours] (see the demo drive)");
+        }
+    }
+
+    void checkColours() {
+        if (!colours_) return;
+        for (std::size_t i = 0; i < kColourRoles.size(); ++i) {
+            const ShellLine& line = (*colours_)[i];
+            const std::optional<int> value = convertedValue(line.text);
+            if (!value) {
+                context_.report(dosPath_, line.number,
+                                std::string("the colour of ") + kColourRoles[i] +
+                                    " is too large a number: the shell ends at start with \"Overflow\"",
+                                "use a palette number from 0 to 15");
+            } else if (*value < 0 || *value > 15) {
+                context_.report(dosPath_, line.number,
+                                std::string("the colour of ") + kColourRoles[i] + " is " + std::to_string(*value) +
+                                    ", outside 0-15: the shell ends with \"Illegal function call\" when it paints "
+                                    "with it",
+                                "use a palette number from 0 to 15");
+            }
+        }
+    }
+
+    const SoundSetting& sound() const { return sound_; }
+
+private:
+    const ShellLine* take() { return next_ < lines_.size() ? &lines_[next_++] : nullptr; }
+
+    void reportRunOff(const ShellLine& header, const std::string& endLine, const std::string& values) {
+        context_.report(dosPath_, header.number,
+                        "the section " + header.text + " does not end where the shell looks for " + endLine +
+                            " (the line after " + values + "): it reads on to the end of the file and ends at "
+                            "start with \"Input past end of file\"",
+                        "put " + endLine + " right after the section's " + values);
+    }
+
+    // A pair of lines at a time, until the pair's second line is the end line.
+    bool readSound(const ShellLine& header) {
+        for (;;) {
+            const ShellLine* value = take();
+            const ShellLine* end = value ? take() : nullptr;
+            if (!end) {
+                reportRunOff(header, "[end sound]", "one value line");
+                return false;
+            }
+            sound_ = {value->text, value->number};
+            if (end->text == "[end sound]") return true;
+        }
+    }
+
+    // Groups of 13 lines, until a group's last line is the end line.
+    bool readColours(const ShellLine& header) {
+        for (;;) {
+            std::array<ShellLine, kColourGroup> group;
+            for (ShellLine& line : group) {
+                const ShellLine* taken = take();
+                if (!taken) {
+                    reportRunOff(header, "[end colours]", "twelve value lines");
+                    return false;
+                }
+                line = *taken;
+            }
+            colours_ = group;
+            if (group.back().text == "[end colours]") return true;
+        }
+    }
+
+    // A line meant as a header but not written exactly as one.
+    void noteLookalike(const ShellLine& line) {
+        struct Header {
+            const char* loosely;
+            const char* exactly;
+        };
+        constexpr std::array<Header, 6> kHeaders = {{{"[colours]", "[colours]"},
+                                                     {"[colors]", "[colours]"},
+                                                     {"[end colours]", "[end colours]"},
+                                                     {"[end colors]", "[end colours]"},
+                                                     {"[sound]", "[sound]"},
+                                                     {"[end sound]", "[end sound]"}}};
+        const std::string loose = trimmedLowerCase(line.text);
+        for (const Header& header : kHeaders) {
+            if (loose != header.loosely || line.text == header.exactly) continue;
+            context_.report(dosPath_, line.number,
+                            "\"" + line.text + "\" is not a header to the shell, which compares headers exactly "
+                            "(lower case, British spelling, no blanks around): it skips the line",
+                            std::string("write it as ") + header.exactly);
+            return;
+        }
+    }
+
+    Context& context_;
+    std::string dosPath_;
+    const std::vector<ShellLine>& lines_;
+    std::size_t next_ = 0;
+    std::optional<std::array<ShellLine, kColourGroup>> colours_;
+    SoundSetting sound_;
+};
+
+void checkShutdownChoice(Context& context, const std::string& dosPath) {
+    std::optional<ShellLines> lines = context.readLines(dosPath, "at start");
+    if (!lines) return;
+    if (lines->empty()) {
+        context.report(dosPath, 1, "the file is empty: the shell ends at start with \"Input past end of file\"",
+                       "write 3 on its first line");
+        return;
+    }
+    const ShellLine& line = lines->lines().front();
+    const std::optional<int> choice = convertedValue(line.text);
+    if (!choice) {
+        context.report(dosPath, 1, "the number is too large: the shell ends at start with \"Overflow\"",
+                       "write a choice from 1 to 4");
+    } else if (*choice < 1 || *choice > 4) {
+        context.report(dosPath, 1,
+                       "the choice is " + std::to_string(*choice) +
+                           ", not 1 to 4: the shutdown dialog opens with nothing chosen",
+                       "write a choice from 1 to 4");
+    }
+}
+
+}  // namespace
+
+SoundSetting checkSettings(Context& context, const std::string& homeDir) {
+    SoundSetting sound;
+    const std::string settings = homeDir + "tessarin.ini";
+    if (std::optional<ShellLines> lines = context.readLines(settings, "at start")) {
+        context.reportLoneLf(settings, *lines, lines->lines().size(),
+                             "it does not find the headers and values where they are meant to be (a file without "
+                             "any CR has no sections to the shell: a black desktop with nothing on it)");
+        SettingsReader reader(context, settings, *lines);
+        reader.read();
+        reader.checkColours();
+        sound = reader.sound();
+    }
+    checkShutdownChoice(context, homeDir + "tsx.ini");
+    return sound;
+}
+
+}  // namespace drive_check

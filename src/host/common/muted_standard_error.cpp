@@ -1,0 +1,27 @@
+#include "host/common/muted_standard_error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace host {
+
+MutedStandardError::MutedStandardError(bool mute) {
+    if (!mute) return;
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+MutedStandardError::~MutedStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+}  // namespace host

@@ -1,0 +1,68 @@
+#include "host/sdl/screenshot_key.h"
+
+#include <SDL_keyboard.h>
+
+#include <fstream>
+#include <system_error>
+
+#include "host/common/png_writer.h"
+#include "host/common/screen_render.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a shell
+// assignment whose value is quoted and may start with $HOME.
+fs::path picturesEntry(const fs::path& file, const std::string& home) {
+    std::ifstream in(file);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::getline(in, line)) {
+        if (!line.starts_with(key) || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.starts_with("$HOME")) value = home + value.substr(5);
+        if (fs::path(value).is_absolute()) return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool isScreenshotKey(SDL_Keycode keycode, std::uint16_t modifiers) {
+    return keycode == SDLK_F5 && (modifiers & KMOD_CTRL) != 0 && (modifiers & (KMOD_ALT | KMOD_SHIFT)) == 0;
+}
+
+fs::path picturesFolder(const std::function<const char*(const char*)>& getVariable) {
+    if (const char* pictures = getVariable("XDG_PICTURES_DIR"); pictures && fs::path(pictures).is_absolute())
+        return pictures;
+    const char* home = getVariable("HOME");
+    if (!home || !*home) return {};
+    const char* config = getVariable("XDG_CONFIG_HOME");
+    const fs::path configFolder = config && fs::path(config).is_absolute() ? fs::path(config) : fs::path(home) / ".config";
+    if (fs::path entry = picturesEntry(configFolder / "user-dirs.dirs", home); !entry.empty()) return entry;
+    return fs::path(home) / "Pictures";
+}
+
+fs::path screenshotFile(const fs::path& folder, std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    char stem[64];
+    std::strftime(stem, sizeof stem, "tessarin-%Y-%m-%d-%H%M%S", &local);
+    fs::path file = folder / (std::string(stem) + ".png");
+    std::error_code error;
+    for (int n = 2; fs::exists(file, error); ++n) file = folder / (std::string(stem) + "-" + std::to_string(n) + ".png");
+    return file;
+}
+
+std::string saveScreenshot(const machine::Frame& frame, const fs::path& file) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error) return "cannot make the folder " + file.parent_path().string() + ": " + error.message();
+    if (!writePng(renderScreen(frame), file)) return "cannot write the screenshot " + file.string();
+    return {};
+}
+
+}  // namespace host

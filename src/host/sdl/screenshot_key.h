@@ -1,0 +1,32 @@
+#pragma once
+// Ctrl+F5 in the window saves the screen as a PNG file, as the headless
+// screenshot does, in the user's picture folder and named by date and time.
+#include <SDL_keycode.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "machine/frame.h"
+
+namespace host {
+
+bool isScreenshotKey(SDL_Keycode keycode, std::uint16_t modifiers);
+
+// XDG_PICTURES_DIR from the environment, else from the user's
+// ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME/user-dirs.dirs), else
+// ~/Pictures. `getVariable` reads the environment (null when unset); empty
+// when HOME is not set either.
+std::filesystem::path picturesFolder(const std::function<const char*(const char*)>& getVariable);
+
+// "tessarin-2024-05-01-134507.png" in `folder`, with "-2", "-3" ... before
+// the extension when that name is taken.
+std::filesystem::path screenshotFile(const std::filesystem::path& folder, std::time_t at);
+
+// Saves the frame (the folder is made when missing). Returns an error
+// message, empty when saved.
+std::string saveScreenshot(const machine::Frame& frame, const std::filesystem::path& file);
+
+}  // namespace host

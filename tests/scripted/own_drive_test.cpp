@@ -1,0 +1,126 @@
+// The program as a user starts it, from the build: without --drive it runs
+// on a drive of the user's own, made from the demo drive once and kept;
+// --init-drive and --check-drive; and no window without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/png_reader.h"
+#include "support/run_shell.h"
+#include "support/temp_folder.h"
+#include "tools/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = TESSARIN_BUILD_DIR "/tessarin";
+
+void writeProgram(const fs::path& path) {
+    std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+class OwnDriveTest : public ::testing::Test {
+protected:
+    OwnDriveTest() : base_(test::makeTempFolder("own-drive")), home_(base_ / "home") {
+        fs::create_directories(home_);
+        // Stand-ins for the host programs the demo drive's links name.
+        fs::create_directories(base_ / "bin");
+        for (const char* program : {"x-terminal-emulator", "xdg-open", "x-www-browser", "dosbox"})
+            writeProgram(base_ / "bin" / program);
+    }
+    ~OwnDriveTest() override { fs::remove_all(base_); }
+
+    // The program under a fresh HOME, without XDG_DATA_HOME, in base_.
+    test::ToolRun run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), kProgram);
+        return test::runTool(arguments, {{"HOME", home_.string()}, {"PATH", (base_ / "bin").string() + ":/usr/bin:/bin"}},
+                             base_, {"XDG_DATA_HOME"});
+    }
+    test::ToolRun runHeadless(const std::string& script, std::vector<std::string> extra = {}) const {
+        std::ofstream(base_ / "script.txt") << script;
+        std::vector<std::string> arguments = {"--headless", "--script", (base_ / "script.txt").string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return run(arguments);
+    }
+    fs::path ownDrive() const { return home_ / ".local" / "share" / "tessarin" / "drive-c"; }
+    int desktopColour() const {
+        auto image = test::readPng(base_ / "desk.png");
+        return image ? test::paletteIndexAt(*image, 320, 240) : -1;
+    }
+
+    fs::path base_;
+    fs::path home_;
+};
+
+TEST_F(OwnDriveTest, IsMadeFromTheDemoDriveOnceAndKeepsTheUsersChanges) {
+    const std::string script = "wait 6\nscreenshot desk.png\n";
+    const test::ToolRun first = runHeadless(script);
+    ASSERT_EQ(first.exitStatus, 0) << first.errors;
+    EXPECT_EQ(first.errors, "tessarin: made your drive C: in " + ownDrive().string() + " from the demo drive\n");
+    EXPECT_EQ(test::readWholeFile(ownDrive() / "DONT-DEL.ETE"),
+              test::readWholeFile(fs::path(TESSARIN_BUILD_DIR) / "demo-drive" / "DONT-DEL.ETE"));
+    EXPECT_EQ(desktopColour(), 3);
+
+    // The user paints the desktop blue; the next start keeps it, silently.
+    const fs::path settings = ownDrive() / "TESSARIN" / "tessarin.ini";
+    std::string text = test::readWholeFile(settings);
+    text.replace(text.find("[colours]\r\n3\r\n"), 14, "[colours]\r\n1\r\n");
+    std::ofstream(settings, std::ios::binary) << text;
+    const test::ToolRun second = runHeadless(script);
+    ASSERT_EQ(second.exitStatus, 0) << second.errors;
+    EXPECT_EQ(second.errors, "");
+    EXPECT_EQ(desktopColour(), 1);
+
+    // The drive the shell runs on is the one --check-drive looks at.
+    const test::ToolRun check = run({"--check-drive"});
+    EXPECT_EQ(check.exitStatus, 0) << check.output;
+    EXPECT_EQ(check.output, "The drive in " + ownDrive().string() + " has no problems the shell would meet.\n");
+}
+
+TEST_F(OwnDriveTest, QuietMakesItWithoutAWord) {
+    const test::ToolRun quiet = runHeadless("wait 1\n", {"--quiet"});
+    ASSERT_EQ(quiet.exitStatus, 0) << quiet.errors;
+    EXPECT_EQ(quiet.errors, "");
+    EXPECT_TRUE(fs::is_regular_file(ownDrive() / "TESSARIN" / "tessarin.ini"));
+}
+
+TEST_F(OwnDriveTest, InitDriveMakesAFreshDriveOnlyInAnEmptyFolder) {
+    const fs::path made = base_ / "mine";
+    const test::ToolRun init = run({"--init-drive", made.string()});
+    ASSERT_EQ(init.exitStatus, 0) << init.errors;
+    EXPECT_EQ(init.errors, "tessarin: made a fresh drive C: in " + made.string() + "\n");
+    EXPECT_FALSE(fs::exists(ownDrive()));
+
+    const test::ToolRun again = run({"--init-drive=" + made.string()});
+    EXPECT_EQ(again.exitStatus, 2);
+    EXPECT_NE(again.errors.find("is not empty"), std::string::npos) << again.errors;
+
+    // A good drive, then one that lost a link file: one line, status 1.
+    EXPECT_EQ(run({"--check-drive", made.string()}).exitStatus, 0);
+    fs::remove(made / "TESSARIN" / "desktop" / "12.lnk");
+    const test::ToolRun check = run({"--check-drive", made.string()});
+    EXPECT_EQ(check.exitStatus, 1);
+    EXPECT_EQ(check.output, "C:\\TESSARIN\\desktop\\12.lnk (" + (made / "TESSARIN" / "desktop" / "12.lnk").string() +
+                                "): the file is missing: the shell ends at start with \"File not found\". Fix: make "
+                                "it, or copy it from the demo drive (tessarin --init-drive DIR).\n");
+
+    // Nothing to check before the user's drive is made.
+    EXPECT_EQ(run({"--check-drive"}).exitStatus, 2);
+}
+
+TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLine) {
+    const test::ToolRun windowless =
+        test::runTool({kProgram, "--drive", "C=" + (fs::path(TESSARIN_BUILD_DIR) / "demo-drive").string()}, {}, base_,
+                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(windowless.exitStatus, 2);
+    EXPECT_EQ(windowless.errors,
+              "tessarin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): use --headless "
+              "to run without a window, or set DISPLAY\n");
+}
+
+}  // namespace
