@@ -2,9 +2,9 @@
 
 namespace machine {
 
-Scheduler::EventId Scheduler::schedule(Nanoseconds at, std::function<void()> action) {
+Scheduler::EventId Scheduler::schedule(Nanoseconds at, std::function<void()> action, Reach reach) {
     EventId id = nextId_++;
-    events_.emplace(std::make_pair(at, id), std::move(action));
+    events_.emplace(std::make_pair(at, id), Event{std::move(action), reach});
     return id;
 }
 
@@ -24,7 +24,9 @@ Nanoseconds Scheduler::nextEventTime() const {
 void Scheduler::runDue(Nanoseconds now) {
     while (!events_.empty() && events_.begin()->first.first <= now) {
         auto node = events_.extract(events_.begin());
-        node.mapped()();
+        ++eventsRun_;
+        if (node.mapped().reach == Reach::Visible) ++visibleChanges_;
+        node.mapped().action();
     }
 }
 

@@ -47,6 +47,7 @@ constexpr const char* kUsage =
     "                          240, 250, 260 or 280\n"
     "  --blaster-dma N         the sound card's DMA channel: 0, 1 (default) or 3\n"
     "  --no-soundcard          a PC without a sound card (and without BLASTER)\n"
+    "  --verbose               say how the picture reaches the window\n"
     "  --help                  this text\n"
     "  --version               the version\n"
     "\n"
@@ -63,6 +64,7 @@ struct CommandLine {
     std::string cwd = "C:\\";
     bool headless = false;
     bool fullscreen = false;
+    bool verbose = false;
     std::string script;
     double clockSeconds = 12 * 3600.0;
     std::string audioOut, textOut, finalScreenshot, portLog;
@@ -108,6 +110,10 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line, bool& exi
         }
         if (option == "--fullscreen") {
             line.fullscreen = true;
+            continue;
+        }
+        if (option == "--verbose") {
+            line.verbose = true;
             continue;
         }
         // --- Sound card options.
@@ -229,6 +235,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     } else {
         host::SdlHostOptions options;
         options.fullscreen = line.fullscreen;
+        options.verbose = line.verbose;
         if (!line.audioOut.empty() || !line.finalScreenshot.empty())
             std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
         theHost = std::make_unique<host::SdlHost>(options);

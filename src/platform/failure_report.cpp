@@ -21,7 +21,7 @@ int ReportFatalFailure(const FatalFailure& failure) {
     // The handler of the minute event does not run during the report.
     ++r.minuteHeld;
     while (keyboard.empty() && !keyboard.takeCtrlBreak() && !r.machine.quitRequested)
-        platform::waitForNextEvent();
+        platform::waitForNextEvent(platform::WakeOn::Key);
     --r.minuteHeld;
     return 1;
 }

@@ -1,6 +1,6 @@
 #include "host/common/screen_render.h"
 
-#include <array>
+#include "host/common/pointer_shape.h"
 
 namespace host {
 
@@ -60,31 +60,6 @@ RgbImage renderText(const Vga& vga) {
     return image;
 }
 
-// '#' the black edge, 'o' the white body; the tip is the top-left corner.
-constexpr int kPointerWidth = 12;
-constexpr int kPointerHeight = 19;
-constexpr std::array<const char*, kPointerHeight> kPointerShape = {{
-    "#...........",
-    "##..........",
-    "#o#.........",
-    "#oo#........",
-    "#ooo#.......",
-    "#oooo#......",
-    "#ooooo#.....",
-    "#oooooo#....",
-    "#ooooooo#...",
-    "#oooooooo#..",
-    "#ooooooooo#.",
-    "#oooooo#####",
-    "#ooo#oo#....",
-    "#oo##oo#....",
-    "#o#..#oo#...",
-    "##...#oo#...",
-    "#.....#oo#..",
-    "......#oo#..",
-    ".......##...",
-}};
-
 }  // namespace
 
 RgbImage renderScreen(const Vga& vga) {
@@ -103,16 +78,14 @@ void drawPointer(RgbImage& image, int mouseX, int mouseY) {
     } else if (image.height == 400) {
         tipY = mouseY * 400 / 480;
     }
-    constexpr Rgb kEdge{0x00, 0x00, 0x00};
-    constexpr Rgb kBody{0xFF, 0xFF, 0xFF};
     for (int row = 0; row < kPointerHeight; ++row) {
         int y = tipY + row;
         if (y < 0 || y >= image.height) continue;
         for (int column = 0; column < kPointerWidth; ++column) {
             int x = tipX + column;
-            char dot = kPointerShape[row][column];
-            if (x < 0 || x >= image.width || dot == '.') continue;
-            putPixel(image, x, y, dot == '#' ? kEdge : kBody);
+            const PointerDot dot = pointerDot(column, row);
+            if (x < 0 || x >= image.width || dot == PointerDot::Clear) continue;
+            putPixel(image, x, y, dot == PointerDot::Edge ? kPointerEdge : kPointerBody);
         }
     }
 }

@@ -3,14 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
-#include "host/common/screen_render.h"
+#include "host/common/pointer_shape.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_pointer_cursor.h"
 
 namespace host {
 
@@ -63,6 +65,10 @@ Nanoseconds SdlHost::now() {
 
 std::uint32_t SdlHost::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
+PresentationPath SdlHost::presentationPath() const {
+    return presenter_ ? presenter_->path() : PresentationPath::WindowSurface;
+}
+
 void SdlHost::attach(machine::Machine& machine) {
     machine_ = &machine;
     // An idle shell is no reason to keep the screen awake.
@@ -79,13 +85,9 @@ void SdlHost::attach(machine::Machine& machine) {
     window_ = SDL_CreateWindow("Tessarin 2000", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) throw std::runtime_error(sdlFailure("cannot draw into the window"));
-    // Every mode fills the same 4:3 area, as a monitor stretches it; SDL
-    // letterboxes the rest and maps mouse events into this area.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    chooseScaling();
+    presenter_ = std::make_unique<SdlPresenter>(window_);
+    if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
+    cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
@@ -94,24 +96,12 @@ void SdlHost::attach(machine::Machine& machine) {
 
 void SdlHost::close() {
     audio_.reset();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    cursor_.reset();
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
-}
-
-void SdlHost::chooseScaling() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    // Whole multiples only while at least one fits; a smaller window shrinks
-    // the picture rather than cutting it off.
-    const bool fits = width >= kScreenWidth && height >= kScreenHeight;
-    SDL_RenderSetIntegerScale(renderer_, fits ? SDL_TRUE : SDL_FALSE);
-    frameStale_ = true;
 }
 
 void SdlHost::toggleFullscreen() {
@@ -122,7 +112,7 @@ void SdlHost::toggleFullscreen() {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    chooseScaling();
+    presenter_->windowChanged();
 }
 
 void SdlHost::pump(InputDelivery delivery) {
@@ -152,12 +142,10 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
                     machine_->quitRequested = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    chooseScaling();
-                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
-                    frameStale_ = true;
+                    presenter_->windowChanged();
                     break;
                 default:
                     break;
@@ -177,9 +165,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
         case SDL_MOUSEMOTION:
-            pointerX_ = std::clamp(event.motion.x, 0, kScreenWidth - 1);
-            pointerY_ = std::clamp(event.motion.y, 0, kScreenHeight - 1);
-            pointerChanged_ = true;
+            notePointerAt(event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -191,9 +177,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
             } else {
                 buttons_ &= static_cast<std::uint16_t>(~bit);
             }
-            pointerX_ = std::clamp(event.button.x, 0, kScreenWidth - 1);
-            pointerY_ = std::clamp(event.button.y, 0, kScreenHeight - 1);
-            pointerChanged_ = true;
+            notePointerAt(event.button.x, event.button.y);
             break;
         }
         default:
@@ -222,6 +206,16 @@ void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
     }
 }
 
+void SdlHost::notePointerAt(int windowX, int windowY) {
+    const ScreenPoint at = screenPointAt(presenter_->windowArea(), windowX, windowY);
+    pointerX_ = std::clamp(at.x, 0, kScreenWidth - 1);
+    pointerY_ = std::clamp(at.y, 0, kScreenHeight - 1);
+    pointerWindowX_ = windowX;
+    pointerWindowY_ = windowY;
+    pointerSeen_ = true;
+    pointerChanged_ = true;
+}
+
 void SdlHost::deliverPointer() {
     if (!pointerChanged_) return;
     pointerChanged_ = false;
@@ -229,21 +223,38 @@ void SdlHost::deliverPointer() {
     machine_->mouse.setButtons(buttons_);
 }
 
-SdlHost::ShownFrame SdlHost::currentFrame() const {
-    const machine::Vga& vga = machine_->vga;
+// The window system draws the arrow while the window's pointer is over the
+// picture at the place the driver has it; elsewhere (in a bar, outside the
+// window during a drag, while input is held back) and where no cursor can
+// be made, the host draws it at the driver's place, cut off at the
+// picture's edge.
+SdlHost::PointerShowing SdlHost::pointerShowing() const {
+    PointerShowing showing;
     const machine::MouseDriver& mouse = machine_->mouse;
-    ShownFrame frame;
-    frame.generation = vga.generation();
-    frame.mode = vga.mode();
-    frame.pointerShown = mouse.pointerVisible() && vga.mode() == machine::VideoMode::Graphics640x480;
-    if (frame.pointerShown) {
-        frame.pointerX = mouse.x();
-        frame.pointerY = mouse.y();
+    if (!mouse.pointerVisible() || machine_->vga.mode() != machine::VideoMode::Graphics640x480) return showing;
+    if (pointerSeen_ && cursor_->available()) {
+        const PictureArea area = presenter_->windowArea();
+        const ScreenPoint at = screenPointAt(area, pointerWindowX_, pointerWindowY_);
+        const bool over = pointerWindowX_ >= area.left && pointerWindowY_ >= area.top && at.x < kScreenWidth &&
+                          at.y < kScreenHeight;
+        if (over && at == ScreenPoint{mouse.x(), mouse.y()}) {
+            showing.cursor = true;
+            showing.cursorDotSize = std::max(1, static_cast<int>(area.scale + 0.5));
+            showing.cursorWidth = std::min(kPointerWidth * showing.cursorDotSize, area.left + area.width - pointerWindowX_);
+            showing.cursorHeight =
+                std::min(kPointerHeight * showing.cursorDotSize, area.top + area.height - pointerWindowY_);
+            return showing;
+        }
     }
-    return frame;
+    showing.drawn = {true, mouse.x(), mouse.y()};
+    return showing;
 }
 
-bool SdlHost::framePending() const { return window_ && (frameStale_ || currentFrame() != shown_); }
+bool SdlHost::framePending() const {
+    if (!window_) return false;
+    const PointerShowing showing = pointerShowing();
+    return showing != shownPointer_ || presenter_->pending(machine_->vga, showing.drawn);
+}
 
 void SdlHost::presentIfDue(Nanoseconds t) {
     if (!framePending()) return;
@@ -252,40 +263,12 @@ void SdlHost::presentIfDue(Nanoseconds t) {
 }
 
 void SdlHost::present(Nanoseconds t) {
-    const ShownFrame frame = currentFrame();
-    // A frame that differs only in the pointer reuses the rendered picture.
-    if (!pictureRendered_ || frame.generation != shown_.generation || frame.mode != shown_.mode) {
-        picture_ = renderScreen(machine_->vga);
-        pictureRendered_ = true;
-    }
-    RgbImage image = picture_;
-    if (frame.pointerShown) drawPointer(image, frame.pointerX, frame.pointerY);
-
-    if (!texture_ || textureWidth_ != image.width || textureHeight_ != image.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                     image.height);
-        textureWidth_ = image.width;
-        textureHeight_ = image.height;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (texture_ && SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < image.height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-            const std::uint8_t* rgb = &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
-            for (int x = 0; x < image.width; ++x, rgb += 3)
-                row[x] = (Uint32{rgb[0]} << 16) | (Uint32{rgb[1]} << 8) | Uint32{rgb[2]};
-        }
-        SDL_UnlockTexture(texture_);
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-
-    shown_ = frame;
-    frameStale_ = false;
+    PointerShowing showing = pointerShowing();
+    if (showing.cursor && !cursor_->show(showing.cursorDotSize, showing.cursorWidth, showing.cursorHeight))
+        showing = pointerShowing();  // no cursor can be made: the host draws it from now on
+    if (!showing.cursor) cursor_->hide();
+    presenter_->present(machine_->vga, showing.drawn);
+    shownPointer_ = showing;
     lastPresent_ = t;
     presented_ = true;
 }

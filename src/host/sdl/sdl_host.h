@@ -8,21 +8,22 @@
 #include <memory>
 #include <span>
 
-#include "host/common/screen_render.h"
 #include "host/host.h"
+#include "host/sdl/sdl_presenter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace host {
 
 class SdlAudio;
+class SdlPointerCursor;
 
 struct SdlHostOptions {
     // Start in desktop fullscreen; Alt+Enter leaves it for the window.
     bool fullscreen = false;
+    // Say on standard error how the picture reaches the window.
+    bool verbose = false;
 };
 
 class SdlHost : public Host {
@@ -51,6 +52,11 @@ public:
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
+    // How the picture reaches the window; meaningful once attached.
+    PresentationPath presentationPath() const;
+    // Whether the window system draws the pointer now (else the host does,
+    // or it is hidden).
+    bool pointerIsSystemCursor() const { return shownPointer_.cursor; }
 
 private:
     // Handles every queued event, then hands the pointer to the driver.
@@ -58,8 +64,9 @@ private:
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
     void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
     void deliverPointer();
+    // Follows the window's pointer position, in window coordinates.
+    void notePointerAt(int windowX, int windowY);
     void toggleFullscreen();
-    void chooseScaling();
     // Shows the picture if it changed and the frame rate allows it now.
     void presentIfDue(Nanoseconds t);
     void present(Nanoseconds t);
@@ -72,10 +79,8 @@ private:
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<SdlPointerCursor> cursor_;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
@@ -83,29 +88,31 @@ private:
     Nanoseconds lastEventPump_ = 0;
     bool eventPumped_ = false;
 
-    // What the window shows, to notice a change.
-    struct ShownFrame {
-        std::uint64_t generation = 0;
-        machine::VideoMode mode = machine::VideoMode::Text80x25;
-        bool pointerShown = false;
-        int pointerX = 0;
-        int pointerY = 0;
-        bool operator==(const ShownFrame&) const = default;
+    // How the pointer is shown: by the window system as a cursor cut to
+    // the picture, drawn by the host, or not at all.
+    struct PointerShowing {
+        bool cursor = false;
+        int cursorDotSize = 0;
+        int cursorWidth = 0;
+        int cursorHeight = 0;
+        DrawnPointer drawn{};
+        bool operator==(const PointerShowing&) const = default;
     };
-    ShownFrame currentFrame() const;
+    PointerShowing pointerShowing() const;
     // The window does not show the machine's picture as it is now.
     bool framePending() const;
 
-    ShownFrame shown_{};
-    bool frameStale_ = true;  // the window lost its picture (exposed, resized)
-    RgbImage picture_;        // the machine's screen as last shown, without the pointer
-    bool pictureRendered_ = false;
+    PointerShowing shownPointer_{};
     Nanoseconds lastPresent_ = 0;
     bool presented_ = false;
 
-    // The mouse as the window last saw it, handed over at the next delivery.
+    // The mouse as the window last saw it, handed over at the next delivery:
+    // in screen pixels, and where it is in the window.
     int pointerX_ = 0;
     int pointerY_ = 0;
+    int pointerWindowX_ = 0;
+    int pointerWindowY_ = 0;
+    bool pointerSeen_ = false;
     std::uint16_t buttons_ = 0;
     bool pointerChanged_ = false;
     // The text input right after a Ctrl or Alt key that gave a key is dropped.
