@@ -21,6 +21,20 @@ Nanoseconds Scheduler::nextEventTime() const {
     return events_.empty() ? kNever : events_.begin()->first.first;
 }
 
+Nanoseconds Scheduler::runBackgroundAhead(Nanoseconds limit) {
+    while (!events_.empty()) {
+        const auto first = events_.begin();
+        const Nanoseconds at = first->first.first;
+        if (at >= limit || first->second.reach == Reach::Visible) return kNever;
+        auto node = events_.extract(first);
+        const std::uint64_t changesBefore = visibleChanges_;
+        ++eventsRun_;
+        node.mapped().action();
+        if (visibleChanges_ != changesBefore) return at;
+    }
+    return kNever;
+}
+
 void Scheduler::runDue(Nanoseconds now) {
     while (!events_.empty() && events_.begin()->first.first <= now) {
         auto node = events_.extract(events_.begin());

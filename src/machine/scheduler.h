@@ -3,7 +3,9 @@
 // a tone ending). Events run in time order, ties in the order scheduled.
 // A background event moves a device's work along without changing what a
 // port reads (the sound card taking its next bytes); a shell that polls
-// the ports need not look again after one, unless it notes a change.
+// the ports need not look again after one, unless it notes a change. It
+// takes its time from its own schedule, never from the clock, so that it
+// can run ahead of its time while nothing else can happen.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,6 +27,11 @@ public:
     // Runs every event due at or before `now`, including events that the
     // actions themselves schedule for that span.
     void runDue(Nanoseconds now);
+    // Runs the background events due before `limit` that come before any
+    // visible one, ahead of their time, up to and including the first that
+    // notes a change. Returns that one's time, which the change must not be
+    // seen before, or kNever.
+    Nanoseconds runBackgroundAhead(Nanoseconds limit);
     bool empty() const { return events_.empty(); }
 
     // A background event that is running changed what a port reads after all.

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -139,15 +140,27 @@ void waitForNextEvent(WakeOn wakes, host::InputDelivery delivery) {
     const machine::Nanoseconds deadline = wakeTime(r, wakes);
     const std::uint64_t keys = m.keyboard.generation(), pointer = m.mouse.generation();
     const std::uint64_t portChanges = m.scheduler.visibleChanges(), deviceEvents = m.scheduler.eventsRun();
+    const bool inputWakes = wakesOn(wakes, WakeOn::Key) || wakesOn(wakes, WakeOn::Pointer);
+    // When only the deadline or a device can end the wait, the shell cannot
+    // look at the machine before then: the background work up to then runs
+    // at once, in one wake instead of one for each piece. A change it makes
+    // is seen at its own time.
+    const bool runAhead = !inputWakes && !wakesOn(wakes, WakeOn::Transfer);
+    machine::Nanoseconds changeSeenAt = machine::kNever;
     for (;;) {
+        if (runAhead && changeSeenAt == machine::kNever) changeSeenAt = m.scheduler.runBackgroundAhead(deadline);
         // Device events run on time even when nothing waits for them: the
         // sound card's next bytes are played meanwhile.
-        r.host.waitUntil(std::min(deadline, m.scheduler.nextEventTime()), delivery);
+        const machine::Nanoseconds until = std::min({deadline, changeSeenAt, m.scheduler.nextEventTime()});
+        if (inputWakes) r.host.waitUntil(until, delivery);
+        else r.host.sleepUntil(until, delivery);
         m.advanceTo(r.host.now());
         if (m.quitRequested || m.keyboard.breakPending() || m.now() >= deadline) return;
+        if (m.now() >= changeSeenAt) return;
         if (wakesOn(wakes, WakeOn::Key) && m.keyboard.generation() != keys) return;
         if (wakesOn(wakes, WakeOn::Pointer) && m.mouse.generation() != pointer) return;
-        if (wakesOn(wakes, WakeOn::PortChange) && m.scheduler.visibleChanges() != portChanges) return;
+        const bool changeNoted = m.scheduler.visibleChanges() != portChanges && changeSeenAt == machine::kNever;
+        if (wakesOn(wakes, WakeOn::PortChange) && changeNoted) return;
         if (wakesOn(wakes, WakeOn::Transfer) && m.scheduler.eventsRun() != deviceEvents) return;
     }
 }

@@ -26,6 +26,11 @@ constexpr int kDecorationHeight = 64;
 
 constexpr Nanoseconds kFrameInterval = machine::kNanosecondsPerSecond / 60;
 constexpr Nanoseconds kEventPumpInterval = 2'000'000;
+// A sleep that input cannot end looks at the window's events when it wakes
+// anyway and this long has passed since they were last looked at; it wakes
+// for them only after the longer time.
+constexpr Nanoseconds kSleepingPumpInterval = 50'000'000;
+constexpr Nanoseconds kLongestUnpumped = 100'000'000;
 // A wait wakes at least this often, so that nothing it waits on can be
 // missed for long.
 constexpr Nanoseconds kLongestSleep = machine::kNanosecondsPerSecond;
@@ -118,7 +123,10 @@ void SdlHost::toggleFullscreen() {
 void SdlHost::pump(InputDelivery delivery) {
     if (!window_) return;
     const Nanoseconds t = now();
-    if (eventPumped_ && t - lastEventPump_ < kEventPumpInterval) return;
+    // Until the next wait that input can end, the loop is one that sleeps
+    // regardless of input: its events can wait as long as in its sleeps.
+    const Nanoseconds interval = sleeping_ ? kSleepingPumpInterval : kEventPumpInterval;
+    if (eventPumped_ && t - lastEventPump_ < interval) return;
     handleEvents(delivery);
     presentIfDue(t);
 }
@@ -283,15 +291,17 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     const std::uint64_t mouseBefore = machine_->mouse.generation();
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
+    sleeping_ = false;
     const bool quitBefore = machine_->quitRequested;
     auto inputArrived = [&] {
         return machine_->keyboard.generation() != keyboardBefore || machine_->mouse.generation() != mouseBefore ||
                (machine_->quitRequested && !quitBefore);
     };
 
+    // The queue's own wait looks at the window's events first, so the loop
+    // looks at them only when one has come: a wait that times out costs
+    // the window system no more than that one look.
     for (;;) {
-        handleEvents(delivery);
-        if (inputArrived()) return;
         const Nanoseconds t = now();
         presentIfDue(t);
         if (t >= deadline) return;
@@ -308,7 +318,31 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         }
         const int timeoutMs = static_cast<int>(sleep / 1'000'000);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs)) handleEvent(event, delivery);
+        if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
+        handleEvent(event, delivery);
+        handleEvents(delivery);
+        if (inputArrived()) return;
+    }
+}
+
+void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
+    if (!window_) {
+        waitUntil(deadline, delivery);
+        return;
+    }
+    sleeping_ = true;
+    const bool quitBefore = machine_->quitRequested;
+    for (;;) {
+        const Nanoseconds t = now();
+        if (t - lastEventPump_ >= kSleepingPumpInterval) {
+            handleEvents(delivery);
+            if (machine_->quitRequested && !quitBefore) return;
+        }
+        presentIfDue(t);
+        if (t >= deadline) return;
+        Nanoseconds wake = std::min(deadline, lastEventPump_ + kLongestUnpumped);
+        if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
+        if (wake > t) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - t));
     }
 }
 

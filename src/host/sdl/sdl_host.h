@@ -39,13 +39,17 @@ public:
     // Monotonic time since the host was made.
     Nanoseconds now() override;
     double timeOfDayAtStart() const override { return timeOfDayAtStart_; }
-    // Looks at the window's events at most every 2 ms; presents a changed
+    // Looks at the window's events at most every 2 ms (every 50 ms after a
+    // sleep that input could not end, until the next wait); presents a changed
     // picture at most 60 times a second.
     void pump(InputDelivery delivery) override;
     // Blocks on the event queue until input reaches the machine (or the
     // window is closed) or the deadline passes, presenting due frames on
     // the way. Under Discard only the deadline and a close end it.
     void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
+    // Sleeps to the deadline, presenting due frames on the way and looking
+    // at the window's events every few hundredths of a second.
+    void sleepUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     // Lets queued sound finish (at most 2 s), then closes sound and window.
     void programEnding(int exitStatus) override;
@@ -87,6 +91,8 @@ private:
 
     Nanoseconds lastEventPump_ = 0;
     bool eventPumped_ = false;
+    // The last wait was one that input could not end.
+    bool sleeping_ = false;
 
     // How the pointer is shown: by the window system as a cursor cut to
     // the picture, drawn by the host, or not at all.
