@@ -90,7 +90,7 @@ void SdlHost::attach(machine::Machine& machine) {
     window_ = SDL_CreateWindow("Tessarin 2000", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
-    presenter_ = std::make_unique<SdlPresenter>(window_);
+    presenter_ = std::make_unique<SdlPresenter>(window_, options_.presentation);
     if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
     cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);

@@ -24,6 +24,7 @@ struct SdlHostOptions {
     bool fullscreen = false;
     // Say on standard error how the picture reaches the window.
     bool verbose = false;
+    PresentationChoice presentation = PresentationChoice::Automatic;
 };
 
 class SdlHost : public Host {

@@ -60,10 +60,21 @@ bool isSoftwareRasteriser(const std::string& glRenderer) {
 // software rasteriser); then the window surface, which costs one copy of
 // the changed pixels and no OpenGL at all. A window surface in a format
 // other than 32 bits a pixel goes through SDL's software renderer instead.
-SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window) {
+SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : window_(window) {
     std::string reason;
     const char* driverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (driverHint && SDL_strcasecmp(driverHint, "software") == 0) {
+    if (choice == PresentationChoice::Renderer) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer) throw std::runtime_error(sdlFailure("cannot draw into the window"));
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        useRenderer(renderer);
+        description_ = std::string("renderer ") + (info.name ? info.name : "") + " (asked for)";
+        return;
+    }
+    if (choice == PresentationChoice::WindowSurface) {
+        reason = "asked for";
+    } else if (driverHint && SDL_strcasecmp(driverHint, "software") == 0) {
         reason = "the software renderer was asked for";
     } else if (softwareOpenGlAskedFor()) {
         reason = "software OpenGL was asked for";

@@ -20,6 +20,8 @@ struct SDL_PixelFormat;
 namespace host {
 
 enum class PresentationPath { WindowSurface, Renderer };
+// Automatic chooses as described at SdlPresenter's constructor.
+enum class PresentationChoice { Automatic, WindowSurface, Renderer };
 
 // The arrow as the host draws it over the picture, in screen pixels, when
 // the window system does not draw it.
@@ -32,9 +34,9 @@ struct DrawnPointer {
 
 class SdlPresenter {
 public:
-    // Chooses the path for the window; throws
-    // std::runtime_error when the window can be drawn into in no way.
-    explicit SdlPresenter(SDL_Window* window);
+    // Chooses the path for the window; throws std::runtime_error when the
+    // window can be drawn into in no way.
+    explicit SdlPresenter(SDL_Window* window, PresentationChoice choice = PresentationChoice::Automatic);
     ~SdlPresenter();
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
