@@ -21,6 +21,9 @@ test: deps
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: all
+	@sh scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(BUILD)
 
 clean:

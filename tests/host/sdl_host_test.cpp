@@ -330,6 +330,36 @@ TEST_F(SdlHostTest, ChangedPictureReachesTheWindow) {
     EXPECT_EQ(shownAt(0, 0), kBlack);
 }
 
+TEST_F(SdlHostTest, OnlyWhatChangedIsSentAgain) {
+    machine.vga.setMode(machine::VideoMode::Graphics640x480);
+    std::fill(machine.vga.pixelsForWriting().begin(), machine.vga.pixelsForWriting().end(), 1);
+    pumpAfterPause(InputDelivery::Deliver);
+    ASSERT_EQ(shownAt(10, 10), 0x0000AAu);
+
+    // Marks put straight into the window's pixels stay until the picture
+    // under them changes: a frame without changes is not sent, and a change
+    // elsewhere sends only itself.
+    auto mark = [&](int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        const SDL_Rect block{toWindow(x), toWindow(y), toWindow(1), toWindow(1)};
+        SDL_FillRect(surface, &block, SDL_MapRGB(surface->format, 0xFF, 0x00, 0xFF));
+    };
+    mark(10, 10);
+    mark(600, 400);
+    pumpAfterPause(InputDelivery::Deliver);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(10, 10), 0xFF00FFu) << "an unchanged frame was sent";
+    machine.vga.setPixel(300, 200, 4);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(300, 200), 0xAA0000u);
+    EXPECT_EQ(shownAt(10, 10), 0xFF00FFu) << "more than the change was sent";
+    machine.vga.setPixel(600, 400, 1);  // its own colour: nothing changes
+    machine.vga.setPixel(10, 10, 2);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(10, 10), 0x00AA00u);
+    EXPECT_EQ(shownAt(600, 400), 0xFF00FFu);
+}
+
 // The mixer places sound by machine time, lead frames after the present.
 class AudioMixerTest : public ::testing::Test {
 protected:

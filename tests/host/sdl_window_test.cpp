@@ -285,8 +285,8 @@ TEST_P(SdlWindowTest, OverABarTheHostDrawsTheArrowAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SdlWindowTest,
                          ::testing::Values(PresentationChoice::WindowSurface, PresentationChoice::Renderer),
-                         [](const auto& info) {
-                             return info.param == PresentationChoice::Renderer ? std::string("Renderer")
+                         [](const auto& path) {
+                             return path.param == PresentationChoice::Renderer ? std::string("Renderer")
                                                                                : std::string("WindowSurface");
                          });
 
