@@ -3,7 +3,6 @@
 // the end of the program.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -128,8 +127,8 @@ TEST_F(IdleWakesTest, TheDesktopLoopWakesOnceASecondAndSeesEverySecond) {
         mouseStatus();
     }
     for (int second = 0; second < 70; ++second) {
-        char text[16];
-        std::snprintf(text, sizeof text, "12:%02d:%02d", second / 60, second % 60);
+        const std::string text = "12:0" + std::to_string(second / 60) + ":" + std::to_string(second % 60 / 10) +
+                                 std::to_string(second % 10);
         EXPECT_EQ(seen.count(text), 1u) << text;
     }
     // Once a second, where a wake at every tick of the clock would be 1274.

@@ -51,3 +51,7 @@ XvfbDisplay::~XvfbDisplay() {
 }
 
 }  // namespace test
+
+// The X11 side of SDL starts D-Bus, which keeps one allocation to the end
+// of the process; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
