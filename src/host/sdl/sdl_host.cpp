@@ -70,10 +70,6 @@ Nanoseconds SdlHost::now() {
 
 std::uint32_t SdlHost::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
-PresentationPath SdlHost::presentationPath() const {
-    return presenter_ ? presenter_->path() : PresentationPath::WindowSurface;
-}
-
 void SdlHost::attach(machine::Machine& machine) {
     machine_ = &machine;
     // An idle shell is no reason to keep the screen awake.
@@ -132,10 +128,17 @@ void SdlHost::pump(InputDelivery delivery) {
 }
 
 void SdlHost::handleEvents(InputDelivery delivery) {
+    SDL_PumpEvents();
+    takeEvents(delivery);
+}
+
+// Each look at the window system costs it a round of requests: the events
+// it gave are taken without looking again for each.
+void SdlHost::takeEvents(InputDelivery delivery) {
     lastEventPump_ = now();
     eventPumped_ = true;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event, delivery);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, delivery);
     if (delivery == InputDelivery::Deliver) deliverPointer();
 }
 
@@ -289,9 +292,9 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     }
     const std::uint64_t keyboardBefore = machine_->keyboard.generation();
     const std::uint64_t mouseBefore = machine_->mouse.generation();
+    sleeping_ = false;
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
-    sleeping_ = false;
     const bool quitBefore = machine_->quitRequested;
     auto inputArrived = [&] {
         return machine_->keyboard.generation() != keyboardBefore || machine_->mouse.generation() != mouseBefore ||
@@ -320,7 +323,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
         handleEvent(event, delivery);
-        handleEvents(delivery);
+        takeEvents(delivery);
         if (inputArrived()) return;
     }
 }

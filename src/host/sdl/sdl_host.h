@@ -57,15 +57,15 @@ public:
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
-    // How the picture reaches the window; meaningful once attached.
-    PresentationPath presentationPath() const;
     // Whether the window system draws the pointer now (else the host does,
     // or it is hidden).
     bool pointerIsSystemCursor() const { return shownPointer_.cursor; }
 
 private:
-    // Handles every queued event, then hands the pointer to the driver.
+    // Looks at the window system once and handles every event it gave,
+    // then hands the pointer to the driver; takeEvents without the look.
     void handleEvents(InputDelivery delivery);
+    void takeEvents(InputDelivery delivery);
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
     void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
     void deliverPointer();

@@ -41,7 +41,6 @@ public:
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
-    PresentationPath path() const { return path_; }
     // One line for --verbose: the path and why it was chosen.
     const std::string& description() const { return description_; }
 
