@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sdl/audio_mixer.h"
+#include "host/sdl/sdl_audio.h"
 #include "machine/machine.h"
 
 namespace {
@@ -461,6 +462,36 @@ TEST(SdlHostSound, WithoutADeviceNothingFails) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     } else {
         unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+TEST(SdlHostSound, TheDeviceRestsWhenQuietAndWakesForTheNextSound) {
+    useOffscreenDisplay();
+    {
+        host::SdlAudio audio;
+        ASSERT_TRUE(audio.deviceOpen());
+        const std::vector<std::int16_t> tenth(2 * machine::kAudioRateHz / 10, 1000);
+        audio.play(0, 0, tenth);
+        // Still sounding: no rest, however late.
+        audio.rest(10 * kNanosecondsPerSecond);
+        EXPECT_TRUE(audio.deviceOpen());
+        const auto giveUp = std::chrono::steady_clock::now() + 3s;
+        while (audio.busy() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(audio.busy());
+        // Quiet from now on: it rests a second later.
+        audio.rest(20 * kNanosecondsPerSecond);
+        EXPECT_TRUE(audio.deviceOpen());
+        audio.rest(20 * kNanosecondsPerSecond + kNanosecondsPerSecond / 2);
+        EXPECT_TRUE(audio.deviceOpen());
+        audio.rest(21 * kNanosecondsPerSecond);
+        EXPECT_FALSE(audio.deviceOpen());
+        // The next sound opens it again and plays.
+        audio.play(21 * kNanosecondsPerSecond, 21 * kNanosecondsPerSecond, tenth);
+        EXPECT_TRUE(audio.deviceOpen());
+        EXPECT_TRUE(audio.busy());
+        const auto again = std::chrono::steady_clock::now() + 3s;
+        while (audio.busy() && std::chrono::steady_clock::now() < again) std::this_thread::sleep_for(5ms);
+        EXPECT_FALSE(audio.busy());
     }
 }
 

@@ -130,6 +130,7 @@ void SdlHost::pump(InputDelivery delivery) {
 void SdlHost::handleEvents(InputDelivery delivery) {
     SDL_PumpEvents();
     takeEvents(delivery);
+    if (audio_) audio_->rest(now());
 }
 
 // Each look at the window system costs it a round of requests: the events
