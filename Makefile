@@ -41,6 +41,9 @@ test-tsan: deps
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: all
+	@sh scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(BUILD)
 
 clean:

@@ -1,6 +1,7 @@
 // Processor time of the desktop in a real SDL window (offscreen unless a
 // display is given): idle in the main loop, and with the left button held
 // down on a link (the button's wait for the release). Each runs 10 s.
+// bench/window_bench.sh measures the whole program in a window instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,7 +32,8 @@ double processSeconds() {
 
 struct Window {
     machine::Machine machine;
-    host::SdlHost host{{}};
+    // Says on standard error which way the picture goes, chosen as in the program.
+    host::SdlHost host{host::SdlHostOptions{.fullscreen = false, .verbose = true}};
     platform::Runtime runtime{machine, host, {}};
     bool ok = true;
     Window() {
@@ -64,7 +66,7 @@ void measure(benchmark::State& state, Window& window, Body body) {
         state.counters["cpu_percent"] = 100 * cpu / wall;
     }
     (void)window;
-    state.SetLabel("target: at most 2 % of one core");
+    state.SetLabel("target: at most 0.3 % of one core");
 }
 
 void IdleDesktop(benchmark::State& state) {

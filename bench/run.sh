@@ -27,28 +27,22 @@ echo
 echo "== Headless: start-up to the painted screen (72 ticks of virtual time)"
 echo "wall time of the whole run, process start included: $(headless_wall_time 4.5) s (target under 0.1 s)"
 
-if [ -x "$here/sdl_idle_cpu.sh" ] || [ -f "$here/sdl_idle_cpu.sh" ]; then
-    echo
-    echo "== SDL window under Xvfb: CPU while the desktop waits (after the loading screen)"
-    WARMUP_SECONDS=9 sh "$here/sdl_idle_cpu.sh" "$bin"
-    echo
-    echo "== SDL window under Xvfb: CPU from the start, loading screen and start sound included"
-    WARMUP_SECONDS=0 sh "$here/sdl_idle_cpu.sh" "$bin"
+echo
+echo "== Headless: one hour of virtual time on the desktop"
+hour=$(headless_wall_time 3600)
+awk -v wall="$hour" 'BEGIN { printf "wall time: %s s, %.0f times faster than real time (target at least 7200)\n", wall, 3600 / wall }'
+
+echo
+echo "== SDL window under Xvfb, each state for ${SECONDS_EACH:-20} s: processor time of the process"
+if command -v Xvfb >/dev/null 2>&1; then
+    sh "$here/window_bench.sh" "$build"
+else
+    echo "Xvfb is missing (Debian package xvfb); run scripts/install-deps.sh"
 fi
 
 echo
 echo "== Sound card: pauses between blocks and CPU while a 10 s sound plays; memory of a 1 s and a 50 MB sound"
 "$build/bench/sound_bench"
-if command -v sox >/dev/null 2>&1 && [ -f "$here/sdl_idle_cpu.sh" ]; then
-    echo
-    echo "== SDL window under Xvfb: CPU while a 20 s start sound plays through the card"
-    cp -r "$build/demo-drive" "$tmp/card-drive"
-    printf '[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n[sound]\r\n2\r\n[end sound]\r\n' \
-        > "$tmp/card-drive/TESSARIN/tessarin.ini"
-    sox -n -r 11025 -c 1 -b 8 -e unsigned-integer -t wav "$tmp/card-drive/TESSARIN/dat1.cfg" synth 20 sine 440
-    # The sound starts when the loading screen ends, about 4.5 s in.
-    WARMUP_SECONDS=6 MEASURE_SECONDS=10 sh "$here/sdl_idle_cpu.sh" "$bin" --drive "C=$tmp/card-drive"
-fi
 
 echo
 echo "== SDL window under Xvfb: the desktop idle, and with the left button held on a link"

@@ -1,10 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need;
+# with the argument "bench", also those the benchmarks need (an XTest
+# library, nasm and DOSBox for the comparison).
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
 xvfb xauth sox nasm dosbox desktop-file-utils groff-base"
+[ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
 
 missing=""
 for p in $PACKAGES; do

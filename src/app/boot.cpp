@@ -103,6 +103,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         options.fullscreen = line.fullscreen;
         options.scale = line.scale;
         options.quiet = line.quiet;
+        options.verbose = line.verbose;
         options.timeOfDayAtStart = line.clockSeconds;
         options.recordFile = line.record;
         if (!line.audioOut.empty() || !line.finalScreenshot.empty())

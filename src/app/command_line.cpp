@@ -31,6 +31,7 @@ const char* const kUsage =
     "  --scale N               a window of N times 640 x 480 (default: the largest that fits)\n"
     "  --quiet                 no notices on standard error, and no warnings of the\n"
     "                          audio libraries; failures are still reported\n"
+    "  --verbose               say how the picture reaches the window\n"
     "  --record FILE           write the window's input to FILE as a script that\n"
     "                          --script replays\n"
     "  --headless              run without a window, on a virtual clock\n"
@@ -84,6 +85,7 @@ enum OptionCode : int {
     kBlasterPort,
     kBlasterDma,
     kNoSoundcard,
+    kVerbose,
 };
 
 const option kOptions[] = {
@@ -96,6 +98,7 @@ const option kOptions[] = {
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"scale", required_argument, nullptr, kScale},
     {"quiet", no_argument, nullptr, kQuiet},
+    {"verbose", no_argument, nullptr, kVerbose},
     {"record", required_argument, nullptr, kRecord},
     {"headless", no_argument, nullptr, kHeadless},
     {"script", required_argument, nullptr, kScript},
@@ -158,6 +161,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             break;
         }
         case kQuiet: line.quiet = true; break;
+        case kVerbose: line.verbose = true; break;
         case kRecord: line.record = value; break;
         case kHeadless: line.headless = true; break;
         case kScript:

@@ -33,6 +33,7 @@ struct CommandLine {
     bool fullscreen = false;
     int scale = 0;  // the window's size in multiples of 640 x 480; 0: the largest that fits
     bool quiet = false;
+    bool verbose = false;  // say how the picture reaches the window
     std::string script;
     // Time of day the clock starts at; without it a headless run starts at
     // its script's clock line or 12:00:00, a window at the time of day.

@@ -37,6 +37,10 @@ public:
     // Sleeps until input arrives or machine time reaches the deadline. The
     // headless host jumps its clock; the SDL host blocks on its event queue.
     virtual void waitUntil(Nanoseconds deadline, InputDelivery delivery) = 0;
+    // As waitUntil, for a caller whose wait input cannot end: input still
+    // reaches the machine and a close still ends the wait, but the host may
+    // look for them less often.
+    virtual void sleepUntil(Nanoseconds deadline, InputDelivery delivery) { waitUntil(deadline, delivery); }
 
     // A host file that the speaker player may write its sound into instead
     // of playing it (the headless capture); empty when the player plays

@@ -124,6 +124,12 @@ std::uint32_t DmaController::physicalAddress(int channel) const {
     return (page & 0xFE) << 16 | std::uint32_t{address} << 1;
 }
 
+bool DmaController::isTransferRegister(std::uint16_t port) {
+    // Registers 0-7 of each controller; the second one's on even ports.
+    if (port < kFirstChipPort + 8) return true;
+    return port >= kSecondChipPort && port < kSecondChipPort + 16 && (port & 1) == 0;
+}
+
 std::size_t DmaController::readMemory(int channel, std::span<std::uint8_t> bytes) {
     if (channel < 0 || channel >= kChannels) return 0;
     Chip& chip = chips_[channel / 4];
@@ -143,6 +149,7 @@ std::size_t DmaController::readMemory(int channel, std::span<std::uint8_t> bytes
         state.currentAddress = static_cast<std::uint16_t>(state.currentAddress + ((state.mode & kDecrement) ? -1 : 1));
         if (state.currentCount-- == 0) {
             chip.status |= static_cast<std::uint8_t>(1u << k);
+            ++terminalCounts_;
             if (state.mode & kAutoInitialise) {
                 state.currentAddress = state.baseAddress;
                 state.currentCount = state.baseCount;

@@ -28,6 +28,11 @@ public:
     // masked channel, one not programmed for memory-to-device, a cascade
     // channel or a disabled controller.
     std::size_t readMemory(int channel, std::span<std::uint8_t> bytes);
+    // Counts the terminal counts reached on all channels.
+    std::uint64_t terminalCountsReached() const { return terminalCounts_; }
+    // The port reads a channel's current address or count, which every
+    // transfer moves.
+    static bool isTransferRegister(std::uint16_t port);
 
 private:
     struct Channel {
@@ -54,6 +59,7 @@ private:
     ConventionalMemory& memory_;
     std::array<Chip, 2> chips_{};
     std::array<std::uint8_t, 16> pages_{};  // ports 0x80-0x8F
+    std::uint64_t terminalCounts_ = 0;
     // Last, so the ports are given back before the state they reach goes.
     PortClaim firstChipPorts_;
     PortClaim secondChipPorts_;

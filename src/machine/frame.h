@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "machine/dirty_region.h"
 #include "machine/pointer_shape.h"
 #include "machine/vga.h"
 
@@ -33,6 +34,9 @@ struct Frame {
     std::span<const Rgb> palette;
     // The text mode's 8 x 16 glyphs, 16 bytes a character.
     std::span<const std::uint8_t> characterSet;
+    // What was written since the host last said it had shown the frame;
+    // null where the machine keeps no such record (a host then shows all).
+    const DirtyRegion* changes = nullptr;
     PointerView pointer;
 };
 

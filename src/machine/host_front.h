@@ -32,6 +32,9 @@ public:
     virtual std::uint64_t inputGeneration() const = 0;
 
     virtual Frame frame() const = 0;
+    // The host shows the frame as it is now: the record of changes starts
+    // again from nothing.
+    virtual void frameShown() {}
     // Where the machine's sound goes from now on; null for nowhere.
     virtual void attachAudio(AudioOut* out) = 0;
 };

@@ -33,6 +33,7 @@ public:
         breakPending_ = true;
         ++generation_;
     }
+    bool breakPending() const { return breakPending_; }
     bool takeCtrlBreak() {
         bool pending = breakPending_;
         breakPending_ = false;

@@ -29,9 +29,12 @@ Frame Machine::frame() const {
     frame.cells = vga.cells();
     frame.palette = kDefaultPalette;
     frame.characterSet = kCharacterSet;
+    frame.changes = &vga.dirty();
     frame.pointer = {mouse.pointerVisible(), mouse.x(), mouse.y(), &mouse.pointerShape()};
     return frame;
 }
+
+void Machine::frameShown() { vga.clearDirty(); }
 
 void Machine::attachAudio(AudioOut* out) {
     audio = out;

@@ -49,6 +49,7 @@ public:
     void requestQuit() override;
     std::uint64_t inputGeneration() const override;
     Frame frame() const override;
+    void frameShown() override;
     void attachAudio(AudioOut* out) override;
 
     Scheduler scheduler;

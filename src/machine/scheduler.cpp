@@ -2,9 +2,9 @@
 
 namespace machine {
 
-Scheduler::EventId Scheduler::schedule(Nanoseconds at, std::function<void()> action) {
+Scheduler::EventId Scheduler::schedule(Nanoseconds at, std::function<void()> action, Reach reach) {
     EventId id = nextId_++;
-    events_.emplace(std::make_pair(at, id), std::move(action));
+    events_.emplace(std::make_pair(at, id), Event{std::move(action), reach});
     return id;
 }
 
@@ -21,10 +21,26 @@ Nanoseconds Scheduler::nextEventTime() const {
     return events_.empty() ? kNever : events_.begin()->first.first;
 }
 
+Nanoseconds Scheduler::runBackgroundAhead(Nanoseconds limit) {
+    while (!events_.empty()) {
+        const auto first = events_.begin();
+        const Nanoseconds at = first->first.first;
+        if (at >= limit || first->second.reach == Reach::Visible) return kNever;
+        auto node = events_.extract(first);
+        const std::uint64_t changesBefore = visibleChanges_;
+        ++eventsRun_;
+        node.mapped().action();
+        if (visibleChanges_ != changesBefore) return at;
+    }
+    return kNever;
+}
+
 void Scheduler::runDue(Nanoseconds now) {
     while (!events_.empty() && events_.begin()->first.first <= now) {
         auto node = events_.extract(events_.begin());
-        node.mapped()();
+        ++eventsRun_;
+        if (node.mapped().reach == Reach::Visible) ++visibleChanges_;
+        node.mapped().action();
     }
 }
 

@@ -46,6 +46,18 @@ constexpr Nanoseconds kResetAnswerDelay = 100'000;
 // sound reaches the host's audio soon after it plays.
 constexpr double kChunkSeconds = 0.01;
 
+// Rounded half away from zero and saturated, as std::lround and a clamp
+// would give, without a library call per sample: truncation is exact, and
+// so is the fraction it leaves, for any value a sample can take.
+std::int16_t toSample(double value) {
+    if (!(value > -40000.0 && value < 40000.0)) return value > 0 ? std::int16_t{32767} : std::int16_t{-32768};
+    auto whole = static_cast<int>(value);
+    const double fraction = value - whole;
+    if (fraction >= 0.5) ++whole;
+    else if (fraction <= -0.5) --whole;
+    return static_cast<std::int16_t>(std::clamp(whole, -32768, 32767));
+}
+
 }  // namespace
 
 bool SoundBlasterSettings::isBasePort(unsigned port) {
@@ -236,15 +248,20 @@ void SoundBlaster::stopBlock() {
     block_.active = false;
 }
 
+// Taking bytes changes nothing the shell reads at the ports, except where a
+// terminal count is reached or the block ends (takeChunk says so then).
 void SoundBlaster::scheduleChunk(Nanoseconds at, std::uint32_t bytesDue) {
-    block_.event = scheduler_.schedule(at, [this, at, bytesDue] { takeChunk(at, bytesDue); });
+    block_.event = scheduler_.schedule(at, [this, at, bytesDue] { takeChunk(at, bytesDue); },
+                                       Scheduler::Reach::Background);
 }
 
 void SoundBlaster::takeChunk(Nanoseconds at, std::uint32_t bytesDue) {
     block_.event = 0;
     const std::uint32_t taken = block_.bytesTaken;
     const std::uint32_t wanted = bytesDue - taken;
+    const std::uint64_t terminalCounts = dma_.terminalCountsReached();
     const std::size_t got = dma_.readMemory(settings_.dmaChannel, {blockBytes_.data() + taken, wanted});
+    if (dma_.terminalCountsReached() != terminalCounts) scheduler_.noteVisibleChange();
     if (block_.stalled && got > 0) {
         // The channel delivers again: the sound goes on from here.
         block_.stalled = false;
@@ -258,6 +275,7 @@ void SoundBlaster::takeChunk(Nanoseconds at, std::uint32_t bytesDue) {
         emitFrames(Flush::Last);
         block_.active = false;
         interrupts_.raise(kIrqLine);
+        scheduler_.noteVisibleChange();
         return;
     }
     emitFrames(Flush::Covered);
@@ -306,7 +324,7 @@ void SoundBlaster::emitFrames(Flush flush) {
         for (int side = 0; side < 2; ++side) {
             const double value = sample(index, side) + (sample(after, side) - sample(index, side)) * fraction;
             const double gain = side == 0 ? gainLeft : gainRight;
-            frames_.push_back(static_cast<std::int16_t>(std::clamp(std::lround(value * gain), -32768l, 32767l)));
+            frames_.push_back(toSample(value * gain));
         }
     }
     if (frames_.empty() || !speakerOn_ || !audio_) return;

@@ -17,7 +17,7 @@ int Vga::width() const {
     switch (mode_) {
         case VideoMode::Graphics640x480: return 640;
         case VideoMode::Graphics320x200: return 320;
-        case VideoMode::Text80x25: return kTextColumns * 8;
+        case VideoMode::Text80x25: return kTextColumns * kCellWidth;
     }
     return 0;
 }
@@ -26,7 +26,7 @@ int Vga::height() const {
     switch (mode_) {
         case VideoMode::Graphics640x480: return 480;
         case VideoMode::Graphics320x200: return 200;
-        case VideoMode::Text80x25: return kTextRows * 16;
+        case VideoMode::Text80x25: return kTextRows * kCellHeight;
     }
     return 0;
 }
@@ -34,24 +34,25 @@ int Vga::height() const {
 void Vga::setMode(VideoMode mode) {
     mode_ = mode;
     pixels_.assign(mode == VideoMode::Text80x25 ? 0 : static_cast<std::size_t>(width()) * height(), 0);
+    dirty_.resize(width(), height());
     clear();
 }
 
 void Vga::clear() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
     text_.fill(TextCell{});
-    ++generation_;
+    markWritten({0, 0, width(), height()});
 }
 
 void Vga::setCell(int row, int column, TextCell cell) {
     text_[row * kTextColumns + column] = cell;
-    ++generation_;
+    markWritten({column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight});
 }
 
 void Vga::scrollText() {
     std::copy(text_.begin() + kTextColumns, text_.end(), text_.begin());
     std::fill(text_.end() - kTextColumns, text_.end(), TextCell{});
-    ++generation_;
+    markWritten({0, 0, width(), height()});
 }
 
 }  // namespace machine

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "machine/dirty_region.h"
+
 namespace machine {
 
 enum class VideoMode { Text80x25, Graphics640x480, Graphics320x200 };
@@ -27,6 +29,8 @@ class Vga {
 public:
     static constexpr int kTextColumns = 80;
     static constexpr int kTextRows = 25;
+    static constexpr int kCellWidth = 8;
+    static constexpr int kCellHeight = 16;
 
     Vga();
 
@@ -45,12 +49,20 @@ public:
         if (p != colour) {
             p = colour;
             ++generation_;
+            dirty_.add(x, y);
         }
     }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The whole frame, all of it taken as changed.
     std::vector<std::uint8_t>& pixelsForWriting() {
-        ++generation_;
+        markWritten({0, 0, width(), height()});
         return pixels_;
+    }
+    // The frame for a writer that then says which part it wrote.
+    std::uint8_t* writablePixels() { return pixels_.data(); }
+    void markWritten(const PixelRect& area) {
+        ++generation_;
+        dirty_.add(area);
     }
 
     struct TextCell {
@@ -65,13 +77,19 @@ public:
 
     // Counts every visible change; hosts present a frame when it moved.
     std::uint64_t generation() const { return generation_; }
-    void touch() { ++generation_; }
+    void touch() { markWritten({0, 0, width(), height()}); }
+
+    // What changed since the host last cleared it, in the pixels of the
+    // picture the mode gives (the text mode in its 8 x 16 cells).
+    const DirtyRegion& dirty() const { return dirty_; }
+    void clearDirty() { dirty_.clear(); }
 
 private:
     VideoMode mode_ = VideoMode::Text80x25;
     std::vector<std::uint8_t> pixels_;
     std::array<TextCell, kTextColumns * kTextRows> text_{};
     std::uint64_t generation_ = 1;
+    DirtyRegion dirty_;
 };
 
 }  // namespace machine

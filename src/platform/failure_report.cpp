@@ -33,6 +33,6 @@ int ReportFatalFailure(const FatalFailure& failure) {
     // The handler of the minute event does not run during the report.
     platform::MinuteHold hold(r);
     while (keyboard.empty() && !keyboard.takeCtrlBreak() && !r.machine.quitRequested())
-        platform::waitForNextEvent();
+        platform::waitForNextEvent(platform::WakeOn::Key);
     return 1;
 }

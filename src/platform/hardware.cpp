@@ -6,7 +6,11 @@ using platform::runtime;
 std::uint8_t PortRead(std::uint16_t port, Where where) {
     platform::enterOperation(where);
     std::uint8_t value = runtime().machine.io.read(port);
-    platform::notePoll(platform::PollKind::PortRead, port, value);
+    // A DMA channel's address and count move with every transfer; the rest
+    // change only when a device event says they do.
+    const platform::WakeOn wakes = machine::DmaController::isTransferRegister(port) ? platform::WakeOn::Transfer
+                                                                                   : platform::WakeOn::PortChange;
+    platform::notePoll(platform::PollKind::PortRead, port, value, wakes);
     return value;
 }
 
@@ -29,6 +33,9 @@ void InvokeInterrupt(std::int16_t interruptNumber, const RegisterSet& in, Regist
     RegisterSet registers = in;
     runtime().machine.interrupts.invoke(static_cast<std::uint8_t>(interruptNumber), registers);
     out = registers;
+    // The mouse driver answers from the pointer; of another handler nothing is known.
+    const platform::WakeOn wakes =
+        interruptNumber == machine::MouseDriver::kVector ? platform::WakeOn::Pointer : platform::WakeOn::Everything;
     platform::notePoll(platform::PollKind::Interrupt, pack(in) * 257 + static_cast<std::uint64_t>(interruptNumber),
-                       pack(out));
+                       pack(out), wakes);
 }

@@ -8,7 +8,7 @@ std::string ReadKey(Where where) {
     platform::enterOperation(where);
     machine::Keyboard& keyboard = runtime().machine.keyboard;
     if (keyboard.empty()) {
-        platform::notePoll(platform::PollKind::ReadKey, 0, 0);
+        platform::notePoll(platform::PollKind::ReadKey, 0, 0, platform::WakeOn::Key);
         return {};
     }
     machine::Key key = keyboard.take();
@@ -22,7 +22,7 @@ void WaitForKey(Where where) {
     platform::Runtime& r = runtime();
     // A due tick ends the wait even where its handler must wait to run.
     while (r.machine.keyboard.empty() && !platform::minuteTickDue(r)) {
-        platform::waitForNextEvent();
+        platform::waitForNextEvent(platform::WakeOn::Key);
         platform::checkBreakAndQuit(where);
     }
     platform::noteActivity();

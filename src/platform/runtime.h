@@ -42,6 +42,27 @@ enum class PollKind : std::uint64_t {
     PortRead,
 };
 
+// What can change the answer of a poll. A loop that sleeps wakes only for
+// what can change the answer of one of its polls (the polls made since the
+// last change), for the minute event, for Ctrl+Break and for the end of the
+// program, and at least once a second.
+enum class WakeOn : unsigned {
+    Nothing = 0,
+    Key = 1,          // a key typed
+    Pointer = 2,      // the mouse moved or a button went up or down
+    Tick = 4,         // every tick of the clock
+    Second = 8,       // the tick at which the second of the time of day changes
+    PortChange = 16,  // a device event that changes what a port reads
+    Transfer = 32,    // any device event, a DMA transfer moving on among them
+    Everything = 63,
+};
+constexpr WakeOn operator|(WakeOn a, WakeOn b) {
+    return static_cast<WakeOn>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool wakesOn(WakeOn set, WakeOn reason) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(reason)) != 0;
+}
+
 struct RuntimeOptions {
     // Host path of the bundled command interpreter.
     std::filesystem::path bundledInterpreter;
@@ -76,9 +97,12 @@ public:
     bool inMinuteHandler = false;
     int minuteHeld = 0;  // > 0 inside RunCommand, InputText and PlayTune
 
-    // Idle detection (see PollKind).
+    // Idle detection (see PollKind and WakeOn).
     std::uint64_t activity = 0;
     static constexpr int kIdlePolls = 64;
+    // What the polls since `wakesActivity` can be changed by.
+    WakeOn pollWakes = WakeOn::Nothing;
+    std::uint64_t wakesActivity = ~0ull;
     struct PollRecord {
         std::uint64_t result = ~0ull;
         std::uint64_t activity = ~0ull;
@@ -97,24 +121,31 @@ void installRuntime(Runtime* runtime);
 void enterOperation(Where where);
 // A change the shell could see: breaks the idle detection of polls.
 void noteActivity();
-// A poll returned `result`; sleeps when nothing has moved since the same
-// poll (kind and inputs) returned the same result.
-void notePoll(PollKind kind, std::uint64_t inputs, std::uint64_t result);
-// The earliest of: next clock tick, next device event, next minute tick.
-machine::Nanoseconds nextEventTime();
+// A poll returned `result`, which only what `wakes` names can change;
+// sleeps when nothing has moved since the same poll (kind and inputs)
+// returned the same result.
+void notePoll(PollKind kind, std::uint64_t inputs, std::uint64_t result, WakeOn wakes);
 // Raises "*Break*" for a Ctrl+Break and ends the program when the window
 // was closed or the script ran out.
 void checkBreakAndQuit(Where where);
-// Sleeps until input or the next event; input is delivered to the machine.
-void waitForNextEvent(host::InputDelivery delivery = host::InputDelivery::Deliver);
+// Sleeps until what `wakes` names happens, the minute event is due,
+// Ctrl+Break is pressed or the program is to end, at most a second; device
+// events run on time meanwhile. Input is delivered to the machine.
+void waitForNextEvent(WakeOn wakes, host::InputDelivery delivery = host::InputDelivery::Deliver);
 // Waits until machine time `deadline`, input kept for later (PlayTune, a
 // sound playing).
 void waitUntil(machine::Nanoseconds deadline, host::InputDelivery delivery);
 
 // Seconds since midnight at machine time `t`, unquantised.
 double timeOfDaySeconds(machine::Nanoseconds t);
+// The BIOS tick counter at machine time `t`: ticks since midnight.
+std::uint32_t ticksSinceMidnight(machine::Nanoseconds t);
+// The second of the day that a tick count stands for.
+int secondOfDay(std::uint32_t ticks);
 // Machine time of the first clock tick after `t`.
 machine::Nanoseconds nextTickTime(machine::Nanoseconds t);
+// Machine time of the first clock tick after `t` at which secondOfDay changes.
+machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);

@@ -118,8 +118,9 @@ void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
         changed = std::any_of(row, row + span, [fill](std::uint8_t p) { return p != fill; });
     }
     if (!changed) return;
-    std::uint8_t* writable = vga.pixelsForWriting().data();
+    std::uint8_t* writable = vga.writablePixels();
     for (int y = top; y <= bottom; ++y) std::memset(writable + static_cast<std::size_t>(y) * vga.width() + left, fill, span);
+    vga.markWritten({left, top, right - left + 1, bottom - top + 1});
     platform::noteActivity();
 }
 
@@ -140,13 +141,14 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     // the fill colour, painted pixels stop the walk themselves; otherwise a
     // visited mask does. Works on the frame's bytes directly: a desktop
     // repaint fills the whole screen.
-    std::uint8_t* const frame = vga.pixelsForWriting().data();
+    std::uint8_t* const frame = vga.writablePixels();
     const auto fill = static_cast<std::uint8_t>(colour), stop = static_cast<std::uint8_t>(border);
     const std::size_t frameSize = static_cast<std::size_t>(width) * height;
     // Nothing of the fill colour on the screen and no other border: every
     // pixel is reachable, as when a cleared screen takes the desktop colour.
     if (fill == stop && !std::memchr(frame, fill, frameSize)) {
         std::memset(frame, fill, frameSize);
+        vga.markWritten({0, 0, width, height});
         platform::noteActivity();
         return;
     }
@@ -154,6 +156,8 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     std::uint8_t* const visited = mask.empty() ? nullptr : mask.data();
     auto open = [frame, visited, stop](int i) { return frame[i] != stop && !(visited && visited[i]); };
     std::vector<int> seeds{y * width + x};
+    // The rows and columns painted, for the display's record of changes.
+    int paintedLeft = width, paintedRight = -1, paintedTop = height, paintedBottom = -1;
     while (!seeds.empty()) {
         const int seed = seeds.back();
         seeds.pop_back();
@@ -164,6 +168,11 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
         while (right < rowEnd && open(right + 1)) ++right;
         std::memset(frame + left, fill, static_cast<std::size_t>(right - left + 1));
         if (visited) std::memset(visited + left, 1, static_cast<std::size_t>(right - left + 1));
+        const int row = seed / width;
+        paintedLeft = std::min(paintedLeft, left - rowStart);
+        paintedRight = std::max(paintedRight, right - rowStart);
+        paintedTop = std::min(paintedTop, row);
+        paintedBottom = std::max(paintedBottom, row);
         for (int offset : {-width, width}) {
             const int first = left + offset;
             if (first < 0 || first >= width * height) continue;
@@ -175,5 +184,6 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
             }
         }
     }
+    vga.markWritten({paintedLeft, paintedTop, paintedRight - paintedLeft + 1, paintedBottom - paintedTop + 1});
     platform::noteActivity();
 }

@@ -125,7 +125,7 @@ std::string readTypedLine(const Where& where) {
     for (;;) {
         platform::checkBreakAndQuit(where);
         if (r.machine.keyboard.empty()) {
-            platform::waitForNextEvent();
+            platform::waitForNextEvent(platform::WakeOn::Key);
             continue;
         }
         machine::Key key = r.machine.keyboard.take();

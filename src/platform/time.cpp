@@ -1,34 +1,55 @@
 // The time of day as the BIOS keeps it: a tick counter at 18.2 Hz from
 // midnight, back to 0 when the day is over.
 #include <cmath>
-#include <cstdio>
 
 #include "platform/runtime.h"
 
 namespace {
 
-std::uint32_t ticksSinceMidnight() {
-    double absolute = platform::runtime().host.timeOfDayAtStart() +
-                      static_cast<double>(platform::runtime().machine.now()) * 1e-9;
-    auto ticks = static_cast<std::uint64_t>(std::floor(absolute * machine::kTicksPerSecond));
-    return static_cast<std::uint32_t>(ticks % machine::kTicksPerDay);
+std::uint32_t ticksSinceMidnight() { return platform::ticksSinceMidnight(platform::runtime().machine.now()); }
+
+// The loops that wait on the clock ask for the same value many times over
+// between two of its changes: each is worked out once.
+
+// "HH:MM:SS".
+std::string clockText(int seconds) {
+    static int lastSeconds = -1;
+    static std::string lastText;
+    if (seconds != lastSeconds) {
+        const int fields[3] = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+        lastText = "00:00:00";
+        for (std::size_t i = 0; i < 3; ++i) {
+            lastText[3 * i] = static_cast<char>('0' + fields[i] / 10);
+            lastText[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
+        }
+        lastSeconds = seconds;
+    }
+    return lastText;
+}
+
+// Seconds to the hundredth, as the BIOS counter gives them.
+float secondsAtTick(std::uint32_t ticks) {
+    static std::uint32_t lastTicks = ~0u;
+    static float lastSeconds = 0;
+    if (ticks != lastTicks) {
+        lastSeconds = static_cast<float>(std::round(ticks / machine::kTicksPerSecond * 100.0) / 100.0);
+        lastTicks = ticks;
+    }
+    return lastSeconds;
 }
 
 }  // namespace
 
 std::string TimeOfDay(Where where) {
     platform::enterOperation(where);
-    std::uint32_t ticks = ticksSinceMidnight();
-    auto seconds = static_cast<int>(std::floor(ticks / machine::kTicksPerSecond));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
-    platform::notePoll(platform::PollKind::TimeOfDay, 0, static_cast<std::uint64_t>(seconds));
-    return text;
+    const int seconds = platform::secondOfDay(ticksSinceMidnight());
+    platform::notePoll(platform::PollKind::TimeOfDay, 0, static_cast<std::uint64_t>(seconds), platform::WakeOn::Second);
+    return clockText(seconds);
 }
 
 float SecondsSinceMidnight(Where where) {
     platform::enterOperation(where);
-    std::uint32_t ticks = ticksSinceMidnight();
-    platform::notePoll(platform::PollKind::SecondsSinceMidnight, 0, ticks);
-    return static_cast<float>(std::round(ticks / machine::kTicksPerSecond * 100.0) / 100.0);
+    const std::uint32_t ticks = ticksSinceMidnight();
+    platform::notePoll(platform::PollKind::SecondsSinceMidnight, 0, ticks, platform::WakeOn::Tick);
+    return secondsAtTick(ticks);
 }

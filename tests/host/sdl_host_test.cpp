@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/sdl/sdl_audio.h"
 #include "machine/machine.h"
 
 namespace {
@@ -329,6 +330,36 @@ TEST_F(SdlHostTest, ChangedPictureReachesTheWindow) {
     EXPECT_EQ(shownAt(0, 0), kBlack);
 }
 
+TEST_F(SdlHostTest, OnlyWhatChangedIsSentAgain) {
+    machine.vga.setMode(machine::VideoMode::Graphics640x480);
+    std::fill(machine.vga.pixelsForWriting().begin(), machine.vga.pixelsForWriting().end(), 1);
+    pumpAfterPause(InputDelivery::Deliver);
+    ASSERT_EQ(shownAt(10, 10), 0x0000AAu);
+
+    // Marks put straight into the window's pixels stay until the picture
+    // under them changes: a frame without changes is not sent, and a change
+    // elsewhere sends only itself.
+    auto mark = [&](int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        const SDL_Rect block{toWindow(x), toWindow(y), toWindow(1), toWindow(1)};
+        SDL_FillRect(surface, &block, SDL_MapRGB(surface->format, 0xFF, 0x00, 0xFF));
+    };
+    mark(10, 10);
+    mark(600, 400);
+    pumpAfterPause(InputDelivery::Deliver);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(10, 10), 0xFF00FFu) << "an unchanged frame was sent";
+    machine.vga.setPixel(300, 200, 4);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(300, 200), 0xAA0000u);
+    EXPECT_EQ(shownAt(10, 10), 0xFF00FFu) << "more than the change was sent";
+    machine.vga.setPixel(600, 400, 1);  // its own colour: nothing changes
+    machine.vga.setPixel(10, 10, 2);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(shownAt(10, 10), 0x00AA00u);
+    EXPECT_EQ(shownAt(600, 400), 0xFF00FFu);
+}
+
 TEST(SdlHostSound, WithoutADeviceNothingFails) {
     useOffscreenDisplay();
     const char* before = std::getenv("SDL_AUDIODRIVER");
@@ -347,6 +378,36 @@ TEST(SdlHostSound, WithoutADeviceNothingFails) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     } else {
         unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+TEST(SdlHostSound, TheDeviceRestsWhenQuietAndWakesForTheNextSound) {
+    useOffscreenDisplay();
+    {
+        host::SdlAudio audio;
+        ASSERT_TRUE(audio.deviceOpen());
+        const std::vector<std::int16_t> tenth(2 * machine::kAudioRateHz / 10, 1000);
+        audio.play(0, 0, tenth);
+        // Still sounding: no rest, however late.
+        audio.rest(10 * kNanosecondsPerSecond);
+        EXPECT_TRUE(audio.deviceOpen());
+        const auto giveUp = std::chrono::steady_clock::now() + 3s;
+        while (audio.busy() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(audio.busy());
+        // Quiet from now on: it rests a second later.
+        audio.rest(20 * kNanosecondsPerSecond);
+        EXPECT_TRUE(audio.deviceOpen());
+        audio.rest(20 * kNanosecondsPerSecond + kNanosecondsPerSecond / 2);
+        EXPECT_TRUE(audio.deviceOpen());
+        audio.rest(21 * kNanosecondsPerSecond);
+        EXPECT_FALSE(audio.deviceOpen());
+        // The next sound opens it again and plays.
+        audio.play(21 * kNanosecondsPerSecond, 21 * kNanosecondsPerSecond, tenth);
+        EXPECT_TRUE(audio.deviceOpen());
+        EXPECT_TRUE(audio.busy());
+        const auto again = std::chrono::steady_clock::now() + 3s;
+        while (audio.busy() && std::chrono::steady_clock::now() < again) std::this_thread::sleep_for(5ms);
+        EXPECT_FALSE(audio.busy());
     }
 }
 

@@ -203,6 +203,21 @@ TEST_F(PlaybackTest, TheSoundHasTheLengthOfItsBlocks) {
     EXPECT_EQ(FreeFileNumber(), 1) << "the file is closed";
 }
 
+TEST_F(PlaybackTest, TheWaitForABlockWakesForTheClockAndTheBlocksEndOnly) {
+    // The card takes a piece every hundredth of a second; the loop that
+    // waits for the block's end polls the status and the clock, so it wakes
+    // at the ticks of the clock (18.2 a second) and at the end of a block.
+    ASSERT_TRUE(play(test::waveFile({}, test::sineSamples(440, 11025, 2.0))));
+    const auto statusReads = std::count_if(log.accesses.begin(), log.accesses.end(),
+                                           [](const Access& a) { return a.direction == 'R' && a.port == 0x08; });
+    const double seconds = 22050 * 91e-6;
+    const double wakes = seconds * 19 + 4;
+    EXPECT_LE(statusReads, static_cast<long>(wakes * (platform::Runtime::kIdlePolls + 2)));
+    // All of it still plays, on time.
+    EXPECT_NEAR(static_cast<double>(host.audio.size() / 2) / 44100.0, seconds, 0.01);
+    EXPECT_NEAR(static_cast<double>(host.audioStarts.back() - host.audioStarts.front()) * 1e-9, seconds, 0.03);
+}
+
 TEST_F(PlaybackTest, ChannelOneAndChannelFiveProgramming) {
     const std::string file = test::waveFile({}, std::string(100, '\x80'));
     struct Case {

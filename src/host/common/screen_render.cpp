@@ -1,5 +1,7 @@
 #include "host/common/screen_render.h"
 
+#include "host/common/pointer_shape.h"
+
 namespace host {
 
 namespace {
@@ -77,17 +79,15 @@ void drawPointer(RgbImage& image, const machine::PointerView& pointer) {
     } else if (image.height == 400) {
         tipY = pointer.y * 400 / 480;
     }
-    const PointerShape& shape = *pointer.shape;
-    constexpr Rgb kEdge{0x00, 0x00, 0x00};
-    constexpr Rgb kBody{0xFF, 0xFF, 0xFF};
-    for (int row = 0; row < PointerShape::kHeight; ++row) {
+    const machine::PointerShape& shape = *pointer.shape;
+    for (int row = 0; row < machine::PointerShape::kHeight; ++row) {
         int y = tipY + row;
         if (y < 0 || y >= image.height) continue;
         for (int column = 0; column < PointerShape::kWidth; ++column) {
             int x = tipX + column;
             const PointerDot dot = shape.dot(column, row);
             if (x < 0 || x >= image.width || dot == PointerDot::Clear) continue;
-            putPixel(image, x, y, dot == PointerDot::Edge ? kEdge : kBody);
+            putPixel(image, x, y, dot == PointerDot::Edge ? kPointerEdge : kPointerBody);
         }
     }
 }

@@ -15,16 +15,27 @@ constexpr std::uint64_t kLeadFrames = machine::kAudioRateHz / 20;
 // About 23 ms a callback: few wake-ups, and well inside the lead.
 constexpr Uint16 kDeviceBufferFrames = 1024;
 
+// The device rests this long after the last of its sound has left the mixer.
+constexpr machine::Nanoseconds kQuietBeforeRest = machine::kNanosecondsPerSecond;
+
 }  // namespace
 
-SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames) {
-    MutedStandardError muted(quiet);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames), quiet_(quiet) {
+    bool started = false;
+    {
+        MutedStandardError muted(quiet_);
+        started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    if (!started) {
         if (!quiet) std::fprintf(stderr, "tessarin: no sound: %s\n", SDL_GetError());
         return;
     }
     subsystemStarted_ = true;
+    // Without a device at the start there is none to come back to.
+    unavailable_ = !openDevice();
+}
 
+bool SdlAudio::openDevice() {
     SDL_AudioSpec wanted{};
     wanted.freq = machine::kAudioRateHz;
     wanted.format = AUDIO_S16SYS;
@@ -33,14 +44,33 @@ SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames) {
     wanted.callback = &SdlAudio::fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
+    MutedStandardError muted(quiet_);
     // No changes allowed: SDL converts to whatever the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        if (!quiet) std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
-        return;
+        if (!reported_ && !quiet_) std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
+        reported_ = true;
+        return false;
     }
     bufferFrames_ = obtained.samples;
+    quietSince_.reset();
     SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SdlAudio::rest(machine::Nanoseconds now) {
+    if (device_ == 0) return;
+    SDL_LockAudioDevice(device_);
+    const bool quiet = mixer_.idle();
+    SDL_UnlockAudioDevice(device_);
+    if (!quiet) {
+        quietSince_.reset();
+        return;
+    }
+    if (!quietSince_) quietSince_ = now;
+    if (now - *quietSince_ < kQuietBeforeRest) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
 }
 
 SdlAudio::~SdlAudio() {
@@ -49,7 +79,7 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames) {
-    if (device_ == 0) return;
+    if (device_ == 0 && (!subsystemStarted_ || unavailable_ || !openDevice())) return;
     SDL_LockAudioDevice(device_);
     mixer_.place(at, now, stereoFrames);
     SDL_UnlockAudioDevice(device_);

@@ -1,9 +1,12 @@
 #pragma once
 // The host's sound device: 44100 Hz stereo 16-bit, fed from a mixer in its
-// own thread. Without a device everything here does nothing.
+// own thread. Without a device everything here does nothing. A device with
+// nothing to play is closed after a while, so that its thread does not wake
+// an idle program, and opened again for the next sound.
 #include <SDL_audio.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "host/common/audio_mixer.h"
@@ -21,7 +24,8 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    bool hasDevice() const { return device_ != 0; }
+    // The device is open now (it rests while there is nothing to play).
+    bool deviceOpen() const { return device_ != 0; }
 
     // Safe against the device's thread; `now` is the machine time of the call.
     void play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames);
@@ -29,14 +33,23 @@ public:
     bool busy();
     // Real time the device's own buffer takes to play out.
     std::uint32_t bufferMilliseconds() const;
+    // Closes the device once it has had nothing to play for a second; `now`
+    // is the machine time of the call.
+    void rest(machine::Nanoseconds now);
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int byteCount);
+    // Opens the default device; says so the first time it cannot.
+    bool openDevice();
 
     AudioMixer mixer_;
+    const bool quiet_;
     SDL_AudioDeviceID device_ = 0;
     int bufferFrames_ = 0;
     bool subsystemStarted_ = false;
+    bool unavailable_ = false;
+    bool reported_ = false;
+    std::optional<machine::Nanoseconds> quietSince_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -15,8 +16,10 @@
 #include "host/common/screen_render.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/screenshot_key.h"
+#include "host/common/pointer_shape.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_pointer_cursor.h"
 
 namespace host {
 
@@ -30,6 +33,11 @@ constexpr int kDecorationHeight = 64;
 
 constexpr Nanoseconds kFrameInterval = machine::kNanosecondsPerSecond / 60;
 constexpr Nanoseconds kEventPumpInterval = 2'000'000;
+// A sleep that input cannot end looks at the window's events when it wakes
+// anyway and this long has passed since they were last looked at; it wakes
+// for them only after the longer time.
+constexpr Nanoseconds kSleepingPumpInterval = 50'000'000;
+constexpr Nanoseconds kLongestUnpumped = 100'000'000;
 // A wait wakes at least this often, so that nothing it waits on can be
 // missed for long.
 constexpr Nanoseconds kLongestSleep = machine::kNanosecondsPerSecond;
@@ -123,13 +131,9 @@ void SdlHost::attach(machine::HostFront& front) {
                                windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
     setWindowIcon(window_);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) throw std::runtime_error(sdlFailure("cannot draw into the window"));
-    // Every mode fills the same 4:3 area, as a monitor stretches it; SDL
-    // letterboxes the rest and maps mouse events into this area.
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    chooseScaling();
+    presenter_ = std::make_unique<SdlPresenter>(window_, options_.presentation);
+    if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
+    cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
@@ -139,24 +143,12 @@ void SdlHost::attach(machine::HostFront& front) {
 
 void SdlHost::close() {
     audio_.reset();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    cursor_.reset();
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
-}
-
-void SdlHost::chooseScaling() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    // Whole multiples only while at least one fits; a smaller window shrinks
-    // the picture rather than cutting it off.
-    const bool fits = width >= kScreenWidth && height >= kScreenHeight;
-    SDL_RenderSetIntegerScale(renderer_, fits ? SDL_TRUE : SDL_FALSE);
-    frameStale_ = true;
 }
 
 void SdlHost::toggleFullscreen() {
@@ -167,42 +159,53 @@ void SdlHost::toggleFullscreen() {
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    chooseScaling();
+    presenter_->windowChanged();
 }
 
 void SdlHost::pump(InputDelivery delivery) {
     if (!window_) return;
     const Nanoseconds t = now();
-    if (eventPumped_ && t - lastEventPump_ < kEventPumpInterval) return;
+    // Until the next wait that input can end, the loop is one that sleeps
+    // regardless of input: its events can wait as long as in its sleeps.
+    const Nanoseconds interval = sleeping_ ? kSleepingPumpInterval : kEventPumpInterval;
+    if (eventPumped_ && t - lastEventPump_ < interval) return;
     handleEvents(delivery);
     presentIfDue(t);
 }
 
 void SdlHost::handleEvents(InputDelivery delivery) {
+    SDL_PumpEvents();
+    takeEvents(delivery);
+    if (audio_) audio_->rest(now());
+}
+
+// Each look at the window system costs it a round of requests: the events
+// it gave are taken without looking again for each.
+void SdlHost::takeEvents(InputDelivery delivery) {
     lastEventPump_ = now();
     eventPumped_ = true;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event, delivery);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, delivery);
     if (delivery == InputDelivery::Deliver) deliverPointer();
 }
 
 void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
     switch (event.type) {
         case SDL_QUIT:
+            quitRequested_ = true;
             front_->requestQuit();
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
+                    quitRequested_ = true;
                     front_->requestQuit();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    chooseScaling();
-                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
-                    frameStale_ = true;
+                    presenter_->windowChanged();
                     break;
                 default:
                     break;
@@ -222,9 +225,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
         case SDL_MOUSEMOTION:
-            pointerX_ = std::clamp(event.motion.x, 0, kScreenWidth - 1);
-            pointerY_ = std::clamp(event.motion.y, 0, kScreenHeight - 1);
-            pointerChanged_ = true;
+            notePointerAt(event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -236,9 +237,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
             } else {
                 buttons_ &= static_cast<std::uint16_t>(~bit);
             }
-            pointerX_ = std::clamp(event.button.x, 0, kScreenWidth - 1);
-            pointerY_ = std::clamp(event.button.y, 0, kScreenHeight - 1);
-            pointerChanged_ = true;
+            notePointerAt(event.button.x, event.button.y);
             break;
         }
         default:
@@ -297,6 +296,16 @@ void SdlHost::saveScreenshot() {
     if (recorder_) recorder_->screenshot(now(), file.filename().string());
 }
 
+void SdlHost::notePointerAt(int windowX, int windowY) {
+    const ScreenPoint at = screenPointAt(presenter_->windowArea(), windowX, windowY);
+    pointerX_ = std::clamp(at.x, 0, kScreenWidth - 1);
+    pointerY_ = std::clamp(at.y, 0, kScreenHeight - 1);
+    pointerWindowX_ = windowX;
+    pointerWindowY_ = windowY;
+    pointerSeen_ = true;
+    pointerChanged_ = true;
+}
+
 void SdlHost::deliverPointer() {
     if (!pointerChanged_) return;
     pointerChanged_ = false;
@@ -310,20 +319,38 @@ void SdlHost::deliverPointer() {
     }
 }
 
-SdlHost::ShownFrame SdlHost::shownFrameOf(const machine::Frame& frame) {
-    ShownFrame shown;
-    shown.generation = frame.generation;
-    shown.mode = frame.mode;
-    shown.pointerShown = frame.pointer.visible && frame.mode == machine::VideoMode::Graphics640x480;
-    if (shown.pointerShown) {
-        shown.pointerX = frame.pointer.x;
-        shown.pointerY = frame.pointer.y;
+// The window system draws the arrow while the window's pointer is over the
+// picture at the place the driver has it; elsewhere (in a bar, outside the
+// window during a drag, while input is held back) and where no cursor can
+// be made, the host draws it at the driver's place, cut off at the
+// picture's edge.
+SdlHost::PointerShowing SdlHost::pointerShowing(const machine::Frame& frame) const {
+    PointerShowing showing;
+    const machine::PointerView& mouse = frame.pointer;
+    if (!mouse.visible || frame.mode != machine::VideoMode::Graphics640x480) return showing;
+    if (pointerSeen_ && cursor_->available()) {
+        const PictureArea area = presenter_->windowArea();
+        const ScreenPoint at = screenPointAt(area, pointerWindowX_, pointerWindowY_);
+        const bool over = pointerWindowX_ >= area.left && pointerWindowY_ >= area.top && at.x < kScreenWidth &&
+                          at.y < kScreenHeight;
+        if (over && at == ScreenPoint{mouse.x, mouse.y}) {
+            showing.cursor = true;
+            showing.cursorDotSize = std::max(1, static_cast<int>(area.scale + 0.5));
+            showing.cursorWidth = std::min(kPointerWidth * showing.cursorDotSize, area.left + area.width - pointerWindowX_);
+            showing.cursorHeight =
+                std::min(kPointerHeight * showing.cursorDotSize, area.top + area.height - pointerWindowY_);
+            return showing;
+        }
     }
-    return shown;
+    showing.drawn = {true, mouse.x, mouse.y};
+    return showing;
 }
 
 bool SdlHost::framePending() const {
-    return window_ && (frameStale_ || shownFrameOf(front_->frame()) != shown_);
+    if (!window_) return false;
+    const machine::Frame frame = front_->frame();
+    const PointerShowing showing = pointerShowing(frame);
+    return showing != shownPointer_ || presenter_->pending(frame, showing.drawn);
 }
 
 void SdlHost::presentIfDue(Nanoseconds t) {
@@ -333,41 +360,13 @@ void SdlHost::presentIfDue(Nanoseconds t) {
 }
 
 void SdlHost::present(Nanoseconds t) {
-    const machine::Frame machineFrame = front_->frame();
-    const ShownFrame frame = shownFrameOf(machineFrame);
-    // A frame that differs only in the pointer reuses the rendered picture.
-    if (!pictureRendered_ || frame.generation != shown_.generation || frame.mode != shown_.mode) {
-        picture_ = renderScreen(machineFrame);
-        pictureRendered_ = true;
-    }
-    RgbImage image = picture_;
-    if (frame.pointerShown) drawPointer(image, machineFrame.pointer);
-
-    if (!texture_ || textureWidth_ != image.width || textureHeight_ != image.height) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, image.width,
-                                     image.height);
-        textureWidth_ = image.width;
-        textureHeight_ = image.height;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (texture_ && SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < image.height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-            const std::uint8_t* rgb = &image.rgb[static_cast<std::size_t>(y) * image.width * 3];
-            for (int x = 0; x < image.width; ++x, rgb += 3)
-                row[x] = (Uint32{rgb[0]} << 16) | (Uint32{rgb[1]} << 8) | Uint32{rgb[2]};
-        }
-        SDL_UnlockTexture(texture_);
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-
-    shown_ = frame;
-    frameStale_ = false;
+    const machine::Frame frame = front_->frame();
+    PointerShowing showing = pointerShowing(frame);
+    if (showing.cursor && !cursor_->show(showing.cursorDotSize, showing.cursorWidth, showing.cursorHeight))
+        showing = pointerShowing(frame);  // no cursor can be made: the host draws it from now on
+    if (!showing.cursor) cursor_->hide();
+    if (presenter_->present(frame, showing.drawn)) front_->frameShown();
+    shownPointer_ = showing;
     lastPresent_ = t;
     presented_ = true;
 }
@@ -378,14 +377,16 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (deadline > t) std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(deadline - t, kLongestSleep)));
         return;
     }
+    sleeping_ = false;
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
     const std::uint64_t inputBefore = front_->inputGeneration();
     auto inputArrived = [&] { return front_->inputGeneration() != inputBefore; };
 
+    // The queue's own wait looks at the window's events first, so the loop
+    // looks at them only when one has come: a wait that times out costs
+    // the window system no more than that one look.
     for (;;) {
-        handleEvents(delivery);
-        if (inputArrived()) return;
         const Nanoseconds t = now();
         presentIfDue(t);
         if (t >= deadline) return;
@@ -402,7 +403,31 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         }
         const int timeoutMs = static_cast<int>(sleep / 1'000'000);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs)) handleEvent(event, delivery);
+        if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
+        handleEvent(event, delivery);
+        takeEvents(delivery);
+        if (inputArrived()) return;
+    }
+}
+
+void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
+    if (!window_) {
+        waitUntil(deadline, delivery);
+        return;
+    }
+    sleeping_ = true;
+    const bool quitBefore = quitRequested_;
+    for (;;) {
+        const Nanoseconds t = now();
+        if (t - lastEventPump_ >= kSleepingPumpInterval) {
+            handleEvents(delivery);
+            if (quitRequested_ && !quitBefore) return;
+        }
+        presentIfDue(t);
+        if (t >= deadline) return;
+        Nanoseconds wake = std::min(deadline, lastEventPump_ + kLongestUnpumped);
+        if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
+        if (wake > t) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - t));
     }
 }
 

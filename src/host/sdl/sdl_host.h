@@ -11,18 +11,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/common/screen_render.h"
 #include "host/host.h"
+#include "host/sdl/sdl_presenter.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace host {
 
 class SdlAudio;
 class InputRecorder;
+class SdlPointerCursor;
 
 struct SdlHostOptions {
     // Start in desktop fullscreen; Alt+Enter leaves it for the window.
@@ -37,6 +36,9 @@ struct SdlHostOptions {
     std::optional<double> timeOfDayAtStart;
     // Where the user's input is written as a script; none when empty.
     std::string recordFile;
+    // Say on standard error how the picture reaches the window.
+    bool verbose = false;
+    PresentationChoice presentation = PresentationChoice::Automatic;
 };
 
 // There is no display to open a window on (no X11 or Wayland display;
@@ -59,13 +61,17 @@ public:
     // Monotonic time since the host was made.
     Nanoseconds now() override;
     double timeOfDayAtStart() const override { return timeOfDayAtStart_; }
-    // Looks at the window's events at most every 2 ms; presents a changed
+    // Looks at the window's events at most every 2 ms (every 50 ms after a
+    // sleep that input could not end, until the next wait); presents a changed
     // picture at most 60 times a second.
     void pump(InputDelivery delivery) override;
     // Blocks on the event queue until input reaches the machine (or the
     // window is closed) or the deadline passes, presenting due frames on
     // the way. Under Discard only the deadline and a close end it.
     void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
+    // Sleeps to the deadline, presenting due frames on the way and looking
+    // at the window's events every few hundredths of a second.
+    void sleepUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     bool showsWindow() const override { return true; }
     // Lets queued sound finish (at most 2 s), then closes sound and window.
@@ -73,10 +79,15 @@ public:
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
+    // Whether the window system draws the pointer now (else the host does,
+    // or it is hidden).
+    bool pointerIsSystemCursor() const { return shownPointer_.cursor; }
 
 private:
-    // Handles every queued event, then hands the pointer to the driver.
+    // Looks at the window system once and handles every event it gave,
+    // then hands the pointer to the driver; takeEvents without the look.
     void handleEvents(InputDelivery delivery);
+    void takeEvents(InputDelivery delivery);
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
     void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
     void deliverPointer();
@@ -84,8 +95,9 @@ private:
     void pressKey(machine::Key key);
     void pressCtrlBreak();
     void saveScreenshot();
+    // Follows the window's pointer position, in window coordinates.
+    void notePointerAt(int windowX, int windowY);
     void toggleFullscreen();
-    void chooseScaling();
     // Shows the picture if it changed and the frame rate allows it now.
     void presentIfDue(Nanoseconds t);
     void present(Nanoseconds t);
@@ -98,10 +110,8 @@ private:
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<SdlPointerCursor> cursor_;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
@@ -109,30 +119,36 @@ private:
 
     Nanoseconds lastEventPump_ = 0;
     bool eventPumped_ = false;
+    // The last wait was one that input could not end.
+    bool sleeping_ = false;
+    // The user closed the window: a sleep ends at once.
+    bool quitRequested_ = false;
 
-    // What the window shows, to notice a change.
-    struct ShownFrame {
-        std::uint64_t generation = 0;
-        machine::VideoMode mode = machine::VideoMode::Text80x25;
-        bool pointerShown = false;
-        int pointerX = 0;
-        int pointerY = 0;
-        bool operator==(const ShownFrame&) const = default;
+    // How the pointer is shown: by the window system as a cursor cut to
+    // the picture, drawn by the host, or not at all.
+    struct PointerShowing {
+        bool cursor = false;
+        int cursorDotSize = 0;
+        int cursorWidth = 0;
+        int cursorHeight = 0;
+        DrawnPointer drawn{};
+        bool operator==(const PointerShowing&) const = default;
     };
-    static ShownFrame shownFrameOf(const machine::Frame& frame);
+    PointerShowing pointerShowing(const machine::Frame& frame) const;
     // The window does not show the machine's picture as it is now.
     bool framePending() const;
 
-    ShownFrame shown_{};
-    bool frameStale_ = true;  // the window lost its picture (exposed, resized)
-    RgbImage picture_;        // the machine's screen as last shown, without the pointer
-    bool pictureRendered_ = false;
+    PointerShowing shownPointer_{};
     Nanoseconds lastPresent_ = 0;
     bool presented_ = false;
 
-    // The mouse as the window last saw it, handed over at the next delivery.
+    // The mouse as the window last saw it, handed over at the next delivery:
+    // in screen pixels, and where it is in the window.
     int pointerX_ = 0;
     int pointerY_ = 0;
+    int pointerWindowX_ = 0;
+    int pointerWindowY_ = 0;
+    bool pointerSeen_ = false;
     std::uint16_t buttons_ = 0;
     bool pointerChanged_ = false;
     // The text input right after a Ctrl or Alt key that gave a key is dropped.
