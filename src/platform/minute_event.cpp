@@ -48,10 +48,6 @@ bool minuteTickDue(Runtime& r) {
     return r.minuteDue;
 }
 
-machine::Nanoseconds nextMinuteTickTime(const Runtime& r) {
-    return r.minuteHandler && handlerMayRun(r) ? r.minuteNextDue : machine::kNever;
-}
-
 MinuteHold::MinuteHold(Runtime& r) : runtime_(r) { ++runtime_.minuteHeld; }
 
 MinuteHold::~MinuteHold() { --runtime_.minuteHeld; }

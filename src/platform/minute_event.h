@@ -15,8 +15,6 @@ void runDueMinuteHandler(Runtime& r);
 // Whether a tick has fallen due whose handler has not run yet, whether or
 // not it may run now.
 bool minuteTickDue(Runtime& r);
-// Machine time of the next tick, or kNever while the handler may not run.
-machine::Nanoseconds nextMinuteTickTime(const Runtime& r);
 
 // While one lives the handler does not run (RunCommand, InputText,
 // PlayTune, the failure report); a tick due meanwhile waits for its end.
