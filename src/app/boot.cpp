@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,18 +170,6 @@ std::string parseCommandLine(int argc, char** argv, CommandLine& line, bool& exi
     return {};
 }
 
-std::optional<std::string> readScriptText(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 int BootMachine(int argc, char** argv, int (*runShell)()) {
@@ -207,15 +193,17 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
 
     std::unique_ptr<host::Host> theHost;
+    host::HeadlessHost* headlessHost = nullptr;
     if (line.headless) {
         host::HeadlessOptions options;
         options.clockStartSeconds = line.clockSeconds;
         options.audioOut = line.audioOut;
         options.finalScreenshot = line.finalScreenshot;
         if (!line.script.empty()) {
-            auto text = readScriptText(line.script);
+            std::string readError;
+            auto text = host::readScriptFile(line.script, readError);
             if (!text) {
-                std::cerr << "tessarin: cannot read the script " << line.script << "\n";
+                std::cerr << "tessarin: " << readError << "\n";
                 return 2;
             }
             std::string scriptError;
@@ -226,7 +214,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             }
             options.script = std::move(*script);
         }
-        theHost = std::make_unique<host::HeadlessHost>(std::move(options));
+        auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
+        headlessHost = headless.get();
+        theHost = std::move(headless);
     } else {
         host::SdlHostOptions options;
         options.fullscreen = line.fullscreen;
@@ -265,14 +255,21 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         }
     }
 
+    // An output that cannot be made ends the run before it starts (the
+    // port log says why itself).
     std::unique_ptr<host::PortLogFile> portLog;
     if (!line.portLog.empty()) {
         portLog = std::make_unique<host::PortLogFile>(line.portLog);
+        if (!portLog->isOpen()) return 2;
         machine.io.attachLog(portLog.get());
     }
     std::unique_ptr<platform::TextCaptureFile> textOut;
     if (!line.textOut.empty()) {
         textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
+        if (!textOut->isOpen()) {
+            std::cerr << "tessarin: cannot write the text output " << line.textOut << "\n";
+            return 2;
+        }
         runtime.textCapture = textOut.get();
     }
 
@@ -295,5 +292,11 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
     runtime.files->closeAll();
     theHost->programEnding(status);
+    // Each output that could not be written was reported as it failed; the
+    // run as a whole failed then.
+    bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
+    if (portLog) outputsWritten = portLog->close() && outputsWritten;
+    if (textOut) outputsWritten = textOut->close() && outputsWritten;
+    if (!outputsWritten) status = 2;
     return status;
 }

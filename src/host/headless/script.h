@@ -45,4 +45,9 @@ using Script = std::vector<ScriptAction>;
 // line, e.g. "script line 7: unknown command 'jump'".
 std::optional<Script> parseScript(std::string_view text, std::string& error);
 
+// The text of the script file `path` ('-' is standard input), or nullopt
+// with `error` set: anything but a readable regular file (a folder, a
+// device, a pipe) is refused rather than read as an empty script.
+std::optional<std::string> readScriptFile(const std::string& path, std::string& error);
+
 }  // namespace host
