@@ -177,6 +177,8 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
             break;
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
+        // Under Deliver each press and release goes to the driver as it
+        // comes, so that a click made within one batch of events is a click.
         case SDL_MOUSEMOTION:
             pointerX_ = std::clamp(event.motion.x, 0, kScreenWidth - 1);
             pointerY_ = std::clamp(event.motion.y, 0, kScreenHeight - 1);
@@ -195,6 +197,7 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
             pointerX_ = std::clamp(event.button.x, 0, kScreenWidth - 1);
             pointerY_ = std::clamp(event.button.y, 0, kScreenHeight - 1);
             pointerChanged_ = true;
+            if (delivery == InputDelivery::Deliver) deliverPointer();
             break;
         }
         default:
