@@ -11,6 +11,7 @@
 
 #include "app/escaped_failure.h"
 #include "dos/program_folder.h"
+#include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
@@ -54,8 +55,9 @@ constexpr const char* kUsage =
     "  key names: one character, esc, enter, backspace, tab, space, f1-f12,\n"
     "  up, down, left, right, ctrl-break\n"
     "\n"
-    "Exit status: 0 normal end, 1 after a fatal failure, 2 bad command line or script;\n"
-    "the stored game's (or DOSBox's) once it took the shell's place.\n";
+    "Exit status: 0 normal end, 1 after a fatal failure, 2 bad command line or script\n"
+    "or an output file that could not be written, 128 + N after signal N (SIGINT,\n"
+    "SIGTERM, SIGHUP); the stored game's (or DOSBox's) once it took the shell's place.\n";
 
 struct CommandLine {
     std::vector<std::pair<char, fs::path>> drives;
@@ -298,5 +300,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     if (portLog) outputsWritten = portLog->close() && outputsWritten;
     if (textOut) outputsWritten = textOut->close() && outputsWritten;
     if (!outputsWritten) status = 2;
+    // Ended by a signal as by a closed window: the signal's own status.
+    if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
     return status;
 }

@@ -253,6 +253,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     }
     screen.write(output);
     screen.finish();
+    // Nothing of a command asked to end outlives the shell.
+    if (terminated) child.endGroup();
 
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);

@@ -1,6 +1,7 @@
 // The headless host: the virtual clock and the script's timing, the audio
 // capture, screenshots read back pixel by pixel, and byte-identical reruns.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -257,6 +258,26 @@ TEST_F(HeadlessHostTest, AnAudioCaptureThatCannotBeMadeStopsTheStart) {
     options.script = *host::parseScript("", error);
     host = std::make_unique<host::HeadlessHost>(std::move(options));
     EXPECT_THROW(host->attach(machine), std::runtime_error);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run as a closed window would, also
+// while a program runs in front of the shell.
+TEST_F(HeadlessHostTest, ASignalThatEndsProgramsRequestsQuit) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        machine.clearQuitRequest();
+        start("wait 100\n");
+        host->pump(InputDelivery::Discard);
+        EXPECT_FALSE(machine.quitRequested());
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_EQ(host::endSignal(), signal);
+        host->pump(InputDelivery::Discard);
+        EXPECT_TRUE(machine.quitRequested()) << signal;
+    }
+    host.reset();
+    // The handlers that were there before are back.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(HeadlessHostTest, ScreenshotsShowTheScreenAndThePointerWhenAsked) {

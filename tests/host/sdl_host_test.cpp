@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -253,6 +254,13 @@ TEST_F(SdlHostTest, ClosingTheWindowRequestsQuit) {
     machine.clearQuitRequest();
     pushQuit();
     pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.quitRequested());
+
+    // A signal that ends programs is taken as the same request.
+    machine.clearQuitRequest();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(host::endSignal(), SIGTERM);
+    host.waitUntil(host.now() + kNanosecondsPerSecond, InputDelivery::Discard);
     EXPECT_TRUE(machine.quitRequested());
 }
 

@@ -62,6 +62,7 @@ void HeadlessHost::attach(machine::HostFront& front) {
 void HeadlessHost::pump(InputDelivery delivery) {
     // While a program runs in front of the shell the clock stands still, so
     // virtual time does not depend on how long the program takes for real.
+    noticeEndSignal();
     if (delivery == InputDelivery::Discard) return;
     writeFinishedAudio();
     now_ = addSaturating(now_, kPumpCost);
@@ -69,6 +70,7 @@ void HeadlessHost::pump(InputDelivery delivery) {
 }
 
 void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
+    noticeEndSignal();
     writeFinishedAudio();
     if (delivery == InputDelivery::Deliver && !scriptEnded_ && nextDue_ <= deadline) {
         now_ = std::max(now_, nextDue_);
@@ -87,6 +89,10 @@ void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         return;
     }
     now_ = std::max(now_, deadline);
+}
+
+void HeadlessHost::noticeEndSignal() {
+    if (endSignal() != 0 && front_) front_->requestQuit();
 }
 
 // An action due in the past (it fell in a Discard stretch) runs now, late,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/common/audio_mixer.h"
+#include "host/common/end_signals.h"
 #include "host/common/wave_io.h"
 #include "host/headless/script.h"
 #include "host/host.h"
@@ -46,6 +47,8 @@ public:
     bool outputFailed() const { return outputFailed_; }
 
 private:
+    // A signal that ends the program ends the run, as a closed window would.
+    void noticeEndSignal();
     void runDueActions();
     void takeWaits();
     void perform(const ScriptAction& action);
@@ -59,6 +62,7 @@ private:
     std::filesystem::path outputPath(const std::string& file) const;
 
     HeadlessOptions options_;
+    EndSignals endSignals_;
     machine::HostFront* front_ = nullptr;
     Nanoseconds now_ = 0;
 

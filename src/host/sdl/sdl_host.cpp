@@ -68,6 +68,8 @@ void SdlHost::attach(machine::HostFront& front) {
     // An idle shell is no reason to keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The end signals are this host's (EndSignals), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(sdlFailure("cannot start the display"));
     videoStarted_ = true;
 
@@ -139,6 +141,7 @@ void SdlHost::handleEvents(InputDelivery delivery) {
     eventPumped_ = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event, delivery);
+    if (endSignal() != 0) front_->requestQuit();
     if (delivery == InputDelivery::Deliver) deliverPointer();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+#include "host/common/end_signals.h"
 #include "host/common/screen_render.h"
 #include "host/host.h"
 
@@ -67,6 +68,8 @@ private:
     void close();
 
     SdlHostOptions options_;
+    // Caught from the start: they end the program as a closed window does.
+    EndSignals endSignals_;
     std::chrono::steady_clock::time_point start_;
     double timeOfDayAtStart_ = 0;
     machine::HostFront* front_ = nullptr;
