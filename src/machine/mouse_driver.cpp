@@ -31,6 +31,7 @@ void MouseDriver::movePointer(int x, int y) {
 
 void MouseDriver::setButtons(std::uint16_t buttons) {
     if (buttons == buttons_) return;
+    if (buttons & ~buttons_) ++pressCount_;
     buttons_ = buttons;
     ++generation_;
     if (pending_.size() == kMostPendingChanges) pending_.back() = {buttons, x_, y_, 0};

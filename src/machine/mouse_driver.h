@@ -50,6 +50,8 @@ public:
     // never sets another).
     const PointerShape& pointerShape() const { return kArrowPointer; }
     std::uint64_t generation() const { return generation_; }
+    // Presses of either button so far.
+    std::uint64_t pressCount() const { return pressCount_; }
 
     void handleInterrupt(RegisterSet& registers);
 
@@ -72,6 +74,7 @@ private:
     // The driver starts as after a reset: pointer hidden once.
     int hideCount_ = 1;
     std::uint64_t generation_ = 0;
+    std::uint64_t pressCount_ = 0;
 };
 
 }  // namespace machine

@@ -175,11 +175,13 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 }
 
 // Ends the shell with one line at the text cursor and on standard error:
-// the program that was to take its place cannot run.
+// the program that was to take its place cannot run. A window keeps the
+// line on its screen for a while.
 [[noreturn]] void endWithMessage(const std::string& message, int exitStatus = 1) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
     std::cerr << "tessarin: " << message << std::endl;
+    platform::holdLastMessage();
     throw ProgramEnd{exitStatus};
 }
 

@@ -11,5 +11,6 @@ void EndProgram(Where where) {
 void EndProgramAfterFailure(const std::string& message, Where where) {
     (void)where;
     std::fprintf(stderr, "tessarin: %s\n", message.c_str());
+    platform::holdLastMessage();
     throw ProgramEnd{1};
 }

@@ -118,6 +118,11 @@ double timeOfDaySeconds(machine::Nanoseconds t);
 // Machine time of the first clock tick after `t`.
 machine::Nanoseconds nextTickTime(machine::Nanoseconds t);
 
+// In a window, keeps the screen as it is (a message written just before
+// the program ends) until a key, a click, a closed window or five seconds,
+// so that the user learns why the shell ended. Headless it returns at once.
+void holdLastMessage();
+
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);
 

@@ -47,7 +47,8 @@ public:
     // the way. Under Discard only the deadline and a close end it.
     void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
-    bool showsWindow() const override { return true; }
+    // Until the window closes at the end of the program.
+    bool showsWindow() const override { return window_ != nullptr; }
     // Lets queued sound finish (at most 2 s), then closes sound and window.
     void programEnding(int exitStatus) override;
 
