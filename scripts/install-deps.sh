@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
-xvfb xauth sox time nasm dosbox"
+xvfb xauth sox time nasm dosbox clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
