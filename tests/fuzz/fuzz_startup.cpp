@@ -15,6 +15,7 @@
 
 #include "app/boot.h"
 #include "fuzz_platform.h"
+#include "host/common/wave_io.h"
 #include "startup/dispatcher.h"
 #include "support/fixture_drive.h"
 
@@ -29,13 +30,14 @@ constexpr const char* kFiles[] = {
 };
 constexpr std::string_view kSeparator = "\n====\n";
 
+// The link last: its command cannot run, which ends the shell.
 constexpr const char* kScript =
     "wait 6\n"
-    "click 50 35\nwait 1\n"          // the first link
     "key esc\nwait 0.5\nkey 2\nwait 0.2\n"
-    "click 385 205\nwait 1\n"        // the shutdown dialog, left with Cancel
+    "click 385 205\nwait 1\n"            // the shutdown dialog, left with Cancel
     "move 50 465\ndown\nup\nwait 0.5\n"  // the start menu
-    "key x\nwait 1\nquit\n";
+    "key x\nwait 0.5\n"
+    "click 50 35\nwait 1\nquit\n";       // the first link
 
 }  // namespace
 
@@ -58,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FixtureDrive fixture;
     fixture.links[1] = test::linkFile("Tool", "C:\\TESSARIN", "pc dat1.cfg /s:60");
     fixture.writeTo(drive);
+    // A short start and quit sound, for the card.
+    const std::string sound = host::encodeWave({1, 11025, 8}, std::string(2205, '\x90'));
+    for (const char* name : {"dat1.cfg", "dat2.cfg"}) std::ofstream(drive / "TESSARIN" / name, std::ios::binary) << sound;
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (const char* name : kFiles) {
