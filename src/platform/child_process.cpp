@@ -135,7 +135,7 @@ bool ChildProcess::readOutput(std::string& output, int timeoutMilliseconds) {
 }
 
 void ChildProcess::terminate() {
-    if (pid_ <= 0 || terminating_) return;
+    if (pid_ <= 0 || ended_ || terminating_) return;
     terminating_ = true;
     terminatedAt_ = std::chrono::steady_clock::now();
     kill(-pid_, SIGTERM);
