@@ -2,12 +2,15 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`; `make test` gives each 10.
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 # DESTDIR (empty by default) puts the installation below another root, as
 # packagers do.
 
-.PHONY: all deps run install test test-asan test-tsan bench clean
+.PHONY: all deps run install test test-asan test-tsan test-fuzz fuzz fuzz-build bench clean
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -24,10 +27,12 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
-# thread under ThreadSanitizer.
+# thread under ThreadSanitizer, then each fuzz target over its corpus and
+# for 10 seconds more.
 test: deps
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
+	$(MAKE) --no-print-directory test-fuzz
 
 test-asan: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF
@@ -40,6 +45,17 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sdl_host_tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets of tests/fuzz/, built with clang.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSARIN_FUZZ=ON -DTESSARIN_TESTS=OFF -DTESSARIN_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+test-fuzz: fuzz-build
+	sh scripts/run-fuzz.sh $(FUZZ_BUILD) 10
+
+fuzz: fuzz-build
+	sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: all
 	@sh scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)
@@ -47,4 +63,4 @@ bench: all
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

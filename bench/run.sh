@@ -44,6 +44,28 @@ echo
 echo "== Sound card: pauses between blocks and CPU while a 10 s sound plays; memory of a 1 s and a 50 MB sound"
 "$build/bench/sound_bench"
 
+if command -v sox >/dev/null 2>&1 && [ -x /usr/bin/time ]; then
+    echo
+    echo "== Peak memory of long sounds: the speaker player writing its capture, and a headless"
+    echo "   run capturing the start sound played through the card (--audio-out)"
+    printf '[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n[sound]\r\n2\r\n[end sound]\r\n' \
+        > "$tmp/card.ini"
+    for seconds in 10 600; do
+        sox -n -r 11025 -c 1 -b 8 -e unsigned-integer -t wav "$tmp/long.wav" synth "$seconds" sine 440
+        TESSARIN_SPEAKER_OUT="$tmp/speaker.wav" /usr/bin/time -f "%M" -o "$tmp/peak" \
+            "$build/tools/speaker_player/pc" "$tmp/long.wav"
+        echo "speaker player, ${seconds} s sound: $(cat "$tmp/peak") KB"
+        rm -rf "$tmp/capture-drive"
+        cp -r "$build/demo-drive" "$tmp/capture-drive"
+        cp "$tmp/card.ini" "$tmp/capture-drive/TESSARIN/tessarin.ini"
+        cp "$tmp/long.wav" "$tmp/capture-drive/TESSARIN/dat1.cfg"
+        printf 'wait %s\n' $((seconds + 10)) > "$tmp/long-script.txt"
+        /usr/bin/time -f "%M" -o "$tmp/peak" "$bin" --headless --drive "C=$tmp/capture-drive" \
+            --script "$tmp/long-script.txt" --audio-out "$tmp/capture.wav"
+        echo "headless capture, ${seconds} s sound: $(cat "$tmp/peak") KB (target: the same for both lengths)"
+    done
+fi
+
 echo
 echo "== SDL window under Xvfb: the desktop idle, and with the left button held on a link"
 if command -v xvfb-run >/dev/null 2>&1; then

@@ -6,7 +6,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
-xvfb xauth sox nasm dosbox desktop-file-utils groff-base"
+xvfb xauth sox time nasm dosbox desktop-file-utils groff-base clang libclang-rt-14-dev"
 [ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
 
 missing=""

@@ -2,11 +2,9 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/command_line.h"
@@ -14,6 +12,7 @@
 #include "app/escaped_failure.h"
 #include "app/program_files.h"
 #include "dos/program_folder.h"
+#include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
@@ -35,18 +34,6 @@ using app::Task;
 fs::path executableFolder() {
     fs::path folder = dos::programFolder();
     return folder.empty() ? fs::current_path() : folder;
-}
-
-std::optional<std::string> readScriptText(const std::string& path) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -74,14 +61,16 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
 
     std::unique_ptr<host::Host> theHost;
+    host::HeadlessHost* headlessHost = nullptr;
     if (line.headless) {
         host::HeadlessOptions options;
         options.audioOut = line.audioOut;
         options.finalScreenshot = line.finalScreenshot;
         if (!line.script.empty()) {
-            auto text = readScriptText(line.script);
+            std::string readError;
+            auto text = host::readScriptFile(line.script, readError);
             if (!text) {
-                std::cerr << "tessarin: cannot read the script " << line.script << "\n";
+                std::cerr << "tessarin: " << readError << "\n";
                 return 2;
             }
             std::string scriptError;
@@ -97,7 +86,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         // The command line's clock wins over the script's.
         if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
         if (!line.record.empty()) std::cerr << "tessarin: --record is kept only for a window\n";
-        theHost = std::make_unique<host::HeadlessHost>(std::move(options));
+        auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
+        headlessHost = headless.get();
+        theHost = std::move(headless);
     } else {
         host::SdlHostOptions options;
         options.fullscreen = line.fullscreen;
@@ -144,14 +135,21 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         }
     }
 
+    // An output that cannot be made ends the run before it starts (the
+    // port log says why itself).
     std::unique_ptr<host::PortLogFile> portLog;
     if (!line.portLog.empty()) {
         portLog = std::make_unique<host::PortLogFile>(line.portLog);
+        if (!portLog->isOpen()) return 2;
         machine.io.attachLog(portLog.get());
     }
     std::unique_ptr<platform::TextCaptureFile> textOut;
     if (!line.textOut.empty()) {
         textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
+        if (!textOut->isOpen()) {
+            std::cerr << "tessarin: cannot write the text output " << line.textOut << "\n";
+            return 2;
+        }
         runtime.textCapture = textOut.get();
     }
 
@@ -174,5 +172,13 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     }
     runtime.files->closeAll();
     theHost->programEnding(status);
+    // Each output that could not be written was reported as it failed; the
+    // run as a whole failed then.
+    bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
+    if (portLog) outputsWritten = portLog->close() && outputsWritten;
+    if (textOut) outputsWritten = textOut->close() && outputsWritten;
+    if (!outputsWritten) status = 2;
+    // Ended by a signal as by a closed window: the signal's own status.
+    if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
     return status;
 }

@@ -58,8 +58,9 @@ const char* const kUsage =
     "\n"
     "In the window: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+Pause Ctrl+Break.\n"
     "Exit status: 0 normal end, 1 after a fatal failure (or problems found by\n"
-    "--check-drive), 2 bad command line or script; the stored game's (or DOSBox's)\n"
-    "once it took the shell's place. See tessarin(1).\n";
+    "--check-drive), 2 bad command line or script or an output file that could not\n"
+    "be written, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP); the stored game's\n"
+    "(or DOSBox's) once it took the shell's place. See tessarin(1).\n";
 
 namespace {
 

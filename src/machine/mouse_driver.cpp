@@ -30,17 +30,21 @@ void MouseDriver::movePointer(int x, int y) {
 }
 
 void MouseDriver::setButtons(std::uint16_t buttons) {
-    if (buttons != buttons_) {
-        buttons_ = buttons;
-        ++generation_;
-    }
+    if (buttons == buttons_) return;
+    if (buttons & ~buttons_) ++pressCount_;
+    buttons_ = buttons;
+    ++generation_;
+    if (pending_.size() == kMostPendingChanges) pending_.back() = {buttons, x_, y_, 0};
+    else pending_.push_back({buttons, x_, y_, 0});
 }
 
 void MouseDriver::handleInterrupt(RegisterSet& r) {
     switch (r.ax) {
         case Reset:
             // AX = FFFFh: driver installed; BX = number of buttons.
+            // What happened before the reset is no news to the program.
             hideCount_ = 1;
+            pending_.clear();
             r.ax = 0xFFFF;
             r.bx = 2;
             ++generation_;
@@ -54,9 +58,17 @@ void MouseDriver::handleInterrupt(RegisterSet& r) {
             ++generation_;
             break;
         case PositionAndButtons:
-            r.bx = buttons_;
-            r.cx = static_cast<std::uint16_t>(x_);
-            r.dx = static_cast<std::uint16_t>(y_);
+            if (pending_.empty()) {
+                r.bx = buttons_;
+                r.cx = static_cast<std::uint16_t>(x_);
+                r.dx = static_cast<std::uint16_t>(y_);
+            } else {
+                ButtonChange& change = pending_.front();
+                r.bx = change.buttons;
+                r.cx = static_cast<std::uint16_t>(change.x);
+                r.dx = static_cast<std::uint16_t>(change.y);
+                if (++change.reads == kReadsPerChange) pending_.pop_front();
+            }
             break;
         default:
             break;

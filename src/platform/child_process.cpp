@@ -93,6 +93,7 @@ bool ChildProcess::reapIfEnded() {
 }
 
 bool ChildProcess::readOutput(std::string& output, int timeoutMilliseconds) {
+    killAfterGrace();
     // Reaped first: once the child has ended, everything it wrote is in the
     // pipe, so an empty pipe then means its output is complete.
     bool ended = reapIfEnded();
@@ -122,7 +123,28 @@ bool ChildProcess::readOutput(std::string& output, int timeoutMilliseconds) {
 }
 
 void ChildProcess::terminate() {
-    if (pid_ > 0 && !ended_) kill(-pid_, SIGTERM);
+    if (pid_ <= 0 || ended_ || terminating_) return;
+    terminating_ = true;
+    terminatedAt_ = std::chrono::steady_clock::now();
+    kill(-pid_, SIGTERM);
+}
+
+void ChildProcess::killAfterGrace() {
+    if (!terminating_ || killed_ || std::chrono::steady_clock::now() - terminatedAt_ < kTerminationGrace) return;
+    killed_ = true;
+    kill(-pid_, SIGKILL);
+}
+
+void ChildProcess::endGroup() {
+    if (!terminating_) return;
+    // The group lives on in what the child started (a program its
+    // interpreter ran) after the child itself has gone. Killed members
+    // linger until whoever adopted them reaps them, which is not waited
+    // for beyond a second grace.
+    while (kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() - terminatedAt_ < 2 * kTerminationGrace) {
+        killAfterGrace();
+        poll(nullptr, 0, 10);
+    }
 }
 
 void ChildProcess::closePipe() {

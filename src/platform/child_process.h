@@ -3,6 +3,7 @@
 // and error into one pipe that the shell reads. Internal to platform/.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,16 +36,27 @@ public:
     // grandchild that keeps the pipe open does not hold the shell.
     bool readOutput(std::string& output, int timeoutMilliseconds);
 
-    // Asks the child and what it started to end (SIGTERM to its group).
+    // Asks the child and what it started to end (SIGTERM to its group);
+    // what is still there after kTerminationGrace is killed (SIGKILL).
     void terminate();
+    // After terminate(), once the child has ended: waits until nothing of
+    // its group is left, killing what remains after the grace.
+    void endGroup();
+
+    static constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 private:
     void closePipe();
     bool reapIfEnded();
+    // Kills the group once the grace after terminate() has run out.
+    void killAfterGrace();
 
     pid_t pid_ = -1;
     int outputFd_ = -1;
     bool ended_ = false;
+    bool terminating_ = false;
+    bool killed_ = false;
+    std::chrono::steady_clock::time_point terminatedAt_{};
 };
 
 // The environment of this process as a map.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/common/end_signals.h"
 #include "platform/host_programs.h"
 
 namespace platform {
@@ -120,28 +121,46 @@ DosProgramRun refused(DosProgramResult result, std::string message) {
     return run;
 }
 
-// While DOSBox runs, the signals that would end it (Ctrl+C in a terminal,
-// the shell's SIGTERM to a command it gives up on) end DOSBox only: the side
-// that waits lives on to remove the private folder, as system() ignores
-// SIGINT and SIGQUIT while its command runs. DOSBox itself starts with every
-// signal at its default.
-class SignalsIgnored {
+// While DOSBox runs, the signals that end a program (Ctrl+C in a terminal,
+// SIGTERM, a closed terminal) are passed on to DOSBox, and the side that
+// waits lives on to remove the private folder once DOSBox has ended: the
+// same signals end a shell or an interpreter the same way whatever it waits
+// for, and DOSBox's status then tells of the signal. The signal is noted
+// as one that ends the program (host::endSignal). SIGQUIT is ignored
+// meanwhile, as system() does. DOSBox itself starts with every signal at
+// its default.
+class SignalsPassedOn {
 public:
-    SignalsIgnored() {
+    explicit SignalsPassedOn(pid_t emulator) {
+        target = emulator;
+        struct sigaction passOn {};
+        passOn.sa_handler = passSignalOn;
+        sigemptyset(&passOn.sa_mask);
+        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &passOn, &saved_[i]);
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &ignore, &saved_[i]);
+        sigaction(SIGQUIT, &ignore, &savedQuit_);
     }
-    ~SignalsIgnored() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+    ~SignalsPassedOn() {
+        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &saved_[i], nullptr);
+        sigaction(SIGQUIT, &savedQuit_, nullptr);
+        target = 0;
     }
-    SignalsIgnored(const SignalsIgnored&) = delete;
-    SignalsIgnored& operator=(const SignalsIgnored&) = delete;
+    SignalsPassedOn(const SignalsPassedOn&) = delete;
+    SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
 
 private:
-    static constexpr std::array<int, 4> kSignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 4> saved_{};
+    static constexpr std::array<int, 3> kPassed = host::EndSignals::kSignals;
+    static inline volatile std::sig_atomic_t target = 0;
+
+    static void passSignalOn(int signal) {
+        host::noteEndSignal(signal);
+        if (target > 0) kill(static_cast<pid_t>(target), signal);
+    }
+
+    std::array<struct sigaction, kPassed.size()> saved_{};
+    struct sigaction savedQuit_ {};
 };
 
 // Starts DOSBox with its output in `log` and waits for it; the errno of a
@@ -171,13 +190,24 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
 
     const ExecVectors exec(arguments, environment);
 
-    SignalsIgnored ignored;
+    // The signals are held back from the start until they can be passed on,
+    // so that none slips in between.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int signal : host::EndSignals::kSignals) sigaddset(&endSignals, signal);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &endSignals, &before);
     pid_t pid = -1;
     int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, exec.argv(), exec.envp());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(logFd);
-    if (error != 0) return error;
+    if (error != 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return error;
+    }
+    SignalsPassedOn passedOn(pid);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 
     int waitStatus = 0;
     while (waitpid(pid, &waitStatus, 0) < 0) {

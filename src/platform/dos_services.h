@@ -90,7 +90,9 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
 [[noreturn]] void EndProgram(Where where = Where::current());
 // Ends the program in the same way after a failure that the shell has shown
 // on its own screen: the message also goes to standard error as one line
-// ("tessarin: " and the message), and the exit status is 1.
+// ("tessarin: " and the message), and the exit status is 1. In a window the
+// screen stays until a key, a click or five seconds, for the message to be
+// read.
 [[noreturn]] void EndProgramAfterFailure(const std::string& message, Where where = Where::current());
 // The same for a failure that concerns a file: the line on standard error
 // also names the file's DOS path and host path.

@@ -32,7 +32,17 @@ const char* FailureMessage(Failure failure);
 
 // Where the shell called the operation that failed, from the caller's
 // source location: the name of the shell's function.
+#if defined(__cpp_lib_source_location)
 using Where = std::source_location;
+#else
+// Clang before 15 cannot build std::source_location from GCC's library
+// (the fuzz build); its builtins give the same, the bare function name.
+struct Where {
+    static constexpr Where current(const char* function = __builtin_FUNCTION()) noexcept { return Where{function}; }
+    constexpr const char* function_name() const noexcept { return function_; }
+    const char* function_ = "";
+};
+#endif
 
 struct FatalFailure : std::exception {
     FatalFailure(Failure raised, std::string caller) : failure(raised), where(std::move(caller)) {}

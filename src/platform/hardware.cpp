@@ -34,8 +34,11 @@ void InvokeInterrupt(std::int16_t interruptNumber, const RegisterSet& in, Regist
     runtime().machine.interrupts.invoke(static_cast<std::uint8_t>(interruptNumber), registers);
     out = registers;
     // The mouse driver answers from the pointer; of another handler nothing is known.
-    const platform::WakeOn wakes =
-        interruptNumber == machine::MouseDriver::kVector ? platform::WakeOn::Pointer : platform::WakeOn::Everything;
+    const bool mouse = interruptNumber == machine::MouseDriver::kVector;
+    const platform::WakeOn wakes = mouse ? platform::WakeOn::Pointer : platform::WakeOn::Everything;
+    // A held change of the buttons moves on with every read, though each
+    // answer looks the same: such reads are no idle polling.
+    if (mouse && runtime().machine.mouse.changesPending()) platform::noteActivity();
     platform::notePoll(platform::PollKind::Interrupt, pack(in) * 257 + static_cast<std::uint64_t>(interruptNumber),
                        pack(out), wakes);
 }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -134,28 +133,32 @@ private:
     std::size_t expected_ = 0;
 };
 
-// The frames of the speaker player's WAV (16-bit stereo at the machine's
-// audio rate); nothing for a file in any other form.
-std::vector<std::int16_t> capturedFrames(const std::filesystem::path& captureFile) {
-    std::optional<host::WaveSound> sound = host::readWaveFile(captureFile);
-    const host::WaveFormat expected = host::kMachineAudioFormat;
-    if (!sound || sound->format.channels != expected.channels || sound->format.rateHz != expected.rateHz ||
-        sound->format.bitsPerSample != expected.bitsPerSample)
-        return {};
-    return sound->samples16();
-}
-
-// Mixes what the speaker player left in the capture file into the machine's
+// Mixes what the speaker player left in the capture file (16-bit stereo at
+// the machine's audio rate; anything else is ignored) into the machine's
 // audio and lets the machine's time run over it, as if the sound had played
-// while the command ran.
+// while the command ran. A second at a time, so that a long sound never
+// lies in memory whole.
 void playCapturedSound(Runtime& r, const std::string& captureFile) {
-    std::vector<std::int16_t> frames = capturedFrames(captureFile);
+    constexpr std::size_t kPieceFrames = machine::kAudioRateHz;
+    host::WaveFileReader reader(captureFile);
+    const host::WaveFormat& format = reader.format();
+    const host::WaveFormat expected = host::kMachineAudioFormat;
+    const bool usable = reader.isOpen() && format.channels == expected.channels && format.rateHz == expected.rateHz &&
+                        format.bitsPerSample == expected.bitsPerSample;
+    // Pieces placed on whole frames from the first one on follow each other
+    // without a gap.
+    const std::uint64_t firstFrame = machine::frameAt(r.machine.now());
+    std::uint64_t played = 0;
+    std::string bytes;
+    std::vector<std::int16_t> frames;
+    while (usable && !r.machine.quitRequested() && reader.readFrames(kPieceFrames, bytes)) {
+        host::samplesFromLittleEndian(bytes, frames);
+        if (r.machine.audio) r.machine.audio->play(machine::nanosecondsOfFrames(firstFrame + played), frames);
+        played += frames.size() / 2;
+        platform::waitUntil(machine::nanosecondsOfFrames(firstFrame + played), host::InputDelivery::Discard);
+    }
     std::error_code ignored;
     std::filesystem::remove(captureFile, ignored);
-    if (frames.empty()) return;
-    machine::Nanoseconds at = r.machine.now();
-    if (r.machine.audio) r.machine.audio->play(at, frames);
-    platform::waitUntil(at + machine::nanosecondsOfFrames(frames.size() / 2), host::InputDelivery::Discard);
 }
 
 // The command interpreter: COMSPEC when it names a host program; the bundled
@@ -173,11 +176,13 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 }
 
 // Ends the shell with one line at the text cursor and on standard error:
-// the program that was to take its place cannot run.
+// the program that was to take its place cannot run. A window keeps the
+// line on its screen for a while.
 [[noreturn]] void endWithMessage(const std::string& message, int exitStatus = 1) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
     std::cerr << "tessarin: " << message << std::endl;
+    platform::holdLastMessage();
     throw ProgramEnd{exitStatus};
 }
 
@@ -239,6 +244,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     }
     screen.write(output);
     screen.finish();
+    // Nothing of a command asked to end outlives the shell.
+    if (terminated) child.endGroup();
 
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);

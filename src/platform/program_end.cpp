@@ -12,6 +12,7 @@ void EndProgram(Where where) {
 void EndProgramAfterFailure(const std::string& message, Where where) {
     (void)where;
     std::fprintf(stderr, "tessarin: %s\n", message.c_str());
+    platform::holdLastMessage();
     throw ProgramEnd{1};
 }
 

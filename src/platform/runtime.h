@@ -147,6 +147,11 @@ machine::Nanoseconds nextTickTime(machine::Nanoseconds t);
 // Machine time of the first clock tick after `t` at which secondOfDay changes.
 machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 
+// In a window, keeps the screen as it is (a message written just before
+// the program ends) until a key, a click, a closed window or five seconds,
+// so that the user learns why the shell ended. Headless it returns at once.
+void holdLastMessage();
+
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);
 

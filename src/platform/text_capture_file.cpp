@@ -1,10 +1,12 @@
 #include "platform/text_capture_file.h"
 
+#include <iostream>
+
 #include "dos/cp437.h"
 
 namespace platform {
 
-TextCaptureFile::TextCaptureFile(const std::string& path) : out_(path, std::ios::binary) {}
+TextCaptureFile::TextCaptureFile(const std::string& path) : path_(path), out_(path, std::ios::binary) {}
 
 void TextCaptureFile::character(std::uint8_t c) {
     char32_t u = c >= 0x20 && c < 0x7F ? c : dos::kCp437ToUnicode[c];
@@ -23,6 +25,14 @@ void TextCaptureFile::character(std::uint8_t c) {
 void TextCaptureFile::lineEnd() {
     out_.put('\n');
     out_.flush();
+}
+
+bool TextCaptureFile::close() {
+    if (!out_.is_open()) return false;
+    out_.close();
+    if (!out_.fail()) return true;
+    std::cerr << "tessarin: cannot write the text output " << path_ << "\n";
+    return false;
 }
 
 }  // namespace platform

@@ -11,10 +11,14 @@ class TextCaptureFile : public TextCapture {
 public:
     explicit TextCaptureFile(const std::string& path);
     bool isOpen() const { return out_.is_open(); }
+    // Writes what is pending and closes the file; false when anything could
+    // not be written (then reported on standard error).
+    bool close();
     void character(std::uint8_t c) override;
     void lineEnd() override;
 
 private:
+    std::string path_;
     std::ofstream out_;
 };
 

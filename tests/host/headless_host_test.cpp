@@ -1,7 +1,9 @@
 // The headless host: the virtual clock and the script's timing, the audio
 // capture, screenshots read back pixel by pixel, and byte-identical reruns.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -218,6 +220,64 @@ TEST_F(HeadlessHostTest, AudioCaptureCoversTheWholeRun) {
     host->programEnding(0);
     std::vector<std::uint8_t> wav = readBytes(options.audioOut);
     EXPECT_EQ(wav.size(), 44u + 3 * 44100 * 4);
+}
+
+// Memory stays flat however long a run plays: what the sources can no
+// longer add to is in the file while the run goes on.
+TEST_F(HeadlessHostTest, AudioCaptureIsWrittenAsMachineTimePasses) {
+    host::HeadlessOptions options;
+    options.audioOut = (folder / "sound.wav").string();
+    start("", options);
+    const std::int16_t early[] = {1000, -1000};
+    const std::int16_t late[] = {2000, -2000};
+    host->play(kSecond / 2, early);
+    host->waitUntil(10 * kSecond, InputDelivery::Discard);
+    host->pump(InputDelivery::Discard);
+    host->waitUntil(10 * kSecond, InputDelivery::Discard);
+    EXPECT_GE(readBytes(options.audioOut).size(), 44u + 8 * 44100 * 4);
+    // A source late by less than a second still lands where it belongs.
+    const host::Nanoseconds frame396900 = 9 * kSecond;
+    host->play(frame396900, late);
+    host->programEnding(0);
+
+    std::optional<host::WaveSound> wav = host::readWaveFile(options.audioOut);
+    ASSERT_TRUE(wav);
+    const std::vector<std::int16_t> samples = wav->samples16();
+    ASSERT_EQ(samples.size(), 10u * 44100 * 2);
+    EXPECT_EQ(samples[22050 * 2], 1000);
+    EXPECT_EQ(samples[22050 * 2 + 1], -1000);
+    EXPECT_EQ(samples[396900 * 2], 2000);
+    EXPECT_EQ(samples[396900 * 2 + 1], -2000);
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), 0), static_cast<std::ptrdiff_t>(samples.size()) - 4);
+}
+
+TEST_F(HeadlessHostTest, AnAudioCaptureThatCannotBeMadeStopsTheStart) {
+    host::HeadlessOptions options;
+    options.audioOut = (folder / "missing" / "sound.wav").string();
+    std::string error;
+    options.script = *host::parseScript("", error);
+    host = std::make_unique<host::HeadlessHost>(std::move(options));
+    EXPECT_THROW(host->attach(machine), std::runtime_error);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the run as a closed window would, also
+// while a program runs in front of the shell.
+TEST_F(HeadlessHostTest, ASignalThatEndsProgramsRequestsQuit) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        machine.clearQuitRequest();
+        start("wait 100\n");
+        host->pump(InputDelivery::Discard);
+        EXPECT_FALSE(machine.quitRequested());
+        ASSERT_EQ(raise(signal), 0);
+        EXPECT_EQ(host::endSignal(), signal);
+        host->pump(InputDelivery::Discard);
+        EXPECT_TRUE(machine.quitRequested()) << signal;
+    }
+    host.reset();
+    // The handlers that were there before are back.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(HeadlessHostTest, ScreenshotsShowTheScreenAndThePointerWhenAsked) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,6 +189,40 @@ TEST_F(SdlHostTest, MouseReachesTheDriverClamped) {
     EXPECT_EQ(machine.mouse.y(), 0);
 }
 
+// A press and its release that arrive in one batch of events are both
+// reported to a program reading the driver, each where it was made.
+TEST_F(SdlHostTest, AQuickClickReachesTheDriverAsAPressAndARelease) {
+    // The statuses the driver reports to the next reads, each once.
+    auto reported = [this] {
+        std::vector<std::vector<int>> statuses;
+        for (int i = 0; i < 10 * machine::MouseDriver::kReadsPerChange; ++i) {
+            machine::RegisterSet r;
+            r.ax = 3;
+            machine.interrupts.invoke(machine::MouseDriver::kVector, r);
+            std::vector<int> status{r.bx, r.cx, r.dx};
+            if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
+        }
+        return statuses;
+    };
+    reported();
+    pushMotion(40, 440);
+    pushButton(SDL_BUTTON_LEFT, true, 40, 440);
+    pushButton(SDL_BUTTON_LEFT, false, 40, 440);
+    pushButton(SDL_BUTTON_RIGHT, true, 200, 100);
+    pushButton(SDL_BUTTON_RIGHT, false, 200, 100);
+    pushMotion(300, 300);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(reported(), (std::vector<std::vector<int>>{{1, 40, 440}, {0, 40, 440}, {2, 200, 100}, {0, 200, 100},
+                                                         {0, 300, 300}}));
+
+    // The same when the events come while the host waits for input.
+    pushButton(SDL_BUTTON_LEFT, true, 10, 20);
+    pushButton(SDL_BUTTON_LEFT, false, 10, 20);
+    host.waitUntil(host.now() + kNanosecondsPerSecond, InputDelivery::Deliver);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(reported(), (std::vector<std::vector<int>>{{1, 10, 20}, {0, 10, 20}}));
+}
+
 TEST_F(SdlHostTest, LetterboxedWindowMapsOntoTheScreen) {
     // Wider than 4:3: the picture is centred with bars at the sides.
     SDL_SetWindowSize(window, 800, 480);
@@ -220,6 +255,13 @@ TEST_F(SdlHostTest, ClosingTheWindowRequestsQuit) {
     machine.clearQuitRequest();
     pushQuit();
     pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_TRUE(machine.quitRequested());
+
+    // A signal that ends programs is taken as the same request.
+    machine.clearQuitRequest();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(host::endSignal(), SIGTERM);
+    host.waitUntil(host.now() + kNanosecondsPerSecond, InputDelivery::Discard);
     EXPECT_TRUE(machine.quitRequested());
 }
 

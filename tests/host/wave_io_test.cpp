@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/common/wave_io.h"
 #include "support/run_shell.h"
 #include "support/temp_folder.h"
+#include "tools/run_tool.h"
 
 namespace {
 
@@ -26,6 +28,23 @@ std::string chunk(const std::string& id, std::uint32_t size, const std::string& 
     std::string out = id;
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
     return out + body;
+}
+
+// The file read from disk piece by piece, `frames` at a time: its data, or
+// nothing when the reader refuses it.
+std::optional<std::string> readInPieces(const std::string& file, std::size_t frames) {
+    const fs::path folder = test::makeTempFolder("wave");
+    test::writeFileContent(folder / "sound.wav", file);
+    host::WaveFileReader reader(folder / "sound.wav");
+    std::optional<std::string> data;
+    if (reader.isOpen()) {
+        data.emplace();
+        std::string piece;
+        while (reader.readFrames(frames, piece)) *data += piece;
+        EXPECT_EQ(data->size(), reader.frameCount() * static_cast<std::uint64_t>(reader.format().bytesPerFrame()));
+    }
+    fs::remove_all(folder);
+    return data;
 }
 
 TEST(WaveIoTest, FilesHaveTheCanonicalLayout) {
@@ -97,6 +116,7 @@ TEST(WaveIoTest, FilesFromOtherProgramsAreRead) {
         ASSERT_TRUE(sound) << c.name;
         EXPECT_EQ(sound->format.rateHz, 11'025) << c.name;
         EXPECT_EQ(sound->data, c.data) << c.name;
+        EXPECT_EQ(readInPieces(c.file, 3), c.data) << c.name;
     }
 
     // A stereo 16-bit file cut in the middle of a frame keeps its whole frames.
@@ -106,6 +126,7 @@ TEST(WaveIoTest, FilesFromOtherProgramsAreRead) {
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->frameCount(), 1u);
     EXPECT_EQ(sound->samples16().size(), 2u);
+    EXPECT_EQ(readInPieces(cut, 1), std::string(4, '\x01'));
 }
 
 TEST(WaveIoTest, MalformedFilesAreRefused) {
@@ -133,7 +154,15 @@ TEST(WaveIoTest, MalformedFilesAreRefused) {
         {"12-bit samples", changed(34, std::string("\x0C\x00", 2))},
         {"rate beyond any count", changed(24, "\xFF\xFF\xFF\xFF")},
     };
-    for (const Case& c : cases) EXPECT_FALSE(host::decodeWave(c.file)) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(host::decodeWave(c.file)) << c.name;
+        EXPECT_FALSE(readInPieces(c.file, 2)) << c.name;
+    }
+    // Nor is anything but a regular file read.
+    const fs::path folder = test::makeTempFolder("wave");
+    EXPECT_FALSE(host::WaveFileReader(folder).isOpen());
+    EXPECT_FALSE(host::WaveFileReader(folder / "missing.wav").isOpen());
+    fs::remove_all(folder);
 }
 
 TEST(WaveIoTest, AFileWrittenPieceByPieceEqualsOneWrittenWhole) {
@@ -152,6 +181,7 @@ TEST(WaveIoTest, AFileWrittenPieceByPieceEqualsOneWrittenWhole) {
 
     // A file that cannot be made is reported, not silently lost.
     host::WaveFileWriter nowhere(folder / "missing" / "a.wav", host::kMachineAudioFormat);
+    EXPECT_FALSE(nowhere.isOpen());
     nowhere.append(first);
     EXPECT_FALSE(nowhere.close());
     EXPECT_FALSE(host::writeWaveFile(folder / "missing" / "b.wav", host::kMachineAudioFormat, "ab"));

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/common/end_signals.h"
 #include "platform/dos_emulator.h"
 #include "platform/host_programs.h"
 #include "support/saved_variable.h"
@@ -181,16 +182,28 @@ TEST_F(DosEmulatorTest, DosBoxsStatusIsTheRunsAndAFailureSaysWhatDosBoxSaid) {
     EXPECT_FALSE(privateFoldersLeft());
 }
 
-TEST_F(DosEmulatorTest, TheSignalsThatEndDosBoxDoNotEndTheSideThatWaitsForIt) {
-    // As when the shell gives up on a command, or Ctrl+C reaches both.
-    installStandIn(0, "kill -TERM $PPID; kill -INT $PPID; kill -HUP $PPID");
-    platform::DosProgramRun run = platform::runDosProgram(launchOf("hetspel.qsx", "\xC3"));
-    EXPECT_EQ(run.result, platform::DosProgramResult::Ran);
-    EXPECT_FALSE(privateFoldersLeft());
-    // Afterwards the signals are as they were.
-    struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+// As when the shell, or an interpreter, is asked to end while DOSBox runs:
+// DOSBox hears of it and ends, and the side that waits lives on to clean
+// up, the signal noted as the one that ends the program.
+TEST_F(DosEmulatorTest, TheSignalsThatEndAProgramArePassedOnToDosBox) {
+    for (const char* name : {"TERM", "INT", "HUP"}) {
+        SCOPED_TRACE(name);
+        const host::EndSignals caught;
+        struct sigaction before {};
+        sigaction(SIGTERM, nullptr, &before);
+        installStandIn(0, std::string("trap 'echo " + std::string(name) + " > \"$r/passed-on\"; exit 9' ") + name +
+                              "\nkill -" + name + " $PPID\nwhile :; do :; done");
+        platform::DosProgramRun run = platform::runDosProgram(launchOf("hetspel.qsx", "\xC3"));
+        EXPECT_EQ(run.result, platform::DosProgramResult::Ran);
+        EXPECT_EQ(run.exitStatus, 9);
+        EXPECT_EQ(contentOf(record / "passed-on"), std::string(name) + "\n");
+        EXPECT_EQ(host::endSignal(), std::string(name) == "TERM" ? SIGTERM : std::string(name) == "INT" ? SIGINT : SIGHUP);
+        EXPECT_FALSE(privateFoldersLeft());
+        // Afterwards the signals are as they were.
+        struct sigaction now {};
+        sigaction(SIGTERM, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, before.sa_handler);
+    }
 }
 
 TEST_F(DosEmulatorTest, WhatCannotRunIsRefusedWithOneLineAndDosBoxIsNotStarted) {

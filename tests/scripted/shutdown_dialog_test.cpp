@@ -184,6 +184,23 @@ TEST_F(ScriptedShutdown, Layout) {
     EXPECT_EQ(at(203, 78), s.boxFace);
 }
 
+// A press and release that reach the machine together (one batch of window
+// events, one moment of the script) are a click all the same.
+TEST_F(ScriptedShutdown, QuickClicksOnStartAndQuitOpenTheDialog) {
+    std::string quickClicks = kAfterStartUp;
+    for (int i = 0; i < 5; ++i) {
+        quickClicks += "move 50 465\ndown\nup\nwait 0.3\nmove 50 440\ndown\nup\nwait 0.3\n";
+        quickClicks += "screenshot open" + std::to_string(i) + ".png\n";
+        quickClicks += "move 385 205\ndown\nup\nwait 0.3\n";  // Cancel
+        quickClicks += "screenshot closed" + std::to_string(i) + ".png\n";
+    }
+    auto r = run(quickClicks);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(inDialog(shot(r, "open" + std::to_string(i) + ".png"))) << "click " << i;
+        EXPECT_TRUE(onDesktop(shot(r, "closed" + std::to_string(i) + ".png"))) << "click " << i;
+    }
+}
+
 TEST_F(ScriptedShutdown, TheCrossFollowsKeysAndClicks) {
     auto r = run(std::string(kAfterStartUp) +
                  "click 50 465\nwait 0.3\nclick 50 440\nwait 0.3\n"  // Start, then Quit

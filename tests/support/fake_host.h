@@ -28,7 +28,12 @@ public:
         audio.insert(audio.end(), frames.begin(), frames.end());
     }
 
+    bool showsWindow() const override { return windowShown; }
+
     void advance(host::Nanoseconds by) { now_ += by; }
+
+    // Whether the host pretends to show the screen in a window.
+    bool windowShown = false;
 
     int waits = 0;
     // Runs at every wait: a test's stand-in for the user (a release, a key).

@@ -22,7 +22,10 @@ protected:
         // The user lets go of the button at the first wait.
         host.onWait = [this] { machine.mouse.setButtons(0); };
     }
+    // From a reset driver, so that no change made for an earlier case is
+    // still being reported: the pointer moved there, then the buttons.
     void pointer(int x, int y, std::uint16_t buttons) {
+        MouseCommand("Init");
         machine.mouse.movePointer(x, y);
         machine.mouse.setButtons(buttons);
     }

@@ -22,7 +22,12 @@ protected:
         MouseCommand("Show");
         host.onWait = [this] { machine.mouse.setButtons(0); };
     }
+    // From a reset driver, so that no change made for an earlier case is
+    // still being reported: the pointer shown and moved there, then the
+    // buttons.
     void pointer(int x, int y, std::uint16_t buttons) {
+        MouseCommand("Init");
+        MouseCommand("Show");
         machine.mouse.movePointer(x, y);
         machine.mouse.setButtons(buttons);
     }

@@ -31,6 +31,17 @@ protected:
                               {"TESSARIN_CURRENT_DRIVE", "C"}},
                              drive_);
     }
+    // Runs the interpreter with `arguments` after its name, as a caller
+    // that split the command itself would.
+    test::ToolRun runArguments(const std::vector<std::string>& arguments, const std::string& dosDirectory = "\\") {
+        std::vector<std::string> all{kInterpreter};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return test::runTool(all,
+                             {{"TESSARIN_DRIVE_C", drive_.string()},
+                              {"TESSARIN_CWD_C", dosDirectory},
+                              {"TESSARIN_CURRENT_DRIVE", "C"}},
+                             drive_);
+    }
     fs::path at(const std::string& relative) const { return drive_ / relative; }
     void write(const std::string& relative, const std::string& content) {
         test::writeFileContent(at(relative), content);
@@ -101,6 +112,85 @@ TEST_F(CommandInterpreterTest, QuotesGroupBlanksAndAreRemoved) {
     test::writeArgumentPrinter(at("BIN/show"));
     test::ToolRun result = run(R"(show "two words"   c""d "" x"y z"w)", "\\BIN");
     EXPECT_EQ(result.output, "[two words]\n[cd]\n[]\n[xy zw]\n");
+}
+
+TEST_F(CommandInterpreterTest, SeveralArgumentsAfterTheSwitchAreOneWordEach) {
+    test::writeArgumentPrinter(at("BIN/show"));
+    test::writeFileContent(at("DATA/notes.txt"), "");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        // Quotes and blanks inside an argument stay in it.
+        {{"/C", "show", "a\"b c", "x y"}, "[a\"b c]\n[x y]\n"},
+        {{"/C", "show", "\"quoted\"", "\"", "tail\""}, "[\"quoted\"]\n[\"]\n[tail\"]\n"},
+        {{"/C", "show", "a b", "", "c"}, "[a b]\n[]\n[c]\n"},
+        {{"/c", "show", "\t", "two  blanks"}, "[\t]\n[two  blanks]\n"},
+        // The switch's own text is the first word.
+        {{"/Cshow", "one two"}, "[one two]\n"},
+        // A DOS path is still handed over as the host path.
+        {{"/C", "show", "C:\\DATA\\NOTES.TXT"}, "[" + at("DATA/notes.txt").string() + "]\n"},
+        // One argument is a line as typed, split and unquoted.
+        {{"/C", "show \"a b\" c\"d e\""}, "[a b]\n[cd e]\n"},
+        // echo shows its words with one blank between them.
+        {{"/C", "echo", "a  b", "\"c\""}, "a  b \"c\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += "<" + argument + ">";
+        test::ToolRun result = runArguments(c.arguments, "\\BIN");
+        EXPECT_EQ(result.output, c.output) << shown;
+        EXPECT_EQ(result.exitStatus, 0) << shown;
+    }
+}
+
+TEST_F(CommandInterpreterTest, TypeSaysWhyItShowsNothingAndLaterOutputStays) {
+    write("empty.txt", "");
+    write("full.txt", "some text\r\n");
+    fs::create_directories(at("FOLDER"));
+    struct Case {
+        const char* name;
+        const char* shown;
+        int status;
+    };
+    for (const Case& c : {Case{"missing.txt", "File not found - missing.txt\n", 1}, Case{"empty.txt", "", 0},
+                          Case{"FOLDER", "Access denied - FOLDER\n", 1}, Case{"NOFOLDER\\x.txt", "File not found - NOFOLDER\\x.txt\n", 1},
+                          Case{"full.txt", "some text\r\n", 0}}) {
+        test::ToolRun alone = run(std::string("type ") + c.name);
+        EXPECT_EQ(alone.output, c.shown) << c.name;
+        EXPECT_EQ(alone.exitStatus, c.status) << c.name;
+        // What the interpreter writes afterwards is not lost.
+        write("show.bat", std::string("type ") + c.name + "\r\necho after\r\ntype full.txt\r\n");
+        EXPECT_EQ(run("show").output, std::string(c.shown) + "after\nsome text\r\n") << c.name;
+    }
+}
+
+TEST_F(CommandInterpreterTest, BatchFilesThatStartThemselvesEndAfterBoundedWork) {
+    // Three calls of itself per file: without a bound on the whole run,
+    // 3^16 lines.
+    write("self.bat", "echo x\r\nself\r\nself\r\nself\r\n");
+    test::ToolRun deep = run("self");
+    std::string expected;
+    for (int i = 0; i < 16; ++i) expected += "x\n";
+    EXPECT_EQ(deep.output, expected + "Batch files nested too deeply\n");
+    EXPECT_EQ(deep.exitStatus, 1);
+
+    // Ten calls a level, five levels deep: 10^4 leaves, never deeper than the
+    // nesting limit, stopped by the budget of commands.
+    for (int level = 1; level <= 4; ++level) {
+        std::string lines;
+        for (int i = 0; i < 10; ++i) lines += "wide" + std::to_string(level + 1) + "\r\n";
+        write("wide" + std::to_string(level) + ".bat", lines);
+    }
+    write("wide5.bat", "echo leaf\r\n");
+    test::ToolRun wide = run("wide1");
+    const std::string stop = "Batch processing stopped: too many commands\n";
+    ASSERT_GE(wide.output.size(), stop.size());
+    EXPECT_EQ(wide.output.substr(wide.output.size() - stop.size()), stop);
+    EXPECT_EQ(wide.output.find(stop), wide.output.size() - stop.size());
+    EXPECT_GT(wide.output.size(), 1000 * std::string("leaf\n").size());
+    EXPECT_EQ(wide.exitStatus, 1);
 }
 
 TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommand) {

@@ -67,7 +67,7 @@ TEST_F(SpeakerPlayerTest, TheRenderedSoundLastsAsLongAsTheInput) {
         std::size_t renderedFrames;  // at 44100 Hz
     };
     for (const Case& c : {Case{1, 11025, 11025, 44100}, Case{2, 22050, 11025, 22050}, Case{1, 8000, 4000, 22050},
-                          Case{1, 44100, 3, 3}}) {
+                          Case{1, 44100, 3, 3}, Case{1, 4000, 1, 11}, Case{2, 4000, 0, 0}}) {
         fs::path sound = folder_ / "dat1.cfg";  // a WAV file whatever its name
         test::writeFileContent(sound, waveFile(c.channels, c.rateHz, 8, squareWave(c.channels, c.frames)));
         test::ToolRun result = play({sound.string()});
@@ -77,6 +77,62 @@ TEST_F(SpeakerPlayerTest, TheRenderedSoundLastsAsLongAsTheInput) {
         EXPECT_EQ(rendered.format.rateHz, 44100);
         EXPECT_EQ(rendered.format.bitsPerSample, 16);
         EXPECT_EQ(rendered.frameCount(), c.renderedFrames) << c.rateHz << " Hz, " << c.frames << " frames";
+    }
+}
+
+// Rendered a piece at a time, the sound is the same as rendered at once:
+// each output frame interpolates between the two input frames around it.
+TEST_F(SpeakerPlayerTest, EveryFrameIsInterpolatedFromTheInputAcrossPieces) {
+    struct Case {
+        int channels;
+        int rateHz;
+    };
+    for (const Case& c : {Case{1, 8000}, Case{2, 22050}, Case{1, 44100}}) {
+        const int frames = 30011;
+        std::string samples;
+        for (int i = 0; i < frames * c.channels; ++i) samples.push_back(static_cast<char>((i * 37 + i / 5) % 256));
+        fs::path sound = folder_ / "ramp.wav";
+        test::writeFileContent(sound, waveFile(c.channels, c.rateHz, 8, samples));
+        ASSERT_EQ(play({sound.string()}).exitStatus, 0);
+        const std::vector<std::int16_t> rendered = readRendered(capture()).samples16();
+
+        const auto inFrames = static_cast<std::uint64_t>(frames);
+        const auto rate = static_cast<std::uint64_t>(c.rateHz);
+        const std::uint64_t outFrames = (inFrames * 44100 + rate / 2) / rate;
+        ASSERT_EQ(rendered.size(), outFrames * 2);
+        auto input = [&](std::uint64_t frame, int channel) {
+            frame = std::min(frame, inFrames - 1);
+            const std::size_t at = static_cast<std::size_t>(frame) * static_cast<std::size_t>(c.channels) +
+                                   static_cast<std::size_t>(std::min(channel, c.channels - 1));
+            return static_cast<double>(static_cast<std::uint8_t>(samples[at])) - 128.0;
+        };
+        int wrong = 0;
+        for (std::uint64_t j = 0; j < outFrames; ++j) {
+            const std::uint64_t whole = j * rate / 44100;
+            const double fraction = static_cast<double>(j * rate % 44100) / 44100;
+            for (int channel = 0; channel < 2; ++channel) {
+                const double value = input(whole, channel) * (1 - fraction) + input(whole + 1, channel) * fraction;
+                const auto expected = static_cast<std::int16_t>(std::clamp(value * 256.0, -32768.0, 32767.0));
+                if (rendered[static_cast<std::size_t>(j * 2) + static_cast<std::size_t>(channel)] != expected &&
+                    ++wrong <= 3)
+                    ADD_FAILURE() << c.rateHz << " Hz, frame " << j << " channel " << channel;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.rateHz << " Hz";
+    }
+}
+
+// A rate no sound card plays would stretch a small file over hours: 1 Hz
+// made 5.8 GB of capture. Such files are refused before anything is written.
+TEST_F(SpeakerPlayerTest, ARateNoSoundCardPlaysIsRefusedInOneLine) {
+    for (int rateHz : {1, 10, 3999, 44101, 96000}) {
+        fs::path sound = folder_ / "slow.wav";
+        test::writeFileContent(sound, waveFile(1, rateHz, 8, squareWave(1, 50000)));
+        test::ToolRun result = play({sound.string()});
+        EXPECT_EQ(result.exitStatus, 1) << rateHz;
+        EXPECT_EQ(result.errors, "pc: " + sound.string() + " has a sample rate of " + std::to_string(rateHz) +
+                                     " Hz; 4000 to 44100 Hz can be played\n");
+        EXPECT_FALSE(fs::exists(capture())) << rateHz;
     }
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A batch file that starts itself (or a ring of them) ends here instead of
-// exhausting the stack.
+// A batch file that starts itself (or a ring of them) ends the whole run
+// here instead of exhausting the stack.
 constexpr int kDeepestBatchNesting = 16;
 
 std::string lowerCase(std::string text) {
@@ -88,9 +88,14 @@ bool isBatchNoise(const std::string& line) {
 
 }  // namespace
 
-int Interpreter::run(const std::string& line) {
-    std::vector<Word> words = dos::splitWords(line);
+int Interpreter::run(const std::string& line) { return run(commandOfLine(line)); }
+
+int Interpreter::run(const Command& command) {
+    const std::string& line = command.line;
+    const std::vector<Word>& words = command.words;
     if (words.empty()) return 0;
+    if (stopped_) return 1;
+    if (++commandsRun_ > kMostCommands) return stop("Batch processing stopped: too many commands");
     std::string name = lowerCase(words[0].text);
     if (name.size() == 2 && startsWithDrive(name)) return changeDrive(name[0]);
     if (name == "copy") return copy(words);
@@ -107,6 +112,12 @@ int Interpreter::run(const std::string& line) {
         return 0;
     }
     return runProgram(words);
+}
+
+int Interpreter::stop(const char* reason) {
+    if (!stopped_) std::cout << reason << "\n";
+    stopped_ = true;
+    return 1;
 }
 
 int Interpreter::copy(const std::vector<Word>& words) {
@@ -154,15 +165,30 @@ int Interpreter::type(const std::vector<Word>& words) {
         return 1;
     }
     for (std::size_t i = 1; i < words.size(); ++i) {
-        platform::DosDrives::Resolved file = drives_.resolve(words[i].text);
-        std::ifstream in;
-        if (file.error == platform::PathError::None && file.exists && !file.isDirectory)
-            in.open(file.hostPath, std::ios::binary);
-        if (!in) {
-            std::cout << "File not found - " << words[i].text << "\n";
+        const std::string& name = words[i].text;
+        platform::DosDrives::Resolved file = drives_.resolve(name);
+        if (file.error != platform::PathError::None || !file.exists) {
+            std::cout << "File not found - " << name << "\n";
             return 1;
         }
-        std::cout << in.rdbuf();
+        // A folder, a device or a pipe is no file to show; reading one
+        // would fail or wait for ever.
+        std::error_code error;
+        std::ifstream in;
+        if (!file.isDirectory && fs::is_regular_file(file.hostPath, error)) in.open(file.hostPath, std::ios::binary);
+        if (!in.is_open()) {
+            std::cout << "Access denied - " << name << "\n";
+            return 1;
+        }
+        // Copied piece by piece: inserting a stream buffer that yields
+        // nothing (an empty file) would mark the output as failed and lose
+        // everything written after it.
+        char buffer[4096];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) std::cout.write(buffer, in.gcount());
+        if (in.bad()) {
+            std::cout << "Read fault - " << name << "\n";
+            return 1;
+        }
     }
     std::cout.flush();
     return 0;
@@ -231,10 +257,7 @@ int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>
 }
 
 int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& words) {
-    if (batchDepth_ >= kDeepestBatchNesting) {
-        std::cout << "Batch files nested too deeply\n";
-        return 1;
-    }
+    if (batchDepth_ >= kDeepestBatchNesting) return stop("Batch files nested too deeply");
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) {
         std::cout << "Bad command or file name\n";
@@ -243,12 +266,11 @@ int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& wor
     ++batchDepth_;
     int status = 0;
     std::string line;
-    while (std::getline(in, line)) {
+    while (!stopped_ && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = trimmed(line);
         if (line.starts_with("@")) line = trimmed(line.substr(1));
         if (isBatchNoise(line)) continue;
-        std::cout.flush();
         status = run(substituteArguments(line, words));
     }
     --batchDepth_;

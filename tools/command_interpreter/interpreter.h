@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "dos/split_words.h"
 #include "platform/dos_paths.h"
 
@@ -21,8 +22,16 @@ public:
 
     // Runs one command line and returns its exit status.
     int run(const std::string& line);
+    int run(const Command& command);
+
+    // Commands one interpreter carries out at most, batch lines included:
+    // batch files that start each other many times over end after this
+    // much work, however they nest.
+    static constexpr long kMostCommands = 5000;
 
 private:
+    // Ends the run with one line: every command after it is refused.
+    int stop(const char* reason);
     int copy(const std::vector<Word>& words);
     int echo(const std::string& line, const std::vector<Word>& words);
     int type(const std::vector<Word>& words);
@@ -38,6 +47,8 @@ private:
 
     platform::DosDrives drives_;
     int batchDepth_ = 0;
+    long commandsRun_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace command

@@ -1,32 +1,23 @@
 // tessarin-command /C <command line>: runs one command line and passes on
 // its exit status. The DOS drives come from the environment the shell sets
 // (TESSARIN_DRIVE_C and the like); without them C: is the working directory.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "interpreter.h"
 
-int main(int argc, char** argv) {
-    std::string first = argc > 1 ? argv[1] : "";
-    if (first.size() < 2 || first[0] != '/' || (first[1] != 'C' && first[1] != 'c')) {
-        std::cerr << "usage: tessarin-command /C <command line>\n";
-        return 2;
-    }
-    // One argument is the line as written; several are joined with blanks,
-    // each one holding a blank quoted so it stays one word.
-    std::vector<std::string> pieces;
-    if (first.size() > 2) pieces.push_back(first.substr(2));
-    for (int i = 2; i < argc; ++i) pieces.push_back(argv[i]);
-    std::string line;
-    for (const std::string& piece : pieces) {
-        if (!line.empty()) line += ' ';
-        bool group = pieces.size() > 1 && (piece.empty() || piece.find_first_of(" \t") != std::string::npos);
-        line += group ? "\"" + piece + "\"" : piece;
-    }
+namespace {
 
+int runCommand(const command::Command& command) {
     platform::DosDrives drives = platform::DosDrives::importFrom([](const char* name) { return std::getenv(name); });
     if (!drives.isMapped(drives.currentDrive())) {
         std::error_code error;
@@ -34,7 +25,31 @@ int main(int argc, char** argv) {
         drives.setCurrentDrive('C');
     }
     command::Interpreter interpreter(std::move(drives));
-    int status = interpreter.run(line);
+    int status = interpreter.run(command);
     std::cout.flush();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails ends the interpreter with one line where its messages
+    // go, as a DOS command interpreter would say it; stdio, since nothing
+    // here may need memory.
+    try {
+        std::optional<command::Command> command = command::commandOfArguments({argv + std::min(argc, 1), argv + argc});
+        if (!command) {
+            std::cerr << "usage: tessarin-command /C <command line>\n";
+            return 2;
+        }
+        return runCommand(*command);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("Out of memory\n", stdout);
+    } catch (const std::exception& failure) {
+        std::fflush(stdout);
+        std::fprintf(stdout, "%s\n", failure.what());
+    }
+    std::fflush(stdout);
+    return 1;
 }

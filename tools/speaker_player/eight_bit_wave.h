@@ -1,23 +1,37 @@
 #pragma once
-// 8-bit PCM WAV files (RIFF/WAVE, format 1, mono or stereo, any rate),
-// whatever their name.
+// 8-bit PCM WAV files (RIFF/WAVE, format 1, mono or stereo) at a rate a
+// sound card plays, whatever their name, read a piece at a time.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "host/common/wave_io.h"
 
 namespace speaker {
 
-struct EightBitWave {
-    int channels = 1;
-    int rateHz = 0;
-    std::vector<std::uint8_t> samples;  // unsigned, 128 is silence; channels interleaved
+// The rates a Sound Blaster card of the time plays 8-bit sound at; a file
+// outside them is refused rather than stretched to hours of sound.
+constexpr int kLowestRateHz = 4000;
+constexpr int kHighestRateHz = 44100;
 
-    std::size_t frameCount() const { return samples.size() / static_cast<std::size_t>(channels); }
+class EightBitWave {
+public:
+    // The sound, or nothing with `problem` telling why.
+    static std::unique_ptr<EightBitWave> open(const std::filesystem::path& file, std::string& problem);
+
+    int channels() const { return reader_.format().channels; }
+    int rateHz() const { return reader_.format().rateHz; }
+    std::uint64_t frameCount() const { return reader_.frameCount(); }
+    // The next frames in order (unsigned, 128 is silence, channels
+    // interleaved) into `samples`; false once none are left.
+    bool read(std::size_t frames, std::string& samples) { return reader_.readFrames(frames, samples); }
+
+private:
+    explicit EightBitWave(const std::filesystem::path& file) : reader_(file) {}
+
+    host::WaveFileReader reader_;
 };
-
-// The sound, or nothing with `problem` telling why.
-std::optional<EightBitWave> readEightBitWave(const std::filesystem::path& file, std::string& problem);
 
 }  // namespace speaker

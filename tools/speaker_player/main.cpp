@@ -4,9 +4,12 @@
 // 16-bit stereo 44100 Hz WAV, for the shell to mix into its own audio.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
-#include <optional>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "eight_bit_wave.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int kFullLoudness = 100;
+constexpr std::size_t kPieceFrames = 4096;
 
 int failWith(const std::string& message) {
     std::cerr << "pc: " << message << "\n";
@@ -32,9 +36,18 @@ bool parseLoudness(const std::string& digits, int& loudnessPercent) {
     return true;
 }
 
-}  // namespace
+// The rendered sound into the capture file, a piece at a time.
+int writeCapture(speaker::StereoRender& render, const char* captureFile) {
+    host::WaveFileWriter out(captureFile, {2, speaker::kOutputRateHz, 16});
+    if (!out.isOpen()) return failWith(std::string("cannot write ") + captureFile);
+    for (std::span<const std::int16_t> piece = render.next(kPieceFrames); !piece.empty() && out.good();
+         piece = render.next(kPieceFrames))
+        out.append(piece);
+    if (!out.close()) return failWith(std::string("cannot write ") + captureFile);
+    return 0;
+}
 
-int main(int argc, char** argv) {
+int play(int argc, char** argv) {
     std::string soundFile;
     int loudnessPercent = kFullLoudness;
     for (int i = 1; i < argc; ++i) {
@@ -53,17 +66,27 @@ int main(int argc, char** argv) {
     if (soundFile.empty()) return failWith("usage: pc <sound file> [/s:N]");
 
     std::string problem;
-    std::optional<speaker::EightBitWave> wave = speaker::readEightBitWave(soundFile, problem);
+    std::unique_ptr<speaker::EightBitWave> wave = speaker::EightBitWave::open(soundFile, problem);
     if (!wave) return failWith(problem);
-    std::vector<std::int16_t> frames = speaker::renderStereo(*wave, loudnessPercent);
+    speaker::StereoRender render(*wave, loudnessPercent);
 
     const char* captureFile = std::getenv("TESSARIN_SPEAKER_OUT");
-    if (captureFile && *captureFile) {
-        const host::WaveFormat format{2, speaker::kOutputRateHz, 16};
-        if (!host::writeWaveFile(captureFile, format, host::littleEndianSamples(frames)))
-            return failWith(std::string("cannot write ") + captureFile);
-        return 0;
-    }
-    speaker::playThroughAudioDevice(frames, speaker::kOutputRateHz);
+    if (captureFile && *captureFile) return writeCapture(render, captureFile);
+    speaker::playThroughAudioDevice(render);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever fails ends the player with one line; stdio, since nothing
+    // here may need memory.
+    try {
+        return play(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pc: Out of memory\n", stderr);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "pc: %s\n", failure.what());
+    }
+    return 1;
 }

@@ -11,6 +11,9 @@ namespace speaker {
 namespace {
 constexpr Uint64 kGraceMilliseconds = 2000;
 constexpr Uint32 kPollMilliseconds = 10;
+constexpr std::size_t kPieceFrames = 4096;
+// A quarter of a second of stereo 16-bit sound.
+constexpr Uint32 kQueuedBytes = kOutputRateHz / 4 * 4;
 
 // Audio libraries below SDL write their own complaints to standard error
 // when there is no device; the player is silent then, as if no sound were
@@ -50,17 +53,30 @@ SDL_AudioDeviceID openDevice(int rateHz, SDL_AudioSpec& obtained) {
 
 }  // namespace
 
-void playThroughAudioDevice(const std::vector<std::int16_t>& frames, int rateHz) {
-    if (frames.empty()) return;
+void playThroughAudioDevice(StereoRender& render) {
+    if (render.frameCount() == 0) return;
     SDL_AudioSpec obtained{};
-    SDL_AudioDeviceID device = openDevice(rateHz, obtained);
+    SDL_AudioDeviceID device = openDevice(kOutputRateHz, obtained);
     if (device == 0) return;
-    const Uint64 durationMilliseconds = frames.size() / 2 * 1000 / static_cast<Uint64>(rateHz);
+    const Uint64 durationMilliseconds = render.frameCount() * 1000 / kOutputRateHz;
     const Uint64 start = SDL_GetTicks64();
     const Uint64 deadline = start + durationMilliseconds + kGraceMilliseconds;
-    SDL_QueueAudio(device, frames.data(), static_cast<Uint32>(frames.size() * sizeof(std::int16_t)));
     SDL_PauseAudioDevice(device, 0);
-    while (SDL_GetQueuedAudioSize(device) > 0 && SDL_GetTicks64() < deadline) SDL_Delay(kPollMilliseconds);
+    // The queue is kept short: a piece goes in whenever less than
+    // kQueuedBytes wait in it.
+    bool rendered = false;
+    while (SDL_GetTicks64() < deadline) {
+        while (!rendered && SDL_GetQueuedAudioSize(device) < kQueuedBytes) {
+            std::span<const std::int16_t> piece = render.next(kPieceFrames);
+            if (piece.empty()) {
+                rendered = true;
+                break;
+            }
+            SDL_QueueAudio(device, piece.data(), static_cast<Uint32>(piece.size_bytes()));
+        }
+        if (rendered && SDL_GetQueuedAudioSize(device) == 0) break;
+        SDL_Delay(kPollMilliseconds);
+    }
     // The queue is empty once the device has taken the last block; let that
     // block sound before the device closes.
     const Uint64 lastBlock = static_cast<Uint64>(obtained.samples) * 1000 / static_cast<Uint64>(std::max(obtained.freq, 1));

@@ -1,12 +1,11 @@
 #pragma once
-// Plays stereo 16-bit frames on the default audio device and returns when
-// they have sounded: at most their duration and two seconds later. Without an
-// audio device it returns at once, silently.
-#include <cstdint>
-#include <vector>
+// Plays the rendered sound on the default audio device, a piece at a time,
+// and returns when it has sounded: at most its duration and two seconds
+// later. Without an audio device it returns at once, silently.
+#include "speaker_render.h"
 
 namespace speaker {
 
-void playThroughAudioDevice(const std::vector<std::int16_t>& frames, int rateHz);
+void playThroughAudioDevice(StereoRender& render);
 
 }  // namespace speaker

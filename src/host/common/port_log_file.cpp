@@ -7,7 +7,8 @@ namespace host {
 
 PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path) {
     out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_.is_open()) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
+    complete_ = out_.is_open();
+    if (!complete_) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
 }
 
 PortLogFile::~PortLogFile() { close(); }
@@ -28,11 +29,15 @@ void PortLogFile::recordWrite(std::uint16_t port, std::uint8_t value) {
     writeLine('W', port, value, 1);
 }
 
-void PortLogFile::close() {
-    if (!out_.is_open()) return;
+bool PortLogFile::close() {
+    if (!out_.is_open()) return complete_;
     flushRun();
     out_.close();
-    if (out_.fail()) std::cerr << "tessarin: the port log " << path_.string() << " is incomplete\n";
+    if (out_.fail()) {
+        complete_ = false;
+        std::cerr << "tessarin: the port log " << path_.string() << " is incomplete\n";
+    }
+    return complete_;
 }
 
 void PortLogFile::writeLine(char direction, std::uint16_t port, std::uint8_t value, std::uint64_t count) {

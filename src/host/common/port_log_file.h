@@ -13,8 +13,8 @@ namespace host {
 
 class PortLogFile : public machine::PortLog {
 public:
-    // A file that cannot be made is reported on standard error; the log then
-    // records nothing.
+    // A file that cannot be made is reported on standard error (isOpen() is
+    // false); the log then records nothing.
     explicit PortLogFile(const std::filesystem::path& path);
     ~PortLogFile() override;
     PortLogFile(const PortLogFile&) = delete;
@@ -23,8 +23,10 @@ public:
     void recordRead(std::uint16_t port, std::uint8_t value) override;
     void recordWrite(std::uint16_t port, std::uint8_t value) override;
 
-    // Writes the pending run and closes the file; later accesses are ignored.
-    void close();
+    // Writes the pending run and closes the file; later accesses are
+    // ignored. False when anything could not be written (then reported on
+    // standard error); closing again changes nothing.
+    bool close();
     bool isOpen() const { return out_.is_open(); }
 
 private:
@@ -37,6 +39,7 @@ private:
     std::uint16_t runPort_ = 0;
     std::uint8_t runValue_ = 0;
     std::uint64_t runCount_ = 0;
+    bool complete_ = true;
 };
 
 }  // namespace host

@@ -105,6 +105,14 @@ WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveForm
 }
 
 void WaveFileWriter::append(std::span<const std::int16_t> samples) {
+    const auto bytesPerFrame = static_cast<std::uint64_t>(format_.bytesPerFrame());
+    const std::uint64_t roomFrames = (kLongestWaveDataBytes - dataBytes_) / bytesPerFrame;
+    const std::uint64_t frames = samples.size() * 2 / bytesPerFrame;
+    if (frames > roomFrames) {
+        cut_ = true;
+        samples = samples.first(static_cast<std::size_t>(roomFrames * bytesPerFrame / 2));
+    }
+    if (samples.empty()) return;
     storeLittleEndianSamples(samples, buffer_);
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     dataBytes_ += buffer_.size();
@@ -125,37 +133,66 @@ bool WaveFileWriter::close() {
 
 std::vector<std::int16_t> WaveSound::samples16() const {
     if (format.bitsPerSample != 16) return {};
-    std::vector<std::int16_t> samples(data.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(readLittleEndian(data, 2 * i, 2));
+    std::vector<std::int16_t> samples;
+    samplesFromLittleEndian(data, samples);
     return samples;
 }
 
-std::optional<WaveSound> decodeWave(std::string_view bytes) {
-    if (bytes.size() < 12 || !idIs(bytes, 0, "RIFF") || !idIs(bytes, 8, "WAVE")) return std::nullopt;
+namespace {
+
+// Where the sound lies in a file: its format, and the data chunk as far as
+// the file holds it, cut to whole frames.
+struct WaveLayout {
+    WaveFormat format;
+    std::uint64_t dataOffset = 0;
+    std::uint64_t dataBytes = 0;
+};
+
+// The layout of a file of `fileBytes` bytes; `read(at, size)` gives the
+// bytes at offset `at` (fewer at the end). Only chunk headers and the
+// format are read.
+template <typename ReadBytes>
+std::optional<WaveLayout> findLayout(std::uint64_t fileBytes, ReadBytes read) {
+    const std::string riff = read(0, 12);
+    if (riff.size() < 12 || !idIs(riff, 0, "RIFF") || !idIs(riff, 8, "WAVE")) return std::nullopt;
     std::optional<WaveFormat> format;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const std::size_t size = readLittleEndian(bytes, at + 4, 4);
-        const std::size_t body = at + 8;
-        const std::size_t available = std::min(size, bytes.size() - body);
-        if (idIs(bytes, at, "FMT ")) {
-            if (available < kFormatChunkBytes || readLittleEndian(bytes, body, 2) != kPcmFormat) return std::nullopt;
-            const std::uint32_t channels = readLittleEndian(bytes, body + 2, 2);
-            const std::uint32_t rateHz = readLittleEndian(bytes, body + 4, 4);
-            const std::uint32_t bits = readLittleEndian(bytes, body + 14, 2);
+    std::uint64_t at = 12;
+    while (at + 8 <= fileBytes) {
+        const std::string header = read(at, 8);
+        if (header.size() < 8) return std::nullopt;
+        const std::uint64_t size = readLittleEndian(header, 4, 4);
+        const std::uint64_t body = at + 8;
+        const std::uint64_t available = std::min(size, fileBytes - body);
+        if (idIs(header, 0, "FMT ")) {
+            if (available < kFormatChunkBytes) return std::nullopt;
+            const std::string chunk = read(body, kFormatChunkBytes);
+            if (chunk.size() < kFormatChunkBytes || readLittleEndian(chunk, 0, 2) != kPcmFormat) return std::nullopt;
+            const std::uint32_t channels = readLittleEndian(chunk, 2, 2);
+            const std::uint32_t rateHz = readLittleEndian(chunk, 4, 4);
+            const std::uint32_t bits = readLittleEndian(chunk, 14, 2);
             if (channels == 0 || bits == 0 || bits % 8 != 0 || rateHz > std::numeric_limits<int>::max())
                 return std::nullopt;
             format = WaveFormat{static_cast<int>(channels), static_cast<int>(rateHz), static_cast<int>(bits)};
-        } else if (idIs(bytes, at, "DATA")) {
+        } else if (idIs(header, 0, "DATA")) {
             if (!format) return std::nullopt;
-            WaveSound sound{*format, std::string(bytes.substr(body, available))};
-            sound.data.resize(sound.frameCount() * static_cast<std::size_t>(format->bytesPerFrame()));
-            return sound;
+            const auto bytesPerFrame = static_cast<std::uint64_t>(format->bytesPerFrame());
+            return WaveLayout{*format, body, available / bytesPerFrame * bytesPerFrame};
         }
         at = body + size + (size & 1);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<WaveSound> decodeWave(std::string_view bytes) {
+    auto read = [bytes](std::uint64_t at, std::size_t size) {
+        return at >= bytes.size() ? std::string() : std::string(bytes.substr(static_cast<std::size_t>(at), size));
+    };
+    std::optional<WaveLayout> layout = findLayout(bytes.size(), read);
+    if (!layout) return std::nullopt;
+    return WaveSound{layout->format, std::string(bytes.substr(static_cast<std::size_t>(layout->dataOffset),
+                                                              static_cast<std::size_t>(layout->dataBytes)))};
 }
 
 std::optional<WaveSound> readWaveFile(const std::filesystem::path& path) {
@@ -163,6 +200,52 @@ std::optional<WaveSound> readWaveFile(const std::filesystem::path& path) {
     if (!in) return std::nullopt;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return decodeWave(bytes);
+}
+
+WaveFileReader::WaveFileReader(const std::filesystem::path& path) {
+    // Only a regular file: a pipe or a device has no size to seek in.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    in_.open(path, std::ios::binary);
+    if (!in_) return;
+    in_.seekg(0, std::ios::end);
+    const std::streamoff end = in_.tellg();
+    if (end < 0) return;
+    auto read = [this](std::uint64_t at, std::size_t size) {
+        std::string bytes(size, '\0');
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(at));
+        in_.read(bytes.data(), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+        return bytes;
+    };
+    std::optional<WaveLayout> layout = findLayout(static_cast<std::uint64_t>(end), read);
+    if (!layout) return;
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(layout->dataOffset));
+    if (!in_) return;
+    format_ = layout->format;
+    frameCount_ = layout->dataBytes / static_cast<std::uint64_t>(format_.bytesPerFrame());
+    open_ = true;
+}
+
+bool WaveFileReader::readFrames(std::size_t frames, std::string& bytes) {
+    const std::uint64_t count = open_ ? std::min<std::uint64_t>(frames, frameCount_ - framesRead_) : 0;
+    const auto bytesPerFrame = static_cast<std::size_t>(format_.bytesPerFrame());
+    bytes.resize(static_cast<std::size_t>(count) * bytesPerFrame);
+    if (count == 0) return false;
+    in_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // A file cut short since it was opened ends the sound where it ends.
+    const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)) / bytesPerFrame;
+    bytes.resize(got * bytesPerFrame);
+    framesRead_ = got == count ? framesRead_ + got : frameCount_;
+    return got > 0;
+}
+
+void samplesFromLittleEndian(std::string_view bytes, std::vector<std::int16_t>& samples) {
+    samples.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(readLittleEndian(bytes, 2 * i, 2));
 }
 
 }  // namespace host

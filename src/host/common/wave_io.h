@@ -43,21 +43,30 @@ std::string littleEndianSamples(std::span<const std::int16_t> samples);
 bool writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes);
 
 // A file written piece by piece, for sound too long to hold at once; the
-// sizes in its header are set when it is closed.
+// sizes in its header are set when it is closed. Samples beyond what the
+// sizes can count are left out.
 class WaveFileWriter {
 public:
     WaveFileWriter(const std::filesystem::path& path, const WaveFormat& format);
     WaveFileWriter(const WaveFileWriter&) = delete;
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
 
+    // False when the file could not be made.
+    bool isOpen() const { return out_.is_open(); }
     void append(std::span<const std::int16_t> samples);
-    // Returns false when anything could not be written.
+    // Some samples were left out: the file holds all it can.
+    bool cut() const { return cut_; }
+    // False once anything could not be written.
+    bool good() const { return out_.is_open() && out_.good(); }
+    // Sets the sizes and closes the file; returns false when anything could
+    // not be written.
     bool close();
 
 private:
     WaveFormat format_;
     std::ofstream out_;
     std::uint64_t dataBytes_ = 0;
+    bool cut_ = false;
     std::string buffer_;
 };
 
@@ -79,5 +88,33 @@ struct WaveSound {
 std::optional<WaveSound> decodeWave(std::string_view bytes);
 // The same for a file on disk; nothing when it cannot be read.
 std::optional<WaveSound> readWaveFile(const std::filesystem::path& path);
+
+// A file on disk read piece by piece, by decodeWave's rules, for sound too
+// long to hold at once: only the chunk headers are read to find the data.
+class WaveFileReader {
+public:
+    explicit WaveFileReader(const std::filesystem::path& path);
+    WaveFileReader(const WaveFileReader&) = delete;
+    WaveFileReader& operator=(const WaveFileReader&) = delete;
+
+    // False when the file cannot be read or holds no sound.
+    bool isOpen() const { return open_; }
+    const WaveFormat& format() const { return format_; }
+    // The frames of the data chunk that the file holds.
+    std::uint64_t frameCount() const { return frameCount_; }
+    // The next `frames` frames (fewer at the end) as the data chunk stores
+    // them, into `bytes`; false when none were left.
+    bool readFrames(std::size_t frames, std::string& bytes);
+
+private:
+    std::ifstream in_;
+    bool open_ = false;
+    WaveFormat format_;
+    std::uint64_t frameCount_ = 0;
+    std::uint64_t framesRead_ = 0;
+};
+
+// Little-endian 16-bit samples into `samples` (replaced).
+void samplesFromLittleEndian(std::string_view bytes, std::vector<std::int16_t>& samples);
 
 }  // namespace host

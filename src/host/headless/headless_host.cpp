@@ -4,10 +4,10 @@
 #include <cassert>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
-#include "host/common/wave_io.h"
 
 namespace host {
 
@@ -20,6 +20,10 @@ constexpr Nanoseconds kPumpCost = 1000;
 constexpr std::size_t kChannels = 2;
 // The capture is written a second at a time.
 constexpr std::uint64_t kPieceFrames = machine::kAudioRateHz;
+// The sources hand over their sound soon after it plays: the sound card a
+// chunk (10 ms) later, everything else when it starts. What lies more than
+// this far behind the clock is finished and goes to the file.
+constexpr std::uint64_t kUnfinishedFrames = machine::kAudioRateHz;
 constexpr std::uint64_t kLongestWavFrames =
     kLongestWaveDataBytes / static_cast<std::uint64_t>(kMachineAudioFormat.bytesPerFrame());
 
@@ -47,6 +51,10 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::attach(machine::HostFront& front) {
+    if (!options_.audioOut.empty()) {
+        audioFile_ = std::make_unique<WaveFileWriter>(outputPath(options_.audioOut), kMachineAudioFormat);
+        if (!audioFile_->isOpen()) throw std::runtime_error("cannot write the audio capture " + options_.audioOut);
+    }
     front_ = &front;
     front_->attachAudio(this);
 }
@@ -54,12 +62,16 @@ void HeadlessHost::attach(machine::HostFront& front) {
 void HeadlessHost::pump(InputDelivery delivery) {
     // While a program runs in front of the shell the clock stands still, so
     // virtual time does not depend on how long the program takes for real.
+    noticeEndSignal();
     if (delivery == InputDelivery::Discard) return;
+    writeFinishedAudio();
     now_ = addSaturating(now_, kPumpCost);
     runDueActions();
 }
 
 void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
+    noticeEndSignal();
+    writeFinishedAudio();
     if (delivery == InputDelivery::Deliver && !scriptEnded_ && nextDue_ <= deadline) {
         now_ = std::max(now_, nextDue_);
         runDueActions();
@@ -77,6 +89,10 @@ void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         return;
     }
     now_ = std::max(now_, deadline);
+}
+
+void HeadlessHost::noticeEndSignal() {
+    if (endSignal() != 0 && front_) front_->requestQuit();
 }
 
 // An action due in the past (it fell in a Discard stretch) runs now, late,
@@ -136,7 +152,7 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
 }
 
 void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
-    if (options_.audioOut.empty()) return;
+    if (!audioFile_) return;
     const std::uint64_t first = machine::frameAt(at);
     if (first >= kLongestWavFrames) return;
     const std::uint64_t frames = std::min<std::uint64_t>(stereoFrames.size() / kChannels, kLongestWavFrames - first);
@@ -154,7 +170,7 @@ void HeadlessHost::programEnding(int exitStatus) {
     ended_ = true;
     if (!options_.finalScreenshot.empty() && front_)
         takeScreenshot(options_.finalScreenshot, PointerInScreenshot::Hidden);
-    if (!options_.audioOut.empty()) writeAudio();
+    closeAudio();
     // A program that takes the shell's place by exec never runs the destructor.
     if (!privateFolder_.empty()) {
         std::error_code ignored;
@@ -163,23 +179,35 @@ void HeadlessHost::programEnding(int exitStatus) {
     }
 }
 
-void HeadlessHost::writeAudio() {
-    std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
-    if (frames > kLongestWavFrames) {
+void HeadlessHost::writeFinishedAudio() {
+    if (!audioFile_) return;
+    const std::uint64_t finished = machine::frameAt(now_);
+    // Whole pieces only: this runs at every pump.
+    if (finished < capture_.readFrame() + kUnfinishedFrames + kPieceFrames) return;
+    writeAudioUpTo(finished - kUnfinishedFrames);
+}
+
+void HeadlessHost::writeAudioUpTo(std::uint64_t frame) {
+    frame = std::min(frame, kLongestWavFrames);
+    while (capture_.readFrame() < frame) {
+        const std::uint64_t count = std::min(kPieceFrames, frame - capture_.readFrame());
+        audioPiece_.resize(static_cast<std::size_t>(count) * kChannels);
+        capture_.read(audioPiece_);
+        audioFile_->append(audioPiece_);
+    }
+}
+
+void HeadlessHost::closeAudio() {
+    if (!audioFile_) return;
+    const std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
+    if (frames > kLongestWavFrames)
         std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
-        frames = kLongestWavFrames;
-    }
-    WaveFileWriter out(outputPath(options_.audioOut), kMachineAudioFormat);
-    std::vector<std::int16_t> piece;
-    for (std::uint64_t first = 0; first < frames; first += kPieceFrames) {
-        piece.resize(static_cast<std::size_t>(std::min(kPieceFrames, frames - first)) * kChannels);
-        capture_.read(piece);
-        out.append(piece);
-    }
-    if (!out.close()) {
+    writeAudioUpTo(frames);
+    if (!audioFile_->close()) {
         std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
         outputFailed_ = true;
     }
+    audioFile_.reset();
 }
 
 // Relative names are taken from the folder the program was started in, even

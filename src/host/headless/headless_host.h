@@ -2,14 +2,17 @@
 // The host without a window: input comes from a script, time from a virtual
 // clock that moves only while the shell waits (and by 1 us for each pump, so
 // a loop that never waits still moves on), screenshots are PNG files and all
-// sound is captured into one WAV file. The same script and the same drive
-// give byte-identical files.
+// sound is captured into one WAV file, written as machine time passes. The
+// same script and the same drive give byte-identical files.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/common/audio_mixer.h"
+#include "host/common/end_signals.h"
+#include "host/common/wave_io.h"
 #include "host/headless/script.h"
 #include "host/host.h"
 
@@ -18,7 +21,7 @@ namespace host {
 struct HeadlessOptions {
     double clockStartSeconds = 12 * 3600.0;  // time of day at machine time 0
     Script script;
-    std::string audioOut;         // WAV of everything played; none when empty
+    std::string audioOut;         // WAV of everything played; none when empty (opened by attach)
     std::string finalScreenshot;  // PNG of the screen at the end; none when empty
 };
 
@@ -29,6 +32,7 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
+    // Throws std::runtime_error when the audio capture cannot be made.
     void attach(machine::HostFront& front) override;
     Nanoseconds now() override { return now_; }
     double timeOfDayAtStart() const override { return options_.clockStartSeconds; }
@@ -43,15 +47,22 @@ public:
     bool outputFailed() const { return outputFailed_; }
 
 private:
+    // A signal that ends the program ends the run, as a closed window would.
+    void noticeEndSignal();
     void runDueActions();
     void takeWaits();
     void perform(const ScriptAction& action);
     void endScript();
     void takeScreenshot(const std::string& file, PointerInScreenshot pointer);
-    void writeAudio();
+    // Writes the capture up to `frame` (exclusive) to its file.
+    void writeAudioUpTo(std::uint64_t frame);
+    // Writes what no source can add to any more: all but the last second.
+    void writeFinishedAudio();
+    void closeAudio();
     std::filesystem::path outputPath(const std::string& file) const;
 
     HeadlessOptions options_;
+    EndSignals endSignals_;
     machine::HostFront* front_ = nullptr;
     Nanoseconds now_ = 0;
 
@@ -60,8 +71,10 @@ private:
     Nanoseconds nextDue_ = 0;
     bool scriptEnded_ = false;
 
-    // Everything played, on the frames of machine time; read out at the end.
+    // Everything played, on the frames of machine time, until it is written.
     AudioMixer capture_;
+    std::unique_ptr<WaveFileWriter> audioFile_;
+    std::vector<std::int16_t> audioPiece_;
 
     std::filesystem::path workingFolder_;
     std::filesystem::path privateFolder_;

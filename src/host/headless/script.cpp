@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
+#include <sstream>
 
 #include "dos/cp437.h"
 #include "host/common/script_words.h"
@@ -236,6 +240,34 @@ std::optional<Script> parseScript(std::string_view text, std::string& error, Scr
     }
     error.clear();
     return script;
+}
+
+std::optional<std::string> readScriptFile(const std::string& path, std::string& error) {
+    std::ostringstream text;
+    if (path == "-") {
+        text << std::cin.rdbuf();
+        error.clear();
+        return text.str();
+    }
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status)) {
+        error = std::filesystem::exists(path, status) ? "the script " + path + " is not a file"
+                                                      : "cannot read the script " + path;
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    // An empty file yields no characters, which is no failure.
+    if (in.peek() != std::ifstream::traits_type::eof()) text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script " + path;
+        return std::nullopt;
+    }
+    error.clear();
+    return text.str();
 }
 
 }  // namespace host

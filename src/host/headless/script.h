@@ -56,4 +56,9 @@ struct ScriptSettings {
 // into `settings` when given.
 std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings = nullptr);
 
+// The text of the script file `path` ('-' is standard input), or nullopt
+// with `error` set: anything but a readable regular file (a folder, a
+// device, a pipe) is refused rather than read as an empty script.
+std::optional<std::string> readScriptFile(const std::string& path, std::string& error);
+
 }  // namespace host

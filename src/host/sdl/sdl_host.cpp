@@ -107,6 +107,8 @@ void SdlHost::attach(machine::HostFront& front) {
     // An idle shell is no reason to keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The end signals are this host's (EndSignals), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
         // Without a display the display libraries SDL tries complain on
         // standard error; the one line of NoDisplay says it all.
@@ -186,7 +188,15 @@ void SdlHost::takeEvents(InputDelivery delivery) {
     eventPumped_ = true;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event, delivery);
+    noteEndSignal();
     if (delivery == InputDelivery::Deliver) deliverPointer();
+}
+
+bool SdlHost::noteEndSignal() {
+    if (endSignal() == 0) return false;
+    front_->requestQuit();
+    quitRequested_ = true;
+    return true;
 }
 
 void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
@@ -224,6 +234,8 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
             break;
         // The mouse is followed under Discard as well, so that the driver
         // learns where it is (and which buttons are down) once input counts.
+        // Under Deliver each press and release goes to the driver as it
+        // comes, so that a click made within one batch of events is a click.
         case SDL_MOUSEMOTION:
             notePointerAt(event.motion.x, event.motion.y);
             break;
@@ -238,6 +250,9 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
                 buttons_ &= static_cast<std::uint16_t>(~bit);
             }
             notePointerAt(event.button.x, event.button.y);
+            // Each press and release reaches the driver, however quickly
+            // the next follows in the same batch of events.
+            if (delivery == InputDelivery::Deliver) deliverPointer();
             break;
         }
         default:
@@ -387,6 +402,9 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     // looks at them only when one has come: a wait that times out costs
     // the window system no more than that one look.
     for (;;) {
+        // A signal that ends programs wakes no event queue: it is looked
+        // for at every turn, which comes at least every kLongestSleep.
+        if (noteEndSignal()) return;
         const Nanoseconds t = now();
         presentIfDue(t);
         if (t >= deadline) return;
@@ -419,10 +437,9 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
     const bool quitBefore = quitRequested_;
     for (;;) {
         const Nanoseconds t = now();
-        if (t - lastEventPump_ >= kSleepingPumpInterval) {
-            handleEvents(delivery);
-            if (quitRequested_ && !quitBefore) return;
-        }
+        if (t - lastEventPump_ >= kSleepingPumpInterval) handleEvents(delivery);
+        noteEndSignal();
+        if (quitRequested_ && !quitBefore) return;
         presentIfDue(t);
         if (t >= deadline) return;
         Nanoseconds wake = std::min(deadline, lastEventPump_ + kLongestUnpumped);

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/common/end_signals.h"
+#include "host/common/screen_render.h"
 #include "host/host.h"
 #include "host/sdl/sdl_presenter.h"
 
@@ -73,7 +75,8 @@ public:
     // at the window's events every few hundredths of a second.
     void sleepUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
-    bool showsWindow() const override { return true; }
+    // Until the window closes at the end of the program.
+    bool showsWindow() const override { return window_ != nullptr; }
     // Lets queued sound finish (at most 2 s), then closes sound and window.
     void programEnding(int exitStatus) override;
 
@@ -89,6 +92,9 @@ private:
     void handleEvents(InputDelivery delivery);
     void takeEvents(InputDelivery delivery);
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
+    // A signal that ends programs came: asks the machine to quit, as a
+    // closed window does. True when one came.
+    bool noteEndSignal();
     void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
     void deliverPointer();
     // Input to the machine, written to the recording too.
@@ -104,6 +110,8 @@ private:
     void close();
 
     SdlHostOptions options_;
+    // Caught from the start: they end the program as a closed window does.
+    EndSignals endSignals_;
     std::chrono::steady_clock::time_point start_;
     double timeOfDayAtStart_ = 0;
     machine::HostFront* front_ = nullptr;
