@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drives.setCurrentDrive('C');
     command::Interpreter interpreter(std::move(drives));
     interpreter.run(*command);
-    std::cout.clear();
+    // Whatever a command did, the interpreter's output still works.
+    if (!std::cout.good()) std::abort();
     return 0;
 }

@@ -6,7 +6,10 @@
 // Nothing outside the drive can run: no command interpreter and no DOSBox
 // is there to be found.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,6 +41,19 @@ constexpr const char* kScript =
     "move 50 465\ndown\nup\nwait 0.5\n"  // the start menu
     "key x\nwait 0.5\n"
     "click 50 35\nwait 1\nquit\n";       // the first link
+
+// The shell, where anything but its own failures and its end escaping is
+// a fault (the program would end with one line, status 1).
+int runShellCatchingNothingElse() {
+    try {
+        return RunShell();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& escaped) {
+        std::fprintf(stderr, "escaped the shell: %s\n", escaped.what());
+        std::abort();
+    }
+}
 
 }  // namespace
 
@@ -80,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    BootMachine(static_cast<int>(arguments.size()), argv.data(), RunShell);
+    const int status = BootMachine(static_cast<int>(arguments.size()), argv.data(), runShellCatchingNothingElse);
+    // A normal end or a fatal failure; no output can fail, no signal came.
+    if (status != 0 && status != 1) std::abort();
     return 0;
 }
