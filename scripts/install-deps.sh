@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need;
-# with the argument "bench", also those the benchmarks need (an XTest
-# library, nasm and DOSBox for the comparison).
+# with the argument "bench", also the XTest library the window benchmark
+# moves the pointer with.
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \

@@ -152,6 +152,10 @@ int FileTable::lowestFreeNumber() const {
     return 0;
 }
 
+Failure failureOfPathError(PathError error) {
+    return error == PathError::BadFileName ? Failure::BadFileName : Failure::PathNotFound;
+}
+
 Failure failureOfHostError(int error) {
     switch (error) {
         case EACCES:

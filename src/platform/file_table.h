@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dos_paths.h"
 #include "platform/dos_services.h"
 #include "platform/file_replacement.h"
 
@@ -92,5 +93,7 @@ private:
 
 // The failure a host error number stands for when a file is used.
 Failure failureOfHostError(int error);
+// The failure of a DOS path that cannot be resolved.
+Failure failureOfPathError(PathError error);
 
 }  // namespace platform

@@ -39,10 +39,6 @@ NumberedFile& openFileIn(std::int16_t fileNumber, FileMode mode, Where where) {
     return file;
 }
 
-Failure failureOfPathError(platform::PathError error) {
-    return error == platform::PathError::BadFileName ? Failure::BadFileName : Failure::PathNotFound;
-}
-
 // A name that ends where its file name should be ("C:", "C:\DIR\").
 bool lacksFileName(const std::string& name) {
     const char last = name.back();

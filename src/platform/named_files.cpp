@@ -7,15 +7,7 @@
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
-namespace {
-
 using platform::DosDrives;
-
-Failure FailureOfPathError(platform::PathError error) {
-    return error == platform::PathError::BadFileName ? Failure::BadFileName : Failure::PathNotFound;
-}
-
-}  // namespace
 
 bool FileExists(const std::string& name, Where where) {
     platform::enterOperation(where);
@@ -29,11 +21,11 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
     if (source.empty() || target.empty()) RaiseFailure(Failure::BadFileName, where);
     const DosDrives& drives = *platform::runtime().drives;
     const DosDrives::Resolved from = drives.resolve(source);
-    if (from.error != platform::PathError::None) RaiseFailure(FailureOfPathError(from.error), where);
+    if (from.error != platform::PathError::None) RaiseFailure(platform::failureOfPathError(from.error), where);
     if (!from.exists) RaiseFailure(Failure::FileNotFound, where);
     if (from.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
     const DosDrives::Resolved to = drives.resolve(target);
-    if (to.error != platform::PathError::None) RaiseFailure(FailureOfPathError(to.error), where);
+    if (to.error != platform::PathError::None) RaiseFailure(platform::failureOfPathError(to.error), where);
     if (to.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
 
     platform::noteActivity();
