@@ -22,6 +22,7 @@
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
+#include "shared/link_editing.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +163,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             platform::installRuntime(nullptr);
         }
     } detach{machine};
+    LinkEditorSetting = line.linkEditor ? LinkEditor::On : LinkEditor::Off;
     int status = 1;
     try {
         status = runShell();

@@ -47,6 +47,7 @@ const char* const kUsage =
     "                          240, 250, 260 or 280\n"
     "  --blaster-dma N         the sound card's DMA channel: 0, 1 (default) or 3\n"
     "  --no-soundcard          a PC without a sound card (and without BLASTER)\n"
+    "  --no-link-editor        no editing of links with the right mouse button (a kiosk)\n"
     "  -h, --help              this text\n"
     "  -V, --version           the version\n"
     "\n"
@@ -87,6 +88,7 @@ enum OptionCode : int {
     kBlasterDma,
     kNoSoundcard,
     kVerbose,
+    kNoLinkEditor,
 };
 
 const option kOptions[] = {
@@ -111,6 +113,7 @@ const option kOptions[] = {
     {"blaster-port", required_argument, nullptr, kBlasterPort},
     {"blaster-dma", required_argument, nullptr, kBlasterDma},
     {"no-soundcard", no_argument, nullptr, kNoSoundcard},
+    {"no-link-editor", no_argument, nullptr, kNoLinkEditor},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -192,6 +195,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             break;
         }
         case kNoSoundcard: line.soundBlaster.present = false; break;
+        case kNoLinkEditor: line.linkEditor = false; break;
         default: return "unknown option";
     }
     return {};

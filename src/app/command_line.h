@@ -41,6 +41,7 @@ struct CommandLine {
     std::string audioOut, textOut, finalScreenshot, portLog;
     std::string record;  // --record: the window's input as a script
     machine::SoundBlasterSettings soundBlaster;
+    bool linkEditor = true;  // --no-link-editor: the right button edits no links
 };
 
 struct ParsedCommandLine {

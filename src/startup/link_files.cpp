@@ -6,6 +6,8 @@
 
 namespace {
 
+enum class LoadingScreen { Shown, None };
+
 // "7" or "10": the digits of the number's printed form without its blank.
 std::string LinkFileName(std::int16_t slot) {
     std::string digits = NumberToText(slot);
@@ -13,17 +15,17 @@ std::string LinkFileName(std::int16_t slot) {
     return digits + ".lnk";
 }
 
-}  // namespace
-
-void LoadLinks() {
+void ReadLinkFiles(LoadingScreen loading) {
+    FinishReplacingFiles(LinkFolder());
+    LinkCounter = 0;
     for (;;) {
         LinkCounter = CheckedInteger(LinkCounter + 1L);
         const std::string name = LinkFileName(LinkCounter);
         if (LinkCounter == 41) return;
-        SetTextCursor(4, 1);
-        OpenFile(HomeDir + "desktop\\" + name, 1, FileMode::ForReading);
+        if (loading == LoadingScreen::Shown) SetTextCursor(4, 1);
+        OpenFile(LinkFolder() + name, 1, FileMode::ForReading);
         const std::string firstLine = ReadLine(1);
-        ProgressStep();
+        if (loading == LoadingScreen::Shown) ProgressStep();
         LinkSlot& slot = LinkTable[LinkCounter];
         slot.used = firstLine == "y";
         if (slot.used) {
@@ -34,3 +36,13 @@ void LoadLinks() {
         CloseFile(1);
     }
 }
+
+}  // namespace
+
+std::string LinkFolder() { return HomeDir + "desktop\\"; }
+
+std::string LinkFilePath(std::int16_t slot) { return LinkFolder() + LinkFileName(slot); }
+
+void LoadLinks() { ReadLinkFiles(LoadingScreen::Shown); }
+
+void ReloadLinks() { ReadLinkFiles(LoadingScreen::None); }

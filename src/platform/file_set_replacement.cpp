@@ -1,0 +1,184 @@
+#include "platform/file_set_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/file_replacement.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The journal's last line: a journal without it was not written to its end.
+constexpr const char* kJournalEnd = "end";
+
+struct Renaming {
+    fs::path temporary;
+    fs::path target;
+};
+
+int writeAll(int descriptor, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+// Writes the bytes to a new temporary file beside `target` and saves it to
+// the disk; 0 or the host's error number, and no file left after a failure.
+int writeTemporary(const NewFileContent& file, FileReplacement& replacement) {
+    const int descriptor = createReplacement(file.target, replacement);
+    if (descriptor < 0) return errno;
+    int error = writeAll(descriptor, file.bytes);
+    if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) ::unlink(replacement.temporary.c_str());
+    return error;
+}
+
+void removeTemporaries(const std::vector<Renaming>& renamings) {
+    for (const Renaming& renaming : renamings) ::unlink(renaming.temporary.c_str());
+}
+
+// Paths in the journal are relative to its folder, so that a drive folder
+// moved between the stop and the next start is still finished.
+fs::path relativeTo(const fs::path& folder, const fs::path& path) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    const fs::path relative = (error ? path : canonical).lexically_relative(folder);
+    return relative.empty() ? path : relative;
+}
+
+std::string journalText(const fs::path& folder, const std::vector<Renaming>& renamings) {
+    std::string text;
+    for (const Renaming& renaming : renamings)
+        text += relativeTo(folder, renaming.temporary).string() + "\n" + relativeTo(folder, renaming.target).string() +
+                "\n";
+    return text + kJournalEnd + "\n";
+}
+
+// The renamings a journal names; nullopt for one that was not written to
+// its end (which cannot be in place, but is then no commitment either).
+std::optional<std::vector<Renaming>> readJournal(const fs::path& folder, const fs::path& journal) {
+    const int descriptor = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    std::istringstream lines(text);
+    std::vector<Renaming> renamings;
+    std::string temporary, target;
+    while (std::getline(lines, temporary)) {
+        if (temporary == kJournalEnd) return renamings;
+        if (!std::getline(lines, target)) break;
+        renamings.push_back({folder / temporary, folder / target});
+    }
+    return std::nullopt;
+}
+
+// Renames what is still to be renamed (a temporary file that is gone was
+// renamed before the stop), saves the folders and removes the journal.
+int carryOut(const fs::path& folder, const std::vector<Renaming>& renamings) {
+    std::set<fs::path> folders = {folder};
+    for (const Renaming& renaming : renamings) {
+        folders.insert(renaming.target.parent_path());
+        if (::rename(renaming.temporary.c_str(), renaming.target.c_str()) != 0 && errno != ENOENT) return errno;
+    }
+    for (const fs::path& each : folders)
+        if (const int error = syncFolder(each)) return error;
+    if (::unlink((folder / kFileSetJournal).c_str()) != 0 && errno != ENOENT) return errno;
+    return syncFolder(folder);
+}
+
+// Temporary files of replacements that never reached their rename.
+void removeLeftovers(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (isReplacementName(name)) ::unlink(entry->path().c_str());
+    }
+}
+
+}  // namespace
+
+FileSetResult replaceFileSet(const std::vector<NewFileContent>& files) {
+    FileSetResult result;
+    if (files.empty()) return result;
+    std::error_code canonicalError;
+    const fs::path folder = fs::weakly_canonical(files.front().target.parent_path(), canonicalError);
+    if (canonicalError) return {canonicalError.value(), false};
+
+    std::vector<Renaming> renamings;
+    for (const NewFileContent& file : files) {
+        FileReplacement replacement;
+        if (const int error = writeTemporary(file, replacement)) {
+            removeTemporaries(renamings);
+            return {error, false};
+        }
+        renamings.push_back({replacement.temporary, replacement.target});
+    }
+
+    // The commit: the journal takes its place in one rename.
+    FileReplacement journal;
+    const int descriptor = createReplacement(folder / kFileSetJournal, journal);
+    if (descriptor < 0) {
+        const int error = errno;
+        removeTemporaries(renamings);
+        return {error, false};
+    }
+    if (const int error = writeAll(descriptor, journalText(folder, renamings))) {
+        discardReplacement(descriptor, journal);
+        removeTemporaries(renamings);
+        return {error, false};
+    }
+    if (const int error = commitReplacement(descriptor, journal)) {
+        // The journal may be in place with its folder unsaved: without the
+        // temporary files it names, it finishes as no change at all.
+        removeTemporaries(renamings);
+        ::unlink((folder / kFileSetJournal).c_str());
+        return {error, false};
+    }
+    result.committed = true;
+    result.error = carryOut(folder, renamings);
+    return result;
+}
+
+int finishFileSet(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return 0;
+    const fs::path journal = folder / kFileSetJournal;
+    if (fs::exists(journal, error)) {
+        const fs::path canonicalFolder = fs::weakly_canonical(folder, error);
+        if (error) return error.value();
+        if (std::optional<std::vector<Renaming>> renamings = readJournal(canonicalFolder, journal)) {
+            if (const int failed = carryOut(canonicalFolder, *renamings)) return failed;
+        } else if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+            return errno;
+        }
+    }
+    removeLeftovers(folder);
+    return 0;
+}
+
+}  // namespace platform
