@@ -12,11 +12,18 @@ constexpr std::int16_t kTextInset = 4;
 // The shell's text input keeps at most this many characters.
 constexpr std::size_t kLongestText = 255;
 
-// The text's end that fits in the box, with room for the bar after it.
+// The longest end of the text that fits in the box, with room for the bar
+// after it. A shorter end is never wider, so the first character shown is
+// found by halving.
 std::string VisiblePart(const std::string& text, std::int16_t room) {
-    std::size_t first = 0;
-    while (first < text.size() && TextWidth(text.substr(first), kPlumeFont, 0) > room) ++first;
-    return text.substr(first);
+    std::size_t fits = text.size(), tooWide = 0;  // first characters: fits, or not (0 may fit)
+    if (TextWidth(text, kPlumeFont, 0) <= room) return text;
+    while (fits - tooWide > 1) {
+        const std::size_t middle = tooWide + (fits - tooWide) / 2;
+        if (TextWidth(text.substr(middle), kPlumeFont, 0) <= room) fits = middle;
+        else tooWide = middle;
+    }
+    return text.substr(fits);
 }
 
 // The field's text in a colour that stands out from its face.
