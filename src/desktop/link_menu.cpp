@@ -9,7 +9,6 @@
 #include "platform/machine_services.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
-#include "startup/link_files.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"

@@ -10,8 +10,6 @@
 #include "platform/machine_services.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
-#include "startup/link_files.h"
-#include "startup/link_writer.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
@@ -64,17 +62,14 @@ void SayFailure(Failure failure) {
     }
 }
 
+// Both files are written in one step: the link there, and here what was
+// there (a free slot, or the other link of a swap).
 Screen MoveTo(std::int16_t source, std::int16_t target) {
-    LinkSlot moved = LinkTable[source];
     LinkSlot left = LinkTable[target];
     if (!left.used) left = LinkSlot{};
-    const std::optional<Failure> failure = WriteLinks({{target, moved}, {source, left}});
-    if (failure) {
-        SayFailure(*failure);
-        return Screen::ReturnToDesktop;
-    }
-    ReloadLinks();
-    return Screen::ReturnToDesktop;
+    PendingLinkChanges = {{target, LinkTable[source]}, {source, left}};
+    LinkSaveAsker = Screen::LinkMove;
+    return Screen::SaveLinks;
 }
 
 }  // namespace
@@ -82,6 +77,13 @@ Screen MoveTo(std::int16_t source, std::int16_t target) {
 Screen LinkMove() {
     const std::int16_t source = EditedSlot;
     DrawMoveScreen(source);
+    // Back from a write that failed: it is said, and nothing moves.
+    if (LinkSaveFailure) {
+        SayFailure(*LinkSaveFailure);
+        LinkSaveFailure.reset();
+        PendingLinkChanges.clear();
+        return Screen::ReturnToDesktop;
+    }
     SayInTaskbar("Click the new place of the link. Esc cancels.");
     for (;;) {
         // The pointer where the button went down, from the previous pass.

@@ -5,6 +5,7 @@
 // slot changes nothing.
 #include "shared/screens.h"
 
-// Returns Screen::ReturnToDesktop, after the links were read again when
-// they changed.
+// Returns Screen::SaveLinks for a move, else Screen::ReturnToDesktop. A
+// write that fails comes back here and is said in the taskbar until a key
+// or a click.
 Screen LinkMove();

@@ -8,8 +8,6 @@
 #include "platform/machine_services.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
-#include "startup/link_files.h"
-#include "startup/link_writer.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
@@ -55,6 +53,12 @@ Screen DeleteConfirmation() {
     DrawMode = 1;
     DrawAnswerButtons();
     DrawMode = 0;
+    // Back from a write that failed: the question stays.
+    if (LinkSaveFailure) {
+        SayFailure(*LinkSaveFailure);
+        LinkSaveFailure.reset();
+        PendingLinkChanges.clear();
+    }
 
     for (;;) {
         PressedButtonId = 0;
@@ -69,12 +73,9 @@ Screen DeleteConfirmation() {
         }
         if (PressedButtonId == kYesId) {
             PressedButtonId = 0;
-            if (const std::optional<Failure> failure = WriteLinks({{slot, LinkSlot{}}})) {
-                SayFailure(*failure);
-                continue;
-            }
-            ReloadLinks();
-            return Screen::ReturnToDesktop;
+            PendingLinkChanges = {{slot, LinkSlot{}}};
+            LinkSaveAsker = Screen::DeleteConfirmation;
+            return Screen::SaveLinks;
         }
     }
 }

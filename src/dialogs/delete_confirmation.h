@@ -4,6 +4,6 @@
 // line "n", since a free slot still needs its file.
 #include "shared/screens.h"
 
-// Returns Screen::ReturnToDesktop, after the links were read again when one
-// was deleted. A write that fails is said in the window, which stays.
+// Returns Screen::SaveLinks for "Yes", Screen::ReturnToDesktop for "No". A
+// write that fails comes back here and is said in the window, which stays.
 Screen DeleteConfirmation();

@@ -3,14 +3,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "desktop/button_ids.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
-#include "startup/link_files.h"
-#include "startup/link_writer.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
@@ -126,21 +125,7 @@ void Focus(DialogState& state, Field field) {
     DrawField(state, field);
 }
 
-// Writes the link; the failure is said in the dialog.
-bool SaveLink(const DialogState& state, std::int16_t slot) {
-    LinkSlot link;
-    link.used = true;
-    link.caption = state.texts[Caption];
-    link.command = state.texts[Command];
-    link.directory = state.texts[Directory];
-    if (const std::optional<Failure> failure = WriteLinks({{slot, link}})) {
-        SayMessage(std::string("Not saved: ") + FailureMessage(*failure) + ". Nothing was changed.");
-        return false;
-    }
-    return true;
-}
-
-// " OK ": refused with its line, or saved.
+// " OK ": refused with its line, or on to the drive.
 bool Confirm(DialogState& state, std::int16_t slot) {
     if (const std::optional<Refusal> refusal = CheckLink(state)) {
         if (refusal->field == Directory) state.warnedDirectory = state.texts[Directory];
@@ -148,8 +133,14 @@ bool Confirm(DialogState& state, std::int16_t slot) {
         Focus(state, refusal->field);
         return false;
     }
-    SayMessage("");
-    return SaveLink(state, slot);
+    LinkSlot link;
+    link.used = true;
+    link.caption = state.texts[Caption];
+    link.command = state.texts[Command];
+    link.directory = state.texts[Directory];
+    PendingLinkChanges = {{slot, link}};
+    LinkSaveAsker = Screen::LinkDialog;
+    return true;
 }
 
 }  // namespace
@@ -160,6 +151,15 @@ Screen LinkDialog() {
     DialogState state;
     if (link.used) state.texts = {link.caption, link.command, link.directory};
     else state.texts[Directory] = HomeDir;
+    // Back from a write that failed: the texts as they were given, already
+    // checked.
+    const std::optional<Failure> failed = std::exchange(LinkSaveFailure, std::nullopt);
+    if (failed && !PendingLinkChanges.empty()) {
+        const LinkSlot& given = PendingLinkChanges.front().link;
+        state.texts = {given.caption, given.command, given.directory};
+        state.warnedDirectory = given.directory;
+    }
+    PendingLinkChanges.clear();
 
     DrawWindow(!link.used);
     for (int field = 0; field < FieldCount; ++field) DrawField(state, field);
@@ -167,6 +167,7 @@ Screen LinkDialog() {
     DrawMode = 1;
     DrawButtons();
     DrawMode = 0;
+    if (failed) SayMessage(std::string("Not saved: ") + FailureMessage(*failed) + ". Nothing was changed.");
 
     for (;;) {
         PressedButtonId = 0;
@@ -197,10 +198,7 @@ Screen LinkDialog() {
         }
         if (PressedButtonId == kOkId) {
             PressedButtonId = 0;
-            if (Confirm(state, slot)) {
-                ReloadLinks();
-                return Screen::ReturnToDesktop;
-            }
+            if (Confirm(state, slot)) return Screen::SaveLinks;
         }
     }
 }

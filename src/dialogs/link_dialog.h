@@ -25,7 +25,7 @@ constexpr std::int16_t kCaptionRoom = 126;
 // The longest command line the command interpreter takes.
 constexpr std::int16_t kLongestCommand = 124;
 
-// Returns Screen::ReturnToDesktop: after " OK " with the links read again
-// from the drive, or after "Cancel" with nothing changed. A write that fails
-// is said in the dialog, which stays open.
+// Returns Screen::SaveLinks for " OK " (PendingLinkChanges holds the link),
+// Screen::ReturnToDesktop for "Cancel". A write that fails comes back here
+// and is said in the dialog, with the texts as they were given.
 Screen LinkDialog();

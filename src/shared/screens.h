@@ -21,5 +21,6 @@ enum class Screen {
     LinkDialog,           // holds the slot it works on
     LinkMove,
     DeleteConfirmation,
+    SaveLinks,            // PendingLinkChanges to the drive
     End,                  // the program ends normally
 };

@@ -16,6 +16,7 @@
 #include "dialogs/shutdown_dialog.h"
 #include "dialogs/sound_device_dialog.h"
 #include "sound/sound_settings_dialog.h"
+#include "startup/link_writer.h"
 #include "startup/startup_sequence.h"
 
 namespace {
@@ -37,6 +38,7 @@ Screen RunScreen(Screen screen) {
         case Screen::LinkDialog: return LinkDialog();
         case Screen::LinkMove: return LinkMove();
         case Screen::DeleteConfirmation: return DeleteConfirmation();
+        case Screen::SaveLinks: return SaveLinks();
         case Screen::GameRunner: GameRunner();
         case Screen::End: break;
     }

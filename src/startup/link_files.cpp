@@ -1,6 +1,7 @@
 #include "startup/link_files.h"
 
 #include "platform/dos_services.h"
+#include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "startup/startup_sequence.h"
 
@@ -38,8 +39,6 @@ void ReadLinkFiles(LoadingScreen loading) {
 }
 
 }  // namespace
-
-std::string LinkFolder() { return HomeDir + "desktop\\"; }
 
 std::string LinkFilePath(std::int16_t slot) { return LinkFolder() + LinkFileName(slot); }
 

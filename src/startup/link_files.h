@@ -9,7 +9,5 @@ void LoadLinks();
 // files, the desktop is built from what is on the drive.
 void ReloadLinks();
 
-// HomeDir + "desktop\" + "7.lnk": the file of a slot.
+// LinkFolder() + "7.lnk": the file of a slot.
 std::string LinkFilePath(std::int16_t slot);
-// The folder of the link files, ending in a backslash.
-std::string LinkFolder();

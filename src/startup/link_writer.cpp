@@ -23,3 +23,16 @@ std::optional<Failure> WriteLinks(const std::vector<LinkChange>& changes) {
     for (const LinkChange& change : changes) files.push_back({LinkFilePath(change.slot), LinkFileText(change.link)});
     return ReplaceFiles(files);
 }
+
+Screen SaveLinks() {
+    const std::vector<LinkChange> changes = std::move(PendingLinkChanges);
+    PendingLinkChanges.clear();
+    LinkSaveFailure = WriteLinks(changes);
+    if (LinkSaveFailure) {
+        // The asker shows its changes again with the failure.
+        PendingLinkChanges = changes;
+        return LinkSaveAsker;
+    }
+    ReloadLinks();
+    return Screen::ReturnToDesktop;
+}

@@ -9,18 +9,21 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "shared/link_editing.h"
+#include "shared/screens.h"
 #include "shared/shell_state.h"
 
 // The whole text of a slot's link file. A used slot's texts hold no line
 // end (the link dialog refuses them).
 std::string LinkFileText(const LinkSlot& slot);
 
-struct LinkChange {
-    std::int16_t slot;  // 1-40
-    LinkSlot link;      // its new content; a free slot when not used
-};
-
 // Writes the files of every changed slot in one step: a stop at any
 // moment leaves all of them old or all of them new. Returns the failure
 // when they could not be written, and the drive is then as it was.
 std::optional<Failure> WriteLinks(const std::vector<LinkChange>& changes);
+
+// Writes PendingLinkChanges. Then the desktop is built from the files, as a
+// restart of the desktop does without the loading screen: returns
+// Screen::ReturnToDesktop. When the write fails, the drive is as it was and
+// LinkSaveAsker says so: returns it, with LinkSaveFailure set.
+Screen SaveLinks();
