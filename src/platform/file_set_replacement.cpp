@@ -55,25 +55,24 @@ void removeTemporaries(const std::vector<Renaming>& renamings) {
     for (const Renaming& renaming : renamings) ::unlink(renaming.temporary.c_str());
 }
 
-// Paths in the journal are relative to its folder, so that a drive folder
-// moved between the stop and the next start is still finished.
-fs::path relativeTo(const fs::path& folder, const fs::path& path) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(path, error);
-    const fs::path relative = (error ? path : canonical).lexically_relative(folder);
-    return relative.empty() ? path : relative;
+// The journal holds names, not paths: every file lies in its folder, so a
+// drive folder moved between the stop and the next start is still
+// finished, and a journal on a drive from elsewhere can rename nothing
+// outside it.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-std::string journalText(const fs::path& folder, const std::vector<Renaming>& renamings) {
+std::string journalText(const std::vector<Renaming>& renamings) {
     std::string text;
     for (const Renaming& renaming : renamings)
-        text += relativeTo(folder, renaming.temporary).string() + "\n" + relativeTo(folder, renaming.target).string() +
-                "\n";
+        text += renaming.temporary.filename().string() + "\n" + renaming.target.filename().string() + "\n";
     return text + kJournalEnd + "\n";
 }
 
 // The renamings a journal names; nullopt for one that was not written to
-// its end (which cannot be in place, but is then no commitment either).
+// its end (which cannot be in place, but is then no commitment either) or
+// that names anything but a temporary file and a file beside it.
 std::optional<std::vector<Renaming>> readJournal(const fs::path& folder, const fs::path& journal) {
     const int descriptor = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
@@ -92,6 +91,7 @@ std::optional<std::vector<Renaming>> readJournal(const fs::path& folder, const f
     while (std::getline(lines, temporary)) {
         if (temporary == kJournalEnd) return renamings;
         if (!std::getline(lines, target)) break;
+        if (!isReplacementName(temporary) || !isPlainName(target)) break;
         renamings.push_back({folder / temporary, folder / target});
     }
     return std::nullopt;
@@ -137,6 +137,13 @@ FileSetResult replaceFileSet(const std::vector<NewFileContent>& files) {
             return {error, false};
         }
         renamings.push_back({replacement.temporary, replacement.target});
+        // A target that is a symbolic link to another folder would take its
+        // temporary file there, out of the journal's reach.
+        std::error_code error;
+        if (fs::weakly_canonical(replacement.temporary.parent_path(), error) != folder || error) {
+            removeTemporaries(renamings);
+            return {EXDEV, false};
+        }
     }
 
     // The commit: the journal takes its place in one rename.
@@ -147,7 +154,7 @@ FileSetResult replaceFileSet(const std::vector<NewFileContent>& files) {
         removeTemporaries(renamings);
         return {error, false};
     }
-    if (const int error = writeAll(descriptor, journalText(folder, renamings))) {
+    if (const int error = writeAll(descriptor, journalText(renamings))) {
         discardReplacement(descriptor, journal);
         removeTemporaries(renamings);
         return {error, false};

@@ -16,25 +16,27 @@ std::string LinkFileName(std::int16_t slot) {
     return digits + ".lnk";
 }
 
-void ReadLinkFiles(LoadingScreen loading) {
-    FinishReplacingFiles(LinkFolder());
+// `where` names the shell function a failure is reported in: LoadLinks at
+// start, ReloadLinks after a change.
+void ReadLinkFiles(LoadingScreen loading, Where where) {
+    FinishReplacingFiles(LinkFolder(), where);
     LinkCounter = 0;
     for (;;) {
-        LinkCounter = CheckedInteger(LinkCounter + 1L);
+        LinkCounter = CheckedInteger(LinkCounter + 1L, where);
         const std::string name = LinkFileName(LinkCounter);
         if (LinkCounter == 41) return;
-        if (loading == LoadingScreen::Shown) SetTextCursor(4, 1);
-        OpenFile(LinkFolder() + name, 1, FileMode::ForReading);
-        const std::string firstLine = ReadLine(1);
+        if (loading == LoadingScreen::Shown) SetTextCursor(4, 1, where);
+        OpenFile(LinkFolder() + name, 1, FileMode::ForReading, 0, where);
+        const std::string firstLine = ReadLine(1, where);
         if (loading == LoadingScreen::Shown) ProgressStep();
         LinkSlot& slot = LinkTable[LinkCounter];
         slot.used = firstLine == "y";
         if (slot.used) {
-            slot.caption = ReadLine(1);
-            slot.directory = ReadLine(1);
-            slot.command = ReadLine(1);
+            slot.caption = ReadLine(1, where);
+            slot.directory = ReadLine(1, where);
+            slot.command = ReadLine(1, where);
         }
-        CloseFile(1);
+        CloseFile(1, where);
     }
 }
 
@@ -42,6 +44,6 @@ void ReadLinkFiles(LoadingScreen loading) {
 
 std::string LinkFilePath(std::int16_t slot) { return LinkFolder() + LinkFileName(slot); }
 
-void LoadLinks() { ReadLinkFiles(LoadingScreen::Shown); }
+void LoadLinks() { ReadLinkFiles(LoadingScreen::Shown, Where::current()); }
 
-void ReloadLinks() { ReadLinkFiles(LoadingScreen::None); }
+void ReloadLinks() { ReadLinkFiles(LoadingScreen::None, Where::current()); }

@@ -125,6 +125,9 @@ TEST_F(NamedFilesTest, FinishingAStoppedChange) {
          "new one", "new two"},
         {"journal cut short", ".1.lnk.7-1.tmp\n1.lnk\n.2.lnk.7-2.tmp\n", "old one", "old two"},
         {"no journal", "", "old one", "old two"},
+        // Only names of the folder count: a journal on a drive from
+        // elsewhere renames nothing outside it.
+        {"a journal naming a path", ".1.lnk.7-1.tmp\n../1.lnk\nend\n", "old one", "old two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +145,7 @@ TEST_F(NamedFilesTest, FinishingAStoppedChange) {
         EXPECT_EQ(readFile("TESSARIN/DESKTOP/1.lnk"), c.one);
         EXPECT_EQ(readFile("TESSARIN/DESKTOP/2.lnk"), c.two);
         EXPECT_EQ(namesIn(folder), (std::set<std::string>{".notes.tmp", "1.lnk", "2.lnk"}));
+        EXPECT_FALSE(fs::exists(drivePath() / "TESSARIN" / "1.lnk"));
     }
     // A folder that does not exist has nothing to finish.
     EXPECT_EQ(test::failureOf([] { FinishReplacingFiles("C:\\NOWHERE\\"); }), std::nullopt);

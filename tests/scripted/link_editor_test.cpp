@@ -147,8 +147,9 @@ TEST_F(ScriptedLinkEditor, ANewLinkInAFreeSlotIsWrittenAndShown) {
 
 TEST_F(ScriptedLinkEditor, AnEditChangesTheCaptionAndTheCommand) {
     auto r = run(std::string(kAfterStartUp) + rightClick(1) + "screenshot menu.png\nkey e\nwait 0.3\n" +
-                 "screenshot dialog.png\n" + keys("backspace", 3) + typed("Uno") + "key enter\n" +
-                 keys("backspace", 1) + typed("9") + "key enter\nkey enter\nwait 1\nscreenshot after.png\n" +
+                 "screenshot dialog.png\n" + keys("backspace", 3) + typed("Uno") +
+                 // A click on the command's field gives it the keys.
+                 "click 300 170\nwait 0.2\n" + keys("backspace", 1) + typed("9") + "key enter\nkey enter\nwait 1\nscreenshot after.png\n" +
                  leftClick(1));
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage menu = shot(r, "menu.png");
@@ -264,6 +265,20 @@ TEST_F(ScriptedLinkEditor, EscAndAClickElsewhereChangeNothing) {
     EXPECT_EQ(marks(), "");
     EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
     EXPECT_TRUE(test::readWholeFile(r.folder / "before.png") == test::readWholeFile(r.folder / "after.png"));
+}
+
+// The minute event (armed when the desktop came up) draws the clock over
+// the menu and the dialog, and Ctrl+Break ends the shell there, as in the
+// other dialogs.
+TEST_F(ScriptedLinkEditor, TheMinuteAndCtrlBreakAsInTheOtherDialogs) {
+    auto r = run(std::string(kAfterStartUp) + rightClick(1) + "wait 61\nscreenshot menu.png\nkey e\nwait 0.3\n" +
+                     "wait 61\nscreenshot dialog.png\nkey ctrl-break\nwait 0.5\nkey x\nwait 0.5\n",
+                 {}, {"--clock", "12:00:50"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.standardError.find("*Break*"), std::string::npos) << r.standardError;
+    EXPECT_EQ(test::readCodeText(shot(r, "menu.png"), 604, 457, 0), "12:01");
+    EXPECT_EQ(test::readCodeText(shot(r, "dialog.png"), 604, 457, 0), "12:02");
+    EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
 }
 
 TEST_F(ScriptedLinkEditor, OffItDoesNothing) {
