@@ -37,12 +37,17 @@ std::string rightClick(int slot) {
 std::string leftClick(int slot) {
     return "click " + std::to_string(slotX(slot)) + " " + std::to_string(slotY(slot)) + "\nwait 0.5\n";
 }
-// Key by key, a pause after every ten: the keyboard buffer holds fifteen.
+// Key by key (UTF-8 characters), a pause after every ten: the keyboard
+// buffer holds fifteen.
 std::string typed(const std::string& text) {
     std::string script;
     int count = 0;
-    for (char c : text) {
-        script += c == ' ' ? std::string("key space\n") : "key " + std::string(1, c) + "\n";
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+        const std::string character = text.substr(i, length);
+        i += length;
+        script += character == " " ? std::string("key space\n") : "key " + character + "\n";
         if (++count % 10 == 0) script += "wait 0.1\n";
     }
     return script + "wait 0.1\n";
@@ -121,7 +126,7 @@ TEST_F(ScriptedLinkEditor, ANewLinkInAFreeSlotIsWrittenAndShown) {
     writeDrive();
     const test::ToolRun checkBefore = test::runTool({TESSARIN_BUILD_DIR "/tessarin", "--check-drive", driveFolder.string()});
     auto r = run(std::string(kAfterStartUp) + rightClick(2) + "screenshot menu.png\nkey n\nwait 0.3\n" +
-                 "screenshot dialog.png\n" + typed("Mail") + "key enter\n" + typed("C:\\MARK.SH 2") +
+                 "screenshot dialog.png\n" + typed("Caf\xC3\xA9") + "key enter\n" + typed("C:\\MARK.SH 2") +
                  "key enter\nwait 0.1\nkey enter\nwait 1\nscreenshot after.png\n" + leftClick(2));
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
 
@@ -133,11 +138,12 @@ TEST_F(ScriptedLinkEditor, ANewLinkInAFreeSlotIsWrittenAndShown) {
     // The directory starts as the installation folder.
     EXPECT_EQ(test::readCodeText(dialog, 209, 192, 0), "C:\\TESSARIN\\");
 
-    EXPECT_EQ(link(2), "y\r\nMail\r\nC:\\TESSARIN\\\r\nC:\\MARK.SH 2\r\n");
+    // The characters of code page 437: the é typed is the byte 82h.
+    EXPECT_EQ(link(2), "y\r\nCaf\x82\r\nC:\\TESSARIN\\\r\nC:\\MARK.SH 2\r\n");
     EXPECT_EQ(linkFolderFiles(), fortyLinks()) << "no temporary file or journal is left";
     host::RgbImage after = shot(r, "after.png");
     EXPECT_EQ(caption(after, 1), "One");
-    EXPECT_EQ(caption(after, 2), "Mail");
+    EXPECT_EQ(caption(after, 2), "Caf\x82");
     EXPECT_EQ(marks(), "2\n") << "the new link runs its command";
     // The drive check finds what it found before, and nothing more.
     const test::ToolRun checkAfter = test::runTool({TESSARIN_BUILD_DIR "/tessarin", "--check-drive", driveFolder.string()});
