@@ -1,7 +1,6 @@
 #include "desktop/link_move.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "desktop/button_ids.h"

@@ -295,18 +295,38 @@ TEST_F(ScriptedLinkEditor, OffItDoesNothing) {
     EXPECT_TRUE(test::readWholeFile(r.folder / "before.png") == test::readWholeFile(r.folder / "after.png"));
 }
 
-// The disk refuses the first write: the dialog says so and stays, the drive
-// is as it was.
+// The disk refuses the first write of an edit, a move and a delete: each
+// says so where it asked (the dialog and the question stay, the move's
+// taskbar until a key), and the drive is as it was.
 TEST_F(ScriptedLinkEditor, AWriteThatFailsIsSaidAndChangesNothing) {
-    auto r = run(std::string(kAfterStartUp) + rightClick(1) + "key e\nwait 0.3\n" + typed("s") +
-                     "key enter\nkey enter\nkey enter\nwait 0.5\nscreenshot failed.png\nkey esc\nwait 0.5\n" +
-                     "screenshot after.png\n",
-                 faults("fail", 1));
-    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
-    EXPECT_EQ(message(shot(r, "failed.png")), "Not saved: Disk full. Nothing was changed.");
-    EXPECT_EQ(caption(shot(r, "after.png"), 1), "One");
-    EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
-    EXPECT_EQ(linkFolderFiles(), fortyLinks());
+    struct Case {
+        const char* what;
+        std::string script;  // from the right click, up to the failure's screenshot
+        int x, y;            // where it is said
+        const char* message;
+    };
+    const Case cases[] = {
+        {"edit", "key e\nwait 0.3\n" + typed("s") + "key enter\nkey enter\nkey enter\n", kMessageX, kMessageY,
+         "Not saved: Disk full. Nothing was changed."},
+        {"move", "key m\nwait 0.3\n" + leftClick(9), 110, 458,
+         "Not moved: Disk full. Nothing changed; a key goes on."},
+        {"delete", "key d\nwait 0.3\nkey y\n", 200, 272, "Not deleted: Disk full. Nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(driveFolder);
+        fs::create_directories(driveFolder);
+        writeDrive();
+        auto r = run(std::string(kAfterStartUp) + rightClick(1) + c.script + "wait 0.5\nscreenshot failed.png\n" +
+                         "key esc\nwait 0.5\nscreenshot after.png\n",
+                     faults("fail", 1));
+        ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+        EXPECT_EQ(test::readDialogText(shot(r, "failed.png"), c.x, c.y, 0), c.message);
+        EXPECT_EQ(caption(shot(r, "after.png"), 1), "One");
+        EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
+        EXPECT_EQ(link(9), test::linkFile("Nine", "C:\\", "C:\\MARK.SH 9"));
+        EXPECT_EQ(linkFolderFiles(), fortyLinks());
+    }
 }
 
 TEST_F(ScriptedLinkEditor, OnADriveThatCannotBeChangedTheMenuSaysSo) {
