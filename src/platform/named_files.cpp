@@ -72,6 +72,9 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
     const platform::FileSetResult result = platform::replaceFileSet(contents);
     if (result.error == 0) return std::nullopt;
     if (!result.committed) return platform::failureOfHostError(result.error);
+    // The change counts as made: one more try may get past a passing
+    // refusal; otherwise the next start of the shell finishes it.
+    if (platform::finishFileSet(contents.front().target.parent_path()) == 0) return std::nullopt;
     RaiseFileFailure(platform::failureOfHostError(result.error), files.front().name,
                      contents.front().target.string(), where);
 }

@@ -341,40 +341,61 @@ TEST_F(ScriptedLinkEditor, OnADriveThatCannotBeChangedTheMenuSaysSo) {
     EXPECT_TRUE(test::readWholeFile(r.folder / "menu.png") == test::readWholeFile(r.folder / "after.png"));
 }
 
-// A swap killed before each of its file operations in turn, then one that
-// runs to its end: after the next start the two files are the old pair or
-// the new pair, never one link twice or none, and nothing is left behind.
-TEST_F(ScriptedLinkEditor, AKilledSwapLeavesTheOldOrTheNewPair) {
+// A swap killed before each of its file operations in turn, until one runs
+// to its end; then a swap whose operations fail in turn, as on a full disk.
+// After the next start the two files are the old pair or the new pair,
+// never one link twice or none, and nothing is left behind.
+TEST_F(ScriptedLinkEditor, AKilledOrFailedSwapLeavesTheOldOrTheNewPair) {
     const std::string nine = test::linkFile("Nine", "C:\\", "C:\\MARK.SH 9");
     const std::string ten = test::linkFile("Ten", "C:\\TESSARIN", "C:\\MARK.SH 10");
-    const std::string swap = std::string(kAfterStartUp) + rightClick(9) + "key m\nwait 0.3\n" + leftClick(10);
-    bool sawOld = false, sawNew = false;
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE(step);
-        ASSERT_LT(step, 40) << "the swap never ran to its end";
+    const std::string swap = std::string(kAfterStartUp) + rightClick(9) + "key m\nwait 0.3\n" + leftClick(10) +
+                             "key esc\nwait 0.5\n";
+    auto freshDrive = [&] {
         fs::remove_all(driveFolder);
         fs::create_directories(driveFolder);
         writeDrive();
-        auto killed = run(swap, faults("kill", step));
-        const bool ranToItsEnd = killed.exitStatus == 0;
-        if (!ranToItsEnd) {
-            ASSERT_EQ(killed.exitStatus, 128 + 9) << killed.standardError;
-        }
+    };
+    // Whether the swap took place, as the next start finds the drive.
+    auto swappedAtNextStart = [&] {
         auto next = run(std::string(kAfterStartUp) + "screenshot desk.png\n");
-        ASSERT_EQ(next.exitStatus, 0) << next.standardError;
+        EXPECT_EQ(next.exitStatus, 0) << next.standardError;
         const bool oldPair = link(9) == nine && link(10) == ten;
         const bool newPair = link(9) == ten && link(10) == nine;
         EXPECT_TRUE(oldPair || newPair) << link(9) << link(10);
-        EXPECT_FALSE(sawNew && oldPair) << "a later kill undid the swap";
-        sawOld = sawOld || oldPair;
-        sawNew = sawNew || newPair;
         EXPECT_EQ(linkFolderFiles(), fortyLinks());
-        host::RgbImage desk = shot(next, "desk.png");
-        EXPECT_EQ(caption(desk, 9), oldPair ? "Nine" : "Ten");
-        if (ranToItsEnd) break;
+        EXPECT_EQ(caption(shot(next, "desk.png"), 9), newPair ? "Ten" : "Nine");
+        return newPair;
+    };
+
+    int operations = 0;  // the file operations of a swap, as the kills find them
+    bool sawOld = false, sawNew = false;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        ASSERT_LT(step, 40) << "the swap never ran to its end";
+        freshDrive();
+        auto killed = run(swap, faults("kill", step));
+        if (killed.exitStatus == 0) {
+            operations = step - 1;
+            EXPECT_TRUE(swappedAtNextStart());
+            break;
+        }
+        ASSERT_EQ(killed.exitStatus, 128 + 9) << killed.standardError;
+        const bool swapped = swappedAtNextStart();
+        EXPECT_FALSE(sawNew && !swapped) << "a later kill undid the swap";
+        sawOld = sawOld || !swapped;
+        sawNew = sawNew || swapped;
     }
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
+    EXPECT_GE(operations, 4) << "two files saved, the journal saved and renamed";
+
+    for (int step = 1; step <= operations; ++step) {
+        SCOPED_TRACE("failed at step " + std::to_string(step));
+        freshDrive();
+        auto failed = run(swap, faults("fail", step));
+        EXPECT_EQ(failed.exitStatus, 0) << failed.standardError;
+        swappedAtNextStart();
+    }
 }
 
 }  // namespace
