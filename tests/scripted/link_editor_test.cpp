@@ -266,8 +266,11 @@ TEST_F(ScriptedLinkEditor, EscAndAClickElsewhereChangeNothing) {
     auto r = run(std::string(kAfterStartUp) + "screenshot before.png\n" + rightClick(1) + "key esc\nwait 0.5\n" +
                  rightClick(1) + leftClick(9) + rightClick(1) + "key e\nwait 0.3\n" + typed("xyz") +
                  "key esc\nwait 0.5\n" + rightClick(1) + "key m\nwait 0.3\nkey esc\nwait 0.5\n" + rightClick(1) +
-                 "key d\nwait 0.3\nkey esc\nwait 0.5\n" + rightClick(3) + "key c\nwait 0.5\nscreenshot after.png\n");
+                 "key d\nwait 0.3\nkey esc\nwait 0.5\n" + rightClick(3) + "key c\nwait 0.5\n" + rightClick(40) +
+                 "screenshot rightmost.png\nkey c\nwait 0.5\nscreenshot after.png\n");
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    // Beside the rightmost column the menu opens to the left of the slot.
+    EXPECT_EQ(test::readCodeText(shot(r, "rightmost.png"), 481 - 105 + 8, 251, 0), "New link");
     EXPECT_EQ(marks(), "");
     EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
     EXPECT_TRUE(test::readWholeFile(r.folder / "before.png") == test::readWholeFile(r.folder / "after.png"));
