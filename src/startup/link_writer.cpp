@@ -14,7 +14,7 @@ constexpr const char* kLineEnd = "\r\n";
 std::string LinkFileText(const LinkSlot& slot) {
     if (!slot.used) return std::string("n") + kLineEnd;
     for (const std::string* text : {&slot.caption, &slot.directory, &slot.command})
-        assert(text->find_first_of("\r\n") == std::string::npos && "a link's text holds a line end");
+        assert(text->find('\r') == std::string::npos && "a link's text holds a carriage return");
     return "y" + std::string(kLineEnd) + slot.caption + kLineEnd + slot.directory + kLineEnd + slot.command + kLineEnd;
 }
 

@@ -13,8 +13,11 @@
 #include "shared/screens.h"
 #include "shared/shell_state.h"
 
-// The whole text of a slot's link file. A used slot's texts hold no line
-// end (the link dialog refuses them).
+// The whole text of a slot's link file. A used slot's texts hold no
+// carriage return, which ends a line as LoadLinks reads it. A lone line
+// feed, which a file written by hand can hold and LoadLinks keeps in the
+// line, is written as it was read, so that a moved link stays what it was;
+// the link dialog refuses both in what it is given.
 std::string LinkFileText(const LinkSlot& slot);
 
 // Writes the files of every changed slot in one step: a stop at any

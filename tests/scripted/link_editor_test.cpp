@@ -227,8 +227,12 @@ TEST_F(ScriptedLinkEditor, WhatALinkFileCannotHoldIsRefused) {
 }
 
 TEST_F(ScriptedLinkEditor, AMoveToAFreeSlotAndASwap) {
+    // A lone line feed in a hand-written file moves with its link, as read.
+    const std::string handWritten = "y\r\nLone\nLF\r\nC:\\\r\nC:\\MARK.SH 11\r\n";
+    drive.links[11] = handWritten;
     auto r = run(std::string(kAfterStartUp) + rightClick(1) + "key m\nwait 0.3\nscreenshot moving.png\n" +
-                 leftClick(12) + rightClick(9) + "key m\nwait 0.3\n" + leftClick(10) + "wait 0.5\nscreenshot after.png\n");
+                 leftClick(12) + rightClick(9) + "key m\nwait 0.3\n" + leftClick(10) + rightClick(11) +
+                 "key m\nwait 0.3\n" + leftClick(13) + "wait 0.5\nscreenshot after.png\n");
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage moving = shot(r, "moving.png");
     EXPECT_EQ(test::readCodeText(moving, 14, 26, 1), "One") << "the link that moves, in the title bar's colour";
@@ -238,6 +242,8 @@ TEST_F(ScriptedLinkEditor, AMoveToAFreeSlotAndASwap) {
     EXPECT_EQ(link(12), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
     EXPECT_EQ(link(9), test::linkFile("Ten", "C:\\TESSARIN", "C:\\MARK.SH 10"));
     EXPECT_EQ(link(10), test::linkFile("Nine", "C:\\", "C:\\MARK.SH 9"));
+    EXPECT_EQ(link(11), "n\r\n");
+    EXPECT_EQ(link(13), handWritten);
     EXPECT_EQ(linkFolderFiles(), fortyLinks());
     host::RgbImage after = shot(r, "after.png");
     EXPECT_EQ(caption(after, 12), "One");
