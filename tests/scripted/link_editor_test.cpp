@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/fixture_drive.h"
+#include "support/many_rounds.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
 #include "support/screen_text.h"
@@ -293,6 +294,31 @@ TEST_F(ScriptedLinkEditor, TheMinuteAndCtrlBreakAsInTheOtherDialogs) {
     EXPECT_NE(r.standardError.find("*Break*"), std::string::npos) << r.standardError;
     EXPECT_EQ(test::readCodeText(shot(r, "menu.png"), 604, 457, 0), "12:01");
     EXPECT_EQ(test::readCodeText(shot(r, "dialog.png"), 604, 457, 0), "12:02");
+    EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
+}
+
+TEST_F(ScriptedLinkEditor, TenThousandOpensOfTheMenuLeaveNoTrace) {
+    // A right click on a link opens the menu, Esc closes it; a right click
+    // on the empty desktop changes nothing. Every hundredth round of both
+    // runs goes on to the link dialog and cancels it.
+    writeDrive();
+    auto rightClickAt = [](int x, int y) {
+        return "move " + std::to_string(x) + " " + std::to_string(y) +
+               "\nright-down\nwait 0.01\nright-up\nwait 0.01\n";
+    };
+    const test::RoundsScript script{
+        kAfterStartUp,
+        [&](int round, bool changesScreen) {
+            const std::string dialog = round % 100 == 99 ? rightClickAt(slotX(1), slotY(1)) + test::quickKey("e") +
+                                                               test::quickKey("esc")
+                                                         : "";
+            return dialog + (changesScreen ? rightClickAt(slotX(1), slotY(1)) + test::quickKey("esc")
+                                           : rightClickAt(300, 350) + test::quickKey("x"));
+        },
+        "screenshot end.png\n"};
+    const test::RoundsRuns runs = test::runManyRounds(driveFolder, script);
+    EXPECT_TRUE(test::leftNoTrace(runs));
+    EXPECT_EQ(caption(shot(runs.many, "end.png"), 1), "One");
     EXPECT_EQ(link(1), test::linkFile("One", "C:\\", "C:\\MARK.SH 1"));
 }
 
