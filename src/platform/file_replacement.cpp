@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +28,16 @@ fs::path temporaryName(const fs::path& target, unsigned serial) {
     const std::string name = target.filename().string().substr(0, kLongestNamePart);
     return target.parent_path() /
            ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp");
+}
+
+// The folder's entries reach the disk, the rename among them. A folder that
+// cannot be opened for this is left to the host.
+int syncFolder(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(descriptor);
+    return error;
 }
 
 // The new content keeps the old file's permissions and owner where the host
@@ -68,30 +77,6 @@ int copyBytes(int from, int to) {
 }
 
 }  // namespace
-
-// A folder that cannot be opened for this is left to the host.
-int syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(descriptor);
-    return error;
-}
-
-bool isReplacementName(const std::string& name) {
-    constexpr std::string_view kEnd = ".tmp";
-    if (name.size() < 1 + kEnd.size() || name.front() != '.' || !name.ends_with(kEnd)) return false;
-    // ".<target>.<pid>-<serial>" before the end.
-    const std::string marks = name.substr(0, name.size() - kEnd.size());
-    const std::size_t dot = marks.rfind('.');
-    if (dot == 0 || dot == std::string::npos) return false;
-    const std::string numbers = marks.substr(dot + 1);
-    const std::size_t dash = numbers.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == numbers.size()) return false;
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        if (i != dash && (numbers[i] < '0' || numbers[i] > '9')) return false;
-    return true;
-}
 
 int createReplacement(const fs::path& path, FileReplacement& replacement) {
     struct stat existing {};

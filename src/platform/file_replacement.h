@@ -30,15 +30,6 @@ int commitReplacement(int descriptor, const FileReplacement& replacement);
 // as it was.
 void discardReplacement(int descriptor, const FileReplacement& replacement);
 
-// The folder's entries reach the disk, a rename among them. Returns the
-// host's error number, 0 when all went well or the folder cannot be opened
-// for it.
-int syncFolder(const std::filesystem::path& folder);
-
-// Whether `name` has the form of a temporary file that createReplacement
-// makes (".tsx.ini.4711-3.tmp"): what a run killed before its close leaves.
-bool isReplacementName(const std::string& name);
-
 enum class NewFilePermissions {
     Default,     // what any new file gets
     LikeSource,  // the source's, less the umask

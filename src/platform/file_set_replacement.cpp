@@ -1,6 +1,7 @@
 #include "platform/file_set_replacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_replacement.h"
@@ -39,15 +41,98 @@ int writeAll(int descriptor, const std::string& bytes) {
     return 0;
 }
 
-// Writes the bytes to a new temporary file beside `target` and saves it to
-// the disk; 0 or the host's error number, and no file left after a failure.
-int writeTemporary(const NewFileContent& file, FileReplacement& replacement) {
-    const int descriptor = createReplacement(file.target, replacement);
+constexpr mode_t kNewFilePermissions = 0666;  // less the umask
+constexpr mode_t kPermissionBits = 07777;
+constexpr int kNameAttempts = 1000;
+constexpr std::string_view kTemporaryEnd = ".new";
+
+// ".7.lnk.4711-3.new" beside "7.lnk": hidden on the host, and no lookup of
+// a file name the shell uses can land on it, even ignoring case. These are
+// the set's own: no other replacement removes them behind the journal's back.
+fs::path temporaryName(const fs::path& target, unsigned serial) {
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                                   std::to_string(serial) + std::string(kTemporaryEnd));
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What temporaryName makes.
+bool isTemporaryName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTemporaryEnd)) return false;
+    name.remove_suffix(kTemporaryEnd.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) return false;
+    const std::string_view numbers = name.substr(dot + 1);
+    const std::size_t dash = numbers.find('-');
+    return dash != std::string_view::npos && isDigits(numbers.substr(0, dash)) && isDigits(numbers.substr(dash + 1));
+}
+
+// The temporary file of the journal's own replacement, which a stop before
+// its rename leaves behind.
+bool isJournalTemporaryName(std::string_view name) {
+    return name.starts_with(std::string(".") + kFileSetJournal + ".") && name.ends_with(".tmp");
+}
+
+// The folder's entries reach the disk, the renames among them. A folder that
+// cannot be opened for this is left to the host.
+int syncFolder(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(descriptor);
+    return error;
+}
+
+// A new file beside the target (for a symbolic link, the file it leads to)
+// with the target's permissions and owner where the host allows it. An
+// existing target must be writable: the folder being writable does not
+// make a protected file replaceable. Returns the descriptor, or -1 with
+// errno set.
+int createTemporary(const fs::path& path, Renaming& renaming) {
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return -1;
+    renaming.target = path;
+    if (exists) {
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return -1;
+        std::error_code error;
+        renaming.target = fs::canonical(path, error);
+        if (error) {
+            errno = error.value();
+            return -1;
+        }
+    }
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        renaming.temporary = temporaryName(renaming.target, ++serial);
+        const int descriptor =
+            ::open(renaming.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFilePermissions);
+        // A name taken by a run that was stopped is skipped.
+        if (descriptor < 0 && errno == EEXIST) continue;
+        if (descriptor >= 0 && exists) {
+            int refused = ::fchmod(descriptor, existing.st_mode & kPermissionBits);
+            if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
+                refused |= ::fchown(descriptor, existing.st_uid, existing.st_gid);
+            static_cast<void>(refused);
+        }
+        return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes the bytes to a new temporary file beside the target and saves it
+// to the disk; 0 or the host's error number, and no file left after a
+// failure.
+int writeTemporary(const NewFileContent& file, Renaming& renaming) {
+    const int descriptor = createTemporary(file.target, renaming);
     if (descriptor < 0) return errno;
     int error = writeAll(descriptor, file.bytes);
     if (error == 0 && ::fsync(descriptor) != 0) error = errno;
     if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) ::unlink(replacement.temporary.c_str());
+    if (error != 0) ::unlink(renaming.temporary.c_str());
     return error;
 }
 
@@ -91,7 +176,7 @@ std::optional<std::vector<Renaming>> readJournal(const fs::path& folder, const f
     while (std::getline(lines, temporary)) {
         if (temporary == kJournalEnd) return renamings;
         if (!std::getline(lines, target)) break;
-        if (!isReplacementName(temporary) || !isPlainName(target)) break;
+        if (!isTemporaryName(temporary) || !isPlainName(target)) break;
         renamings.push_back({folder / temporary, folder / target});
     }
     return std::nullopt;
@@ -111,12 +196,12 @@ int carryOut(const fs::path& folder, const std::vector<Renaming>& renamings) {
     return syncFolder(folder);
 }
 
-// Temporary files of replacements that never reached their rename.
+// Temporary files of changes that never reached their journal.
 void removeLeftovers(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (isReplacementName(name)) ::unlink(entry->path().c_str());
+        if (isTemporaryName(name) || isJournalTemporaryName(name)) ::unlink(entry->path().c_str());
     }
 }
 
@@ -131,16 +216,16 @@ FileSetResult replaceFileSet(const std::vector<NewFileContent>& files) {
 
     std::vector<Renaming> renamings;
     for (const NewFileContent& file : files) {
-        FileReplacement replacement;
-        if (const int error = writeTemporary(file, replacement)) {
+        Renaming renaming;
+        if (const int error = writeTemporary(file, renaming)) {
             removeTemporaries(renamings);
             return {error, false};
         }
-        renamings.push_back({replacement.temporary, replacement.target});
+        renamings.push_back(renaming);
         // A target that is a symbolic link to another folder would take its
         // temporary file there, out of the journal's reach.
         std::error_code error;
-        if (fs::weakly_canonical(replacement.temporary.parent_path(), error) != folder || error) {
+        if (fs::weakly_canonical(renaming.temporary.parent_path(), error) != folder || error) {
             removeTemporaries(renamings);
             return {EXDEV, false};
         }

@@ -3,8 +3,8 @@
 // any moment (a kill, a full disk, the machine switched off) leaves all of
 // them old or all of them new.
 //
-//   1. every new content goes to a temporary file beside its target, which
-//      is saved to the disk;
+//   1. every new content goes to a temporary file of its own beside its
+//      target (".7.lnk.4711-3.new"), which is saved to the disk;
 //   2. a journal naming each temporary file and its target takes its place
 //      in the folder, through a replacement of its own: from the moment it
 //      is there, the change counts as made;

@@ -120,31 +120,33 @@ TEST_F(NamedFilesTest, FinishingAStoppedChange) {
         std::string one, two;  // 1.lnk and 2.lnk afterwards
     };
     const Case cases[] = {
-        {"committed, nothing renamed yet", ".1.lnk.7-1.tmp\n1.lnk\n.2.lnk.7-2.tmp\n2.lnk\nend\n", "new one", "new two"},
-        {"committed, one renamed before the stop", ".1.lnk.7-1.tmp\n1.lnk\n.2.lnk.7-2.tmp\n2.lnk\nend\n",
+        {"committed, nothing renamed yet", ".1.lnk.7-1.new\n1.lnk\n.2.lnk.7-2.new\n2.lnk\nend\n", "new one", "new two"},
+        {"committed, one renamed before the stop", ".1.lnk.7-1.new\n1.lnk\n.2.lnk.7-2.new\n2.lnk\nend\n",
          "new one", "new two"},
-        {"journal cut short", ".1.lnk.7-1.tmp\n1.lnk\n.2.lnk.7-2.tmp\n", "old one", "old two"},
+        {"journal cut short", ".1.lnk.7-1.new\n1.lnk\n.2.lnk.7-2.new\n", "old one", "old two"},
         {"no journal", "", "old one", "old two"},
         // Only names of the folder count: a journal on a drive from
         // elsewhere renames nothing outside it.
-        {"a journal naming a path", ".1.lnk.7-1.tmp\n../1.lnk\nend\n", "old one", "old two"},
+        {"a journal naming a path", ".1.lnk.7-1.new\n../1.lnk\nend\n", "old one", "old two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
         writeFile("TESSARIN/DESKTOP/1.lnk", "old one");
         writeFile("TESSARIN/DESKTOP/2.lnk", "old two");
-        writeFile("TESSARIN/DESKTOP/.1.lnk.7-1.tmp", "new one");
-        writeFile("TESSARIN/DESKTOP/.2.lnk.7-2.tmp", "new two");
+        writeFile("TESSARIN/DESKTOP/.1.lnk.7-1.new", "new one");
+        writeFile("TESSARIN/DESKTOP/.2.lnk.7-2.new", "new two");
         if (std::string(c.what).find("one renamed") != std::string::npos)
-            fs::rename(folder / ".1.lnk.7-1.tmp", folder / "1.lnk");
+            fs::rename(folder / ".1.lnk.7-1.new", folder / "1.lnk");
         if (!c.journal.empty()) writeFile("TESSARIN/DESKTOP/.tessarin-journal", c.journal);
+        // The journal's own temporary file, left by a stop before its rename.
+        writeFile("TESSARIN/DESKTOP/..tessarin-journal.7-3.tmp", "half");
         // Not a temporary file's name: kept.
-        writeFile("TESSARIN/DESKTOP/.notes.tmp", "mine");
+        writeFile("TESSARIN/DESKTOP/.notes.new", "mine");
         FinishReplacingFiles("C:\\TESSARIN\\DESKTOP\\");
         EXPECT_EQ(readFile("TESSARIN/DESKTOP/1.lnk"), c.one);
         EXPECT_EQ(readFile("TESSARIN/DESKTOP/2.lnk"), c.two);
-        EXPECT_EQ(namesIn(folder), (std::set<std::string>{".notes.tmp", "1.lnk", "2.lnk"}));
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{".notes.new", "1.lnk", "2.lnk"}));
         EXPECT_FALSE(fs::exists(drivePath() / "TESSARIN" / "1.lnk"));
     }
     // A folder that does not exist has nothing to finish.
