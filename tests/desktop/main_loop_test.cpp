@@ -79,7 +79,7 @@ TEST_F(MainLoopTest, TheRightButtonOverASlotLeavesForTheLinkMenu) {
         EditedSlot = 0;
         machine.keyboard.discardAll();
         // Changes of the buttons an earlier case left unreported are read away.
-        while (machine.mouse.changesPending()) {
+        for (int read = 0; read < 10 * machine::MouseDriver::kReadsPerChange; ++read) {
             machine::RegisterSet status{};
             status.ax = 3;
             machine.mouse.handleInterrupt(status);
