@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,9 @@
 #include <system_error>
 
 #include "host/common/end_signals.h"
+#include "host/common/temporary_files.h"
 #include "platform/host_programs.h"
+#include "platform/tied_spawn.h"
 
 namespace platform {
 
@@ -163,30 +164,13 @@ private:
     struct sigaction savedQuit_ {};
 };
 
-// Starts DOSBox with its output in `log` and waits for it; the errno of a
-// failed start, or 0 with `status` set.
-int startAndWait(const fs::path& emulator, const std::vector<std::string>& arguments,
+// Starts DOSBox (arguments[0]) with its output in `log` and waits for it;
+// the errno of a failed start, or 0 with `status` set.
+int startAndWait(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment, const fs::path& directory,
                  const fs::path& log, int& status) {
     int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (logFd < 0) return errno;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    // Nothing the starting program blocked or ignored is inherited.
-    sigset_t allSignals;
-    sigset_t noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     const ExecVectors exec(arguments, environment);
 
@@ -197,10 +181,14 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
     for (int signal : host::EndSignals::kSignals) sigaddset(&endSignals, signal);
     sigset_t before;
     sigprocmask(SIG_BLOCK, &endSignals, &before);
+    // DOSBox ends with the shell, however the shell ends.
+    TiedSpawn spawn;
+    spawn.exec = &exec;
+    spawn.outputDescriptor = logFd;
+    spawn.workingDirectory = directory;
+    spawn.deathSignal = SIGKILL;
     pid_t pid = -1;
-    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, exec.argv(), exec.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int error = spawnTied(spawn, pid);
     ::close(logFd);
     if (error != 0) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -257,10 +245,8 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
 
     PrivateFolder folder;
     {
-        std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
-        if (error) return cannotPrepare(error.message());
-        if (!mkdtemp(pattern.data())) return cannotPrepare("no private folder: " + errorText(errno));
-        folder.path = pattern;
+        folder.path = host::makePrivateFolder("tessarin-dos");
+        if (folder.path.empty()) return cannotPrepare("no private folder: " + errorText(errno));
     }
     if (!fitsDosBoxLine(folder.path.string()))
         return cannotPrepare("the temporary folder's name holds a character DOSBox cannot take");
@@ -317,7 +303,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     // dosbox.conf in the current folder nor the user's own.
     const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
     DosProgramRun run;
-    const int startError = startAndWait(emulator, arguments, environment, imageFolder, folder.path / kLogFile,
+    const int startError = startAndWait(arguments, environment, imageFolder, folder.path / kLogFile,
                                         run.exitStatus);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {

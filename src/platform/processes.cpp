@@ -255,8 +255,10 @@ void RunCommand(const std::string& commandLine, Where where) {
 void ReplaceProgram(const std::string& fileName, Where where) {
     platform::enterOperation(where);
     Runtime& r = platform::runtime();
-    // First, so that a program just written (the game runner's) is in place.
-    r.files->closeAll();
+    // First, so that a program just written (the game runner's) is in place;
+    // a file that cannot be saved ends the shell with its failure, and
+    // nothing is started.
+    CloseFile(where);
     std::string name = fileName;
     if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
 

@@ -53,7 +53,7 @@ Platform::~Platform() {
 }
 
 void Platform::startInput(host::Nanoseconds budget) {
-    runtime.files->closeAll();
+    runtime.files->discardAll();
     machine.clearQuitRequest();
     machine.keyboard.discardAll();
     host.startInput(budget);
