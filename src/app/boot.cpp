@@ -156,6 +156,10 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         runtime.textCapture = textOut.get();
     }
 
+    runtime.closeOutputs = [&portLog, &textOut] {
+        if (portLog) portLog->close();
+        if (textOut) textOut->close();
+    };
     platform::installRuntime(&runtime);
     // The machine leaves the runtime and the port log however this ends.
     struct Detach {

@@ -1,6 +1,7 @@
 #include "platform/dos_emulator.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ constexpr const char* kCopyFolder = "D";       // the copy under a DOS name, mou
 constexpr const char* kHomeFolder = "home";    // HOME of a headless DOSBox
 
 constexpr std::size_t kLongestDosStem = 8;
+// From the request to end to the kill, as for a program the shell runs.
+constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 // Characters a name keeps when DOSBox is to run it. DOSBox reads its
 // [autoexec] as a batch file, so '%' and the shell's redirections must not
@@ -164,11 +167,35 @@ private:
     struct sigaction savedQuit_ {};
 };
 
+// Waits for DOSBox, asking it to end once `longestRun` has passed and
+// killing it kTerminationGrace later.
+void waitWithLongestRun(pid_t pid, std::chrono::nanoseconds longestRun, int& waitStatus, bool& ended) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kLookMilliseconds = 20;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point askAt = longestRun > Clock::time_point::max() - start ? Clock::time_point::max()
+                                                                                 : start + longestRun;
+    bool asked = false, killed = false;
+    for (;;) {
+        const pid_t got = waitpid(pid, &waitStatus, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR)) return;
+        const Clock::time_point now = Clock::now();
+        if (!asked && now >= askAt) {
+            asked = ended = true;
+            kill(pid, SIGTERM);
+        } else if (asked && !killed && now >= askAt + kTerminationGrace) {
+            killed = true;
+            kill(pid, SIGKILL);
+        }
+        poll(nullptr, 0, kLookMilliseconds);
+    }
+}
+
 // Starts DOSBox (arguments[0]) with its output in `log` and waits for it;
 // the errno of a failed start, or 0 with `status` set.
 int startAndWait(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment, const fs::path& directory,
-                 const fs::path& log, int& status) {
+                 const fs::path& log, std::chrono::nanoseconds longestRun, int& status, bool& endedAfterLongestRun) {
     int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (logFd < 0) return errno;
 
@@ -198,11 +225,15 @@ int startAndWait(const std::vector<std::string>& arguments,
     sigprocmask(SIG_SETMASK, &before, nullptr);
 
     int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0) {
-        if (errno != EINTR) {
-            status = 1;
-            return 0;
+    if (longestRun == std::chrono::nanoseconds::max()) {
+        while (waitpid(pid, &waitStatus, 0) < 0) {
+            if (errno != EINTR) {
+                status = 1;
+                return 0;
+            }
         }
+    } else {
+        waitWithLongestRun(pid, longestRun, waitStatus, endedAfterLongestRun);
     }
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
              : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
@@ -304,7 +335,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
     DosProgramRun run;
     const int startError = startAndWait(arguments, environment, imageFolder, folder.path / kLogFile,
-                                        run.exitStatus);
+                                        launch.longestRun, run.exitStatus, run.endedAfterLongestRun);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {
         run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);

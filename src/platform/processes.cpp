@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,18 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     throw ProgramEnd{exitStatus};
 }
 
+// A moment in real time, `after` from now; never for machine::kNever.
+class Deadline {
+public:
+    explicit Deadline(host::Nanoseconds after)
+        : never_(after == machine::kNever), at_(std::chrono::steady_clock::now() + std::chrono::nanoseconds(never_ ? 0 : after)) {}
+    bool passed() const { return !never_ && std::chrono::steady_clock::now() >= at_; }
+
+private:
+    bool never_;
+    std::chrono::steady_clock::time_point at_;
+};
+
 // Replaces this process; returns only when exec failed (errno tells why).
 void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     const platform::ExecVectors exec(arguments, childEnvironment(r));
@@ -193,6 +206,7 @@ void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     std::filesystem::path directory = r.drives->currentHostDirectory();
     if (!directory.empty() && chdir(directory.c_str()) != 0) return;
     r.host.programEnding(0);
+    if (r.closeOutputs) r.closeOutputs();
     std::cout.flush();
     std::fflush(nullptr);
     execve(exec.program(), exec.argv(), exec.envp());
@@ -232,12 +246,20 @@ void RunCommand(const std::string& commandLine, Where where) {
     ScreenWriter screen;
     std::string output;
     bool terminated = false;
+    const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
         if (r.machine.quitRequested() && !terminated) {
+            child.terminate();
+            terminated = true;
+        }
+        // Nothing more of the script can reach it: it is asked to end.
+        if (!terminated && noMoreInput.passed()) {
+            std::cerr << "tessarin: the script has no more commands, and the command " << commandLine
+                      << " still ran: it is asked to end" << std::endl;
             child.terminate();
             terminated = true;
         }
@@ -285,12 +307,17 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     launch.shownName = shownName;
     launch.environment = childEnvironment(r);
     launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
+    if (const host::Nanoseconds left = r.host.timeLeftForPrograms(); left != machine::kNever)
+        launch.longestRun = std::chrono::nanoseconds(left);
     platform::DosProgramRun run = platform::runDosProgram(launch, [&r] {
         r.host.programEnding(0);
         std::cout.flush();
         std::fflush(nullptr);
     });
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
+    if (run.endedAfterLongestRun)
+        std::cerr << "tessarin: the script has no more commands, and DOSBox still ran " << shownName
+                  << ": it was asked to end" << std::endl;
     if (!run.message.empty()) std::cerr << "tessarin: " << run.message << std::endl;
     throw ProgramEnd{run.exitStatus};
 }

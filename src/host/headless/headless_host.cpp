@@ -183,6 +183,12 @@ void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFram
     capture_.mixAt(first, stereoFrames.first(static_cast<std::size_t>(frames) * kChannels));
 }
 
+Nanoseconds HeadlessHost::timeLeftForPrograms() const {
+    if (scriptEnded_) return 0;
+    if (nextAction_ < options_.script.size()) return machine::kNever;
+    return nextDue_ > now_ ? nextDue_ - now_ : 0;
+}
+
 std::string HeadlessHost::speakerCaptureFile() {
     if (privateFolder_.empty()) return {};
     return (privateFolder_ / "speaker.wav").string();

@@ -42,6 +42,7 @@ public:
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     std::string speakerCaptureFile() override;
     void programEnding(int exitStatus) override;
+    Nanoseconds timeLeftForPrograms() const override;
 
     // True once a screenshot or the audio file could not be written (each
     // failure is also reported on standard error).
