@@ -187,6 +187,43 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     throw ProgramEnd{exitStatus};
 }
 
+// The last line a command wrote that holds more than blanks.
+class LastLine {
+public:
+    void take(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '\n') {
+                if (current_.find_first_not_of(" \t\r") != std::string::npos) last_ = current_;
+                current_.clear();
+            } else if (c != '\r' && current_.size() < kLongestLine) {
+                current_ += c;
+            }
+        }
+    }
+    std::string line() const { return current_.find_first_not_of(" \t") != std::string::npos ? current_ : last_; }
+
+private:
+    static constexpr std::size_t kLongestLine = 1024;
+    std::string current_;
+    std::string last_;
+};
+
+// "copy ..." in any case: the interpreter's built-in.
+bool isCopyCommand(const std::string& commandLine) {
+    const std::size_t start = commandLine.find_first_not_of(" \t");
+    return start != std::string::npos && upperCase(commandLine.substr(start, 5)) == "COPY ";
+}
+
+// A copy the interpreter could not make (the settings rewrite's, whose
+// outcome the shell does not look at) is seen all the same: its message
+// stays on the screen until a key, a click or five seconds, and the
+// terminal says it.
+void showFailedCopy(const std::string& commandLine, const std::string& message) {
+    constexpr machine::Nanoseconds kHold = 5 * machine::kNanosecondsPerSecond;
+    std::cerr << "tessarin: " << commandLine << ": " << (message.empty() ? "the copy failed" : message) << std::endl;
+    platform::holdMessage(kHold, platform::HoldIn::Everywhere);
+}
+
 // A moment in real time, `after` from now; never for machine::kNever.
 class Deadline {
 public:
@@ -244,11 +281,13 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
+    LastLine said;
     std::string output;
     bool terminated = false;
     const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
+        said.take(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
@@ -265,6 +304,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
     }
     screen.write(output);
+    said.take(output);
     screen.finish();
     // Nothing of a command asked to end outlives the shell.
     if (terminated) child.endGroup();
@@ -272,6 +312,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
+    if (!terminated && !r.machine.quitRequested() && child.exitStatus() != 0 && isCopyCommand(commandLine))
+        showFailedCopy(commandLine, said.line());
 }
 
 void ReplaceProgram(const std::string& fileName, Where where) {
