@@ -187,25 +187,33 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     throw ProgramEnd{exitStatus};
 }
 
-// The last line a command wrote that holds more than blanks.
-class LastLine {
+// What a command wrote, as one line: its lines that hold more than blanks,
+// trimmed, joined by "; " (the first kLongestText characters).
+class OutputLine {
 public:
     void take(std::string_view bytes) {
         for (char c : bytes) {
-            if (c == '\n') {
-                if (current_.find_first_not_of(" \t\r") != std::string::npos) last_ = current_;
-                current_.clear();
-            } else if (c != '\r' && current_.size() < kLongestLine) {
-                current_ += c;
-            }
+            if (c == '\n') endLine();
+            else if (c != '\r' && current_.size() < kLongestText) current_ += c;
         }
     }
-    std::string line() const { return current_.find_first_not_of(" \t") != std::string::npos ? current_ : last_; }
+    std::string line() {
+        endLine();
+        return said_;
+    }
 
 private:
-    static constexpr std::size_t kLongestLine = 1024;
+    static constexpr std::size_t kLongestText = 512;
+    void endLine() {
+        const std::size_t first = current_.find_first_not_of(" \t");
+        if (first != std::string::npos && said_.size() < kLongestText) {
+            const std::size_t last = current_.find_last_not_of(" \t");
+            said_ += (said_.empty() ? "" : "; ") + current_.substr(first, last - first + 1);
+        }
+        current_.clear();
+    }
     std::string current_;
-    std::string last_;
+    std::string said_;
 };
 
 // "copy ..." in any case: the interpreter's built-in.
@@ -281,7 +289,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
-    LastLine said;
+    OutputLine said;
     std::string output;
     bool terminated = false;
     const Deadline noMoreInput(r.host.timeLeftForPrograms());

@@ -33,6 +33,7 @@ constexpr std::size_t kSlots = 16;
 struct Slot {
     std::atomic<bool> used{false};
     char path[PATH_MAX] = {};
+    char entry[PATH_MAX] = {};  // in the register; empty when there is none
 };
 std::array<Slot, kSlots> slots;
 // Taking and giving back slots happens on one thread at a time.
@@ -43,14 +44,15 @@ unsigned nextSerial() {
     return ++serial;
 }
 
-void remember(const fs::path& temporary) {
+void remember(const fs::path& temporary, const fs::path& entry) {
     const std::string& text = temporary.native();
-    if (text.size() >= PATH_MAX) return;
+    if (text.size() >= PATH_MAX || entry.native().size() >= PATH_MAX) return;
     while (slotsBusy.test_and_set(std::memory_order_acquire)) {
     }
     for (Slot& slot : slots) {
         if (slot.used.load()) continue;
         std::memcpy(slot.path, text.c_str(), text.size() + 1);
+        std::memcpy(slot.entry, entry.c_str(), entry.native().size() + 1);
         slot.used.store(true);
         break;
     }
@@ -167,10 +169,12 @@ fs::path entryOf(const fs::path& temporary) {
     return dot == std::string::npos ? fs::path() : folder / name.substr(dot + 1);
 }
 
+// The entry goes first: a signal in between finds the slot and removes
+// what is left.
 void unregister(const fs::path& temporary) {
-    forget(temporary);
     const fs::path entry = entryOf(temporary);
     if (!entry.empty()) ::unlink(entry.c_str());
+    forget(temporary);
 }
 
 }  // namespace
@@ -186,8 +190,8 @@ int createTemporaryBeside(const fs::path& target, fs::path& temporary, mode_t mo
         temporary = absoluteTarget.parent_path() /
                     ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + kTemporaryEnd);
         // Registered before it exists, so that no moment leaves it unknown.
-        remember(temporary);
         const fs::path entry = folder.empty() ? fs::path() : registerEntry(folder, ::getpid(), serial);
+        remember(temporary, entry);
         if (!entry.empty()) {
             ::unlink(entry.c_str());
             static_cast<void>(::symlink(temporary.c_str(), entry.c_str()));
@@ -195,8 +199,8 @@ int createTemporaryBeside(const fs::path& target, fs::path& temporary, mode_t mo
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0) return descriptor;
         const int error = errno;
-        forget(temporary);
         if (!entry.empty()) ::unlink(entry.c_str());
+        forget(temporary);
         // A name taken by a run that was killed before its close is skipped.
         if (error != EEXIST) {
             errno = error;
@@ -224,8 +228,11 @@ void discardTemporary(int descriptor, const fs::path& temporary) {
 }
 
 void removeTemporariesNow() {
-    for (Slot& slot : slots)
-        if (slot.used.load()) ::unlink(slot.path);
+    for (Slot& slot : slots) {
+        if (!slot.used.load()) continue;
+        ::unlink(slot.path);
+        if (slot.entry[0] != '\0') ::unlink(slot.entry);
+    }
 }
 
 void removeStaleTemporaries() {
