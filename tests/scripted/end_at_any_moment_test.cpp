@@ -312,4 +312,41 @@ TEST_F(ScriptedEndAtAnyMoment, AKilledShellLeavesNoProcessAndTheNextStartTidiesU
               << " killed in the middle; no process left, every leftover removed by the next start\n";
 }
 
+// A headless script cannot reach a program in front of the shell: once it
+// has no command left, the program gets the rest of the last wait and is
+// then ended (SIGTERM, SIGKILL two seconds later), which the terminal says.
+TEST_F(ScriptedEndAtAnyMoment, AScriptWithNoCommandLeftEndsTheProgramInFront) {
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* said;
+    };
+    const std::string forever("\xEB\xFE\r\n", 4);  // a DOS program that jumps to itself
+    std::vector<Case> cases = {
+        {"a link's program", std::string(kOnTheDesktop) + "click 50 35\nwait 0.5\n", "the command sleep 60 still ran"},
+    };
+    const bool dosBox = fs::exists("/usr/bin/dosbox");
+    if (dosBox)
+        cases.push_back({"the stored game in DOSBox", std::string(kOnTheDesktop) + "key o\nwait 1\nkey x\nwait 3\n",
+                         "DOSBox still ran HETSPEL.QSX"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(driveFolder);
+        fs::create_directories(driveFolder);
+        test::FixtureDrive drive;
+        drive.links[1] = test::linkFile("Long", "C:\\", "sleep 60");
+        drive.writeTo(driveFolder);
+        put("TESSARIN/spel1.qsx", "header\r\n" + forever);
+        std::map<std::string, std::string> values = environment();
+        if (dosBox) fs::create_symlink("/usr/bin/dosbox", programs / "dosbox");
+        const auto start = std::chrono::steady_clock::now();
+        test::ShellRun r = test::finishShell(test::startShell(driveFolder, c.script, {}, values));
+        const auto took = std::chrono::steady_clock::now() - start;
+        fs::remove(programs / "dosbox");
+        EXPECT_NE(r.standardError.find(c.said), std::string::npos) << r.standardError;
+        EXPECT_LT(took, 30s);
+    }
+    if (!dosBox) std::cout << "dosbox is not installed: only the link's program was ended\n";
+}
+
 }  // namespace

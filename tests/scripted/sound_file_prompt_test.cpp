@@ -274,6 +274,18 @@ const Refused kRefused[] = {
 INSTANTIATE_TEST_SUITE_P(SoundPrompt, ScriptedRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// The script types as fast as the keyboard buffer (15 keys) takes them:
+// a name longer than the buffer arrives whole, and the Enter after it too.
+TEST_F(ScriptedSoundPrompt, ANameLongerThanTheKeyboardBufferArrivesWhole) {
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123";
+    auto r = run(std::string(kAfterStartUp) + kOpenDialog + kChooseStart + "wait 0.3\ntype " + name +
+                 "\nkey enter\nkey c\nkey enter\nwait 0.5\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_NE(r.textOut.find("\n" + name + "\n"), std::string::npos) << r.textOut;
+    EXPECT_NE(r.textOut.find("(Y/N/C)? c\n"), std::string::npos) << r.textOut;
+    EXPECT_EQ(askings(r.textOut), 1) << "the answer c was taken";
+}
+
 TEST_F(ScriptedSoundPrompt, ThePointerStaysVisibleThroughPromptQuestionAndDialog) {
     // Three rounds of prompt, confirmation, question and "No"; then a cancel.
     std::string script = std::string(kAfterStartUp) + kOpenDialog;
