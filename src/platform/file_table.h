@@ -101,6 +101,12 @@ Failure failureOfHostError(int error);
 // The failure of a DOS path that cannot be resolved.
 Failure failureOfPathError(PathError error);
 
+// Closes every open file, saving what was written, as CloseFile without a
+// number does but without the checks every operation makes on its entry
+// (an end that is under way is not broken off by Ctrl+Break or a closed
+// window); raises the first failure, naming its file.
+void saveAllFiles(Where where);
+
 // Where a write to `hostPath` (which the DOS name `dosName` stands for)
 // lands; a link that leads off the drives raises "Permission denied",
 // naming the link.

@@ -146,6 +146,10 @@ void CloseFile(std::int16_t fileNumber, Where where) {
 
 void CloseFile(Where where) {
     platform::enterOperation(where);
+    platform::saveAllFiles(where);
+}
+
+void platform::saveAllFiles(Where where) {
     platform::noteActivity();
     // Every file is closed even when one of them fails; the first failure counts.
     int firstError = 0;

@@ -330,7 +330,7 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     // First, so that a program just written (the game runner's) is in place;
     // a file that cannot be saved ends the shell with its failure, and
     // nothing is started.
-    CloseFile(where);
+    platform::saveAllFiles(where);
     std::string name = fileName;
     if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
 

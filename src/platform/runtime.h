@@ -157,10 +157,9 @@ machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 void holdLastMessage();
 // Where the screen is held for a message.
 enum class HoldIn { WindowOnly, Everywhere };
-// Keeps the screen as it is until a key, a click (pressed and released
-// again), a closed window or `longest` of machine time; headless too when
-// `in` says so, on its virtual clock. What the user typed or clicked to end
-// the hold goes no further.
+// Keeps the screen as it is until a key, a click, a closed window or
+// `longest` of machine time; headless too when `in` says so, on its
+// virtual clock.
 void holdMessage(machine::Nanoseconds longest, HoldIn in);
 
 // The name of the shell function at `where` ("LoadLinks").
