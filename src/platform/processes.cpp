@@ -2,9 +2,9 @@
 // front of the shell, their output shown at the text cursor.
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -15,8 +15,7 @@ namespace {
 
 // The child tells the shell why it could not start, and ends.
 [[noreturn]] void failInChild(int errorPipe, int error) {
-    while (::write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {
-    }
+    while (::write(errorPipe, &error, sizeof error) < 0 && errno == EINTR) {}
     ::_exit(127);
 }
 
@@ -74,13 +73,11 @@ int spawnTied(const TiedSpawn& spawn, pid_t& pid) {
     if (spawn.ownGroup) ::setpgid(child, child);
     int error = 0;
     ssize_t got = 0;
-    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((got = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {}
     ::close(errorPipe[0]);
     if (got > 0) {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         return error != 0 ? error : ECHILD;
     }
     pid = child;

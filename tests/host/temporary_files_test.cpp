@@ -68,7 +68,7 @@ TEST_F(TemporaryFilesTest, AStartRemovesWhatProcessesThatAreGoneLeft) {
     const std::string gone = std::to_string(goneProcess());
     const std::string alive = std::to_string(getppid());
     struct Left {
-        fs::path file;    // below `folder`
+        fs::path file;      // below `folder`
         std::string entry;  // the register entry leading to it
         bool removed;
     };

@@ -70,11 +70,13 @@ std::vector<WritePath> writePaths() {
         {"the settings copy", "TESSARIN/tessarin.ini", "tessarin.ini",
          std::string(kOnTheDesktop) + "key g\nwait 0.3\nclick 300 135\nwait 0.3\nclick 300 285\nwait 7\n",
          kColours + "[sound]\r\n0\r\n[end sound]\r\n", kColours + "[sound]\r\n1\r\n[end sound]\r\n",
-         "tessarin: copy C:\\TESSARIN\\tessarin.ins C:\\TESSARIN\\tessarin.ini: Cannot write C:\\TESSARIN\\tessarin.ini: "
+         "tessarin: copy C:\\TESSARIN\\tessarin.ins C:\\TESSARIN\\tessarin.ini: Cannot write "
+         "C:\\TESSARIN\\tessarin.ini: "
          "No space left on device; 0 file(s) copied",
          true},
         {"the name prompt's copy", "TESSARIN/dat1.cfg", "dat1.cfg",
-         std::string(kOnTheDesktop) + "key g\nwait 0.3\nclick 410 85\nwait 0.3\ntype big\nkey enter\ntype y\nkey enter\nwait 2\n",
+         std::string(kOnTheDesktop) +
+             "key g\nwait 0.3\nclick 410 85\nwait 0.3\ntype big\nkey enter\ntype y\nkey enter\nwait 2\n",
          "the old start sound", kBigSound, "Disk full in SoundFilePrompt: C:\\TESSARIN\\dat1.cfg"},
     };
 }
@@ -116,7 +118,8 @@ protected:
             values["TESSARIN_FAULT"] = fault;
             // The sanitizers' runtime comes after the preloaded library.
             const char* asan = std::getenv("ASAN_OPTIONS");
-            values["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+            values["ASAN_OPTIONS"] =
+                std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
         }
         return values;
     }
@@ -160,7 +163,8 @@ TEST_P(ScriptedSignalOnAPath, ASignalAtAnyMomentLeavesTheOldOrTheNewFile) {
     const WritePath path = writePaths()[static_cast<std::size_t>(GetParam())];
     std::mt19937 random(20261225 + static_cast<unsigned>(GetParam()));
     writeDrive(path);
-    const auto whole = runTime([&] { return test::finishShell(test::startShell(driveFolder, path.script, {}, environment())); });
+    const auto whole =
+        runTime([&] { return test::finishShell(test::startShell(driveFolder, path.script, {}, environment())); });
     ASSERT_EQ(content(path.file), path.after) << "the run without a signal writes the new file";
     int old = 0, complete = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
@@ -172,7 +176,8 @@ TEST_P(ScriptedSignalOnAPath, ASignalAtAnyMomentLeavesTheOldOrTheNewFile) {
         test::ShellRun r = test::finishShell(started);
         const std::string now = content(path.file);
         EXPECT_TRUE(now == path.before || now == path.after)
-            << "trial " << trial << ": " << now.size() << " bytes, status " << r.exitStatus << "\n" << r.standardError;
+            << "trial " << trial << ": " << now.size() << " bytes, status " << r.exitStatus << "\n"
+            << r.standardError;
         (now == path.before ? old : complete) += 1;
         expectNothingLeft();
     }
@@ -213,8 +218,9 @@ TEST_F(ScriptedEndAtAnyMoment, OutputFilesAreOldOrWhole) {
     drive.writeTo(driveFolder);
     const fs::path out = tmp / "out";
     fs::create_directories(out);
-    const std::vector<std::string> options = {"--final-screenshot", (out / "end.png").string(), "--audio-out",
-                                              (out / "sound.wav").string(), "--port-log", (out / "ports.log").string()};
+    const std::vector<std::string> options = {"--final-screenshot", (out / "end.png").string(),
+                                              "--audio-out",        (out / "sound.wav").string(),
+                                              "--port-log",         (out / "ports.log").string()};
     const char* const names[] = {"end.png", "sound.wav", "ports.log"};
     auto putOld = [&] {
         for (const char* name : names) std::ofstream(out / name) << "old " << name;
@@ -230,7 +236,8 @@ TEST_F(ScriptedEndAtAnyMoment, OutputFilesAreOldOrWhole) {
     }
     // A signal at a random moment of the run, or after it.
     const char* const script = "wait 5\nwait 120\n";
-    const auto run = runTime([&] { return test::finishShell(test::startShell(driveFolder, script, options, environment())); });
+    const auto run =
+        runTime([&] { return test::finishShell(test::startShell(driveFolder, script, options, environment())); });
     constexpr int kTrials = 8;
     std::mt19937 random(5);
     int whole = 0;
@@ -254,8 +261,8 @@ TEST_F(ScriptedEndAtAnyMoment, OutputFilesAreOldOrWhole) {
         }
         EXPECT_EQ(test::temporariesBelow(out), std::vector<fs::path>{});
     }
-    std::cout << "output files: " << kTrials << " signals, " << whole << " wrote three whole files, "
-              << kTrials - whole << " came before the run had any and kept the old ones\n";
+    std::cout << "output files: " << kTrials << " signals, " << whole << " wrote three whole files, " << kTrials - whole
+              << " came before the run had any and kept the old ones\n";
 }
 
 // kill -9 at a random moment, while the stored game is written or a link's

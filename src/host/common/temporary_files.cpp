@@ -47,8 +47,7 @@ unsigned nextSerial() {
 void remember(const fs::path& temporary, const fs::path& entry) {
     const std::string& text = temporary.native();
     if (text.size() >= PATH_MAX || entry.native().size() >= PATH_MAX) return;
-    while (slotsBusy.test_and_set(std::memory_order_acquire)) {
-    }
+    while (slotsBusy.test_and_set(std::memory_order_acquire)) {}
     for (Slot& slot : slots) {
         if (slot.used.load()) continue;
         std::memcpy(slot.path, text.c_str(), text.size() + 1);
@@ -60,8 +59,7 @@ void remember(const fs::path& temporary, const fs::path& entry) {
 }
 
 void forget(const fs::path& temporary) {
-    while (slotsBusy.test_and_set(std::memory_order_acquire)) {
-    }
+    while (slotsBusy.test_and_set(std::memory_order_acquire)) {}
     for (Slot& slot : slots)
         if (slot.used.load() && temporary.native() == slot.path) slot.used.store(false);
     slotsBusy.clear(std::memory_order_release);
@@ -70,9 +68,12 @@ void forget(const fs::path& temporary) {
 // The register's folder, made when missing; empty when there is no place.
 fs::path registerFolder(bool make) {
     fs::path state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && fs::path(xdg).is_absolute()) state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) state = fs::path(home) / ".local" / "state";
-    else return {};
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && fs::path(xdg).is_absolute())
+        state = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        state = fs::path(home) / ".local" / "state";
+    else
+        return {};
     const fs::path folder = state / "tessarin" / "writing";
     std::error_code error;
     if (make) fs::create_directories(folder, error);
@@ -87,7 +88,8 @@ fs::path registerEntry(const fs::path& folder, pid_t pid, unsigned serial) {
 pid_t pidOfEntry(const std::string& name) {
     const std::size_t dash = name.find('-');
     if (dash == 0 || dash == std::string::npos || dash + 1 == name.size()) return 0;
-    if (name.find_first_not_of("0123456789") != dash || name.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+    if (name.find_first_not_of("0123456789") != dash ||
+        name.find_first_not_of("0123456789", dash + 1) != std::string::npos)
         return 0;
     return static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
 }

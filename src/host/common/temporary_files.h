@@ -19,8 +19,7 @@ namespace host {
 
 // Creates a new temporary file for `target` with `mode` (less the umask)
 // and registers it. Returns its descriptor, or -1 with errno set.
-int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary,
-                          mode_t mode = 0666);
+int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary, mode_t mode = 0666);
 
 // Puts what was written on the disk, closes the descriptor and renames the
 // temporary over `target`, then syncs the folder. Returns 0 or the host's
