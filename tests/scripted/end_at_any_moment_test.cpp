@@ -205,6 +205,8 @@ TEST_F(ScriptedEndAtAnyMoment, AFailingStepLeavesTheOldFileAndSaysSo) {
             EXPECT_EQ(content(path.file), path.before);
             EXPECT_EQ(r.exitStatus, path.goesOn ? 0 : 1) << r.standardError;
             EXPECT_NE(r.standardError.find(path.failureMessage), std::string::npos) << r.standardError;
+            // Nothing is started after a game that could not be saved.
+            EXPECT_EQ(r.standardError.find("DOSBox"), std::string::npos) << r.standardError;
             expectNothingLeft();
         }
     }
