@@ -61,13 +61,17 @@ std::string keys(const std::string& name, int times) {
 
 class ScriptedLinkEditor : public ::testing::Test {
 protected:
-    ScriptedLinkEditor() : driveFolder(test::makeTempFolder("link-editor-drive")) {
+    ScriptedLinkEditor()
+        : driveFolder(test::makeTempFolder("link-editor-drive")), stateFolder(test::makeTempFolder("link-editor-state")) {
         drive.readableFont = true;
         drive.links[1] = test::linkFile("One", "C:\\", "C:\\MARK.SH 1");
         drive.links[9] = test::linkFile("Nine", "C:\\", "C:\\MARK.SH 9");
         drive.links[10] = test::linkFile("Ten", "C:\\TESSARIN", "C:\\MARK.SH 10");
     }
-    ~ScriptedLinkEditor() override { fs::remove_all(driveFolder); }
+    ~ScriptedLinkEditor() override {
+        fs::remove_all(driveFolder);
+        fs::remove_all(stateFolder);
+    }
 
     void writeDrive() {
         drive.writeTo(driveFolder);
@@ -77,18 +81,20 @@ protected:
     test::ShellRun run(const std::string& script, const std::map<std::string, std::string>& environment = {},
                        const std::vector<std::string>& extra = {}) {
         if (!fs::exists(driveFolder / "DONT-DEL.ETE")) writeDrive();
-        return test::finishShell(test::startShell(driveFolder, script, extra, environment));
+        // The register of files being written is the test's own.
+        std::map<std::string, std::string> values = environment;
+        values["XDG_STATE_HOME"] = stateFolder.string();
+        return test::finishShell(test::startShell(driveFolder, script, extra, values));
     }
-    // The shell with the fault library preloaded (support/io_fault_shim.c),
-    // counting the calls on the link files' folder.
-    static std::map<std::string, std::string> faults(const std::string& mode, int step) {
+    // The shell with the fault library preloaded (support/fault_shim.c):
+    // `call` on the link files' folder fails with `error`, or KILL ends the
+    // shell there; `nth` counts such calls from 1 (0: every one).
+    static std::map<std::string, std::string> faults(const std::string& call, const std::string& error, int nth) {
         const char* asan = std::getenv("ASAN_OPTIONS");
-        return {{"LD_PRELOAD", TESSARIN_IO_FAULT_SHIM},
+        return {{"LD_PRELOAD", TESSARIN_FAULT_SHIM},
                 // The preloaded library comes before the sanitizers' runtime.
-                {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
-                {"TESSARIN_FAULT", mode},
-                {"TESSARIN_FAULT_STEP", std::to_string(step)},
-                {"TESSARIN_FAULT_PATH", "/TESSARIN/desktop"}};
+                {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0"},
+                {"TESSARIN_FAULT", call + " /TESSARIN/desktop " + error + " " + std::to_string(nth)}};
     }
 
     std::string link(int slot) const {
@@ -119,7 +125,17 @@ protected:
     }
     std::string marks() const { return test::readWholeFile(driveFolder / "marks.txt"); }
 
+    // Entries of the register of files being written.
+    std::set<std::string> registered() const {
+        std::set<std::string> names;
+        const fs::path writing = stateFolder / "tessarin" / "writing";
+        if (fs::exists(writing))
+            for (const auto& entry : fs::directory_iterator(writing)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
     fs::path driveFolder;
+    fs::path stateFolder;
     test::FixtureDrive drive;
 };
 
@@ -354,7 +370,7 @@ TEST_F(ScriptedLinkEditor, AWriteThatFailsIsSaidAndChangesNothing) {
         writeDrive();
         auto r = run(std::string(kAfterStartUp) + rightClick(1) + c.script + "wait 0.5\nscreenshot failed.png\n" +
                          "key esc\nwait 0.5\nscreenshot after.png\n",
-                     faults("fail", 1));
+                     faults("fsync", "ENOSPC", 1));
         ASSERT_EQ(r.exitStatus, 0) << r.standardError;
         EXPECT_EQ(test::readDialogText(shot(r, "failed.png"), c.x, c.y, 0), c.message);
         EXPECT_EQ(caption(shot(r, "after.png"), 1), "One");
@@ -367,7 +383,7 @@ TEST_F(ScriptedLinkEditor, AWriteThatFailsIsSaidAndChangesNothing) {
 TEST_F(ScriptedLinkEditor, OnADriveThatCannotBeChangedTheMenuSaysSo) {
     auto r = run(std::string(kAfterStartUp) + rightClick(1) + "screenshot menu.png\nkey e\nwait 0.3\n" +
                      "screenshot after.png\n",
-                 faults("readonly", 0));
+                 faults("access", "EROFS", 0));
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage menu = shot(r, "menu.png");
     EXPECT_EQ(test::readDialogText(menu, slotX(1) + 95 + 5, slotY(1) - 9, 0), "This drive cannot be changed.");
@@ -398,6 +414,7 @@ TEST_F(ScriptedLinkEditor, AKilledOrFailedSwapLeavesTheOldOrTheNewPair) {
         const bool newPair = link(9) == ten && link(10) == nine;
         EXPECT_TRUE(oldPair || newPair) << link(9) << link(10);
         EXPECT_EQ(linkFolderFiles(), fortyLinks());
+        EXPECT_EQ(registered(), std::set<std::string>{});
         EXPECT_EQ(caption(shot(next, "desk.png"), 9), newPair ? "Ten" : "Nine");
         return newPair;
     };
@@ -408,7 +425,7 @@ TEST_F(ScriptedLinkEditor, AKilledOrFailedSwapLeavesTheOldOrTheNewPair) {
         SCOPED_TRACE("killed at step " + std::to_string(step));
         ASSERT_LT(step, 40) << "the swap never ran to its end";
         freshDrive();
-        auto killed = run(swap, faults("kill", step));
+        auto killed = run(swap, faults("any", "KILL", step));
         if (killed.exitStatus == 0) {
             operations = step - 1;
             EXPECT_TRUE(swappedAtNextStart());
@@ -422,12 +439,12 @@ TEST_F(ScriptedLinkEditor, AKilledOrFailedSwapLeavesTheOldOrTheNewPair) {
     }
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
-    EXPECT_GE(operations, 4) << "two files saved, the journal saved and renamed";
+    EXPECT_GE(operations, 10) << "two files written and saved, the journal written, saved and renamed";
 
     for (int step = 1; step <= operations; ++step) {
         SCOPED_TRACE("failed at step " + std::to_string(step));
         freshDrive();
-        auto failed = run(swap, faults("fail", step));
+        auto failed = run(swap, faults("any", "ENOSPC", step));
         EXPECT_EQ(failed.exitStatus, 0) << failed.standardError;
         swappedAtNextStart();
     }
