@@ -88,6 +88,7 @@ bool ChildProcess::reapIfEnded() {
     if (ended_ || pid_ <= 0) return true;
     int status = 0;
     pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
     if (got == pid_ || (got < 0 && errno == ECHILD)) ended_ = true;
     return ended_;
 }

@@ -15,6 +15,7 @@
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
 #include "platform/child_process.h"
+#include "platform/command_report.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -182,6 +183,8 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
     std::cerr << "tessarin: " << message << std::endl;
+    platform::printCheckDriveHint();
+    platform::runtime().host.setTitleNotice(message);
     platform::holdLastMessage();
     throw ProgramEnd{exitStatus};
 }
@@ -230,10 +233,12 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
+    platform::OutputTail tail;
     std::string output;
     bool terminated = false;
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
+        tail.take(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
@@ -243,6 +248,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
     }
     screen.write(output);
+    tail.take(output);
     screen.finish();
     // Nothing of a command asked to end outlives the shell.
     if (terminated) child.endGroup();
@@ -250,6 +256,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
+    if (!terminated && !r.machine.quitRequested())
+        platform::reportCommandEnd(r, commandLine, child.exitStatus(), tail.lastLine());
 }
 
 void ReplaceProgram(const std::string& fileName, Where where) {
