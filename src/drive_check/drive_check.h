@@ -30,12 +30,18 @@ struct Setup {
     std::filesystem::path bundledInterpreter;
 };
 
+enum class ProblemKind {
+    Other,
+    LoneLf,  // a text file whose lines end in LF alone: --fix mends it
+};
+
 struct Problem {
     std::string dosPath;             // the file or folder, as the shell names it
     std::filesystem::path hostPath;  // where that is on the host; empty off the drives
     int line = 0;                    // 1-based; 0 when no line is to blame
     std::string what;                // what is wrong and what the shell does about it
     std::string fix;                 // what to do
+    ProblemKind kind = ProblemKind::Other;
 };
 
 std::vector<Problem> checkDrive(const Setup& setup);

@@ -59,7 +59,7 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
 }
 
 // Returns whether the shell shows the link.
-bool checkLink(Context& context, const std::string& file) {
+bool checkLink(Context& context, const std::string& file, int slot) {
     std::optional<ShellLines> lines = context.readLines(file, "at start");
     if (!lines) return false;
     if (lines->empty()) {
@@ -80,6 +80,8 @@ bool checkLink(Context& context, const std::string& file) {
                            "add the missing lines, or write \"n\" on line 1 for a free slot");
             return false;
         }
+        if (!first.endsInLoneLf)
+            context.captions.push_back({file, lines->lines()[1].number, slot, lines->lines()[1].text});
         checkDirectory(context, file, lines->lines()[2]);
         checkCommand(context, file, lines->lines()[2], lines->lines()[3]);
         return !first.endsInLoneLf;
@@ -109,7 +111,7 @@ bool checkLinks(Context& context, const std::string& homeDir) {
     }
     bool anyShown = false;
     for (int slot = 1; slot <= kSlots; ++slot)
-        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk") || anyShown;
+        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk", slot) || anyShown;
     return anyShown;
 }
 
