@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "Usage: tessarin [options]\n"
-    "       tessarin --check-drive [DIR]\n"
+    "       tessarin --check-drive [--fix] [DIR]\n"
     "       tessarin --init-drive DIR\n"
     "Tessarin 2000: a desktop shell on an emulated DOS PC.\n"
     "\n"
@@ -25,6 +25,8 @@ const char* const kUsage =
     "  --cwd DOSPATH           DOS current directory at start (default C:\\)\n"
     "  --check-drive [DIR]     list every problem the shell would meet on the drive in\n"
     "                          DIR (default: the drive it would run on) and end\n"
+    "  --fix                   with --check-drive: rewrite the files whose lines end in\n"
+    "                          LF alone with CR LF (nothing else changes), then check again\n"
     "  --init-drive DIR        make a fresh drive from the demo drive in DIR (a new or\n"
     "                          empty folder) and end\n"
     "  --fullscreen            start in fullscreen (Alt+Enter toggles)\n"
@@ -87,6 +89,7 @@ enum OptionCode : int {
     kBlasterDma,
     kNoSoundcard,
     kVerbose,
+    kFix,
 };
 
 const option kOptions[] = {
@@ -95,6 +98,7 @@ const option kOptions[] = {
     {"drive", required_argument, nullptr, kDrive},
     {"cwd", required_argument, nullptr, kCwd},
     {"check-drive", optional_argument, nullptr, kCheckDrive},
+    {"fix", no_argument, nullptr, kFix},
     {"init-drive", required_argument, nullptr, kInitDrive},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"scale", required_argument, nullptr, kScale},
@@ -149,6 +153,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             line.task = Task::CheckDrive;
             if (value) line.taskFolder = value;
             break;
+        case kFix: line.fixLineEnds = true; break;
         case kInitDrive:
             line.task = Task::InitDrive;
             line.taskFolder = value;
@@ -230,6 +235,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         words.clear();
     }
     if (!words.empty()) parsed.error = "unexpected argument '" + words[0] + "'";
+    else if (line.fixLineEnds && line.task != Task::CheckDrive) parsed.error = "--fix goes with --check-drive";
     return parsed;
 }
 

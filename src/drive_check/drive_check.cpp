@@ -69,6 +69,12 @@ std::vector<Problem> checkDrive(const Setup& setup) {
     }
     const std::string homeDir = readHomeDir(context);
     if (homeDir.empty()) return context.problems;
+    if (setup.lineEndsOnly) {
+        checkLinks(context, homeDir);
+        checkSettings(context, homeDir);
+        std::erase_if(context.problems, [](const Problem& problem) { return problem.kind != ProblemKind::LoneLf; });
+        return context.problems;
+    }
     const bool fontMeasures = checkFonts(context, homeDir);
     const bool anyLink = checkLinks(context, homeDir);
     if (fontMeasures) checkCaptions(context, homeDir);
