@@ -49,7 +49,13 @@ fs::path driveLockFile(const fs::path& driveFolder) {
 
 std::optional<DriveLock> DriveLock::take(const fs::path& driveFolder, std::string& error) {
     const fs::path file = driveLockFile(driveFolder);
+    std::error_code ignored;
     const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A drive the user cannot write (a read-only copy) takes no lock: no
+    // run can change its files anyway.
+    if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) &&
+        file.parent_path() == fs::canonical(driveFolder, ignored))
+        return DriveLock(-1);
     if (descriptor < 0) {
         error = "cannot lock the drive C: in " + driveFolder.string() + " (" + file.string() + ": " +
                 std::strerror(errno) + ")";

@@ -1,7 +1,8 @@
 #pragma once
 // One shell per drive: a run holds an advisory lock (flock) on a file named
 // after its drive C:'s real path, in $XDG_RUNTIME_DIR (else in the drive's
-// own folder, as .tessarin.lock). The lock goes with the process, however it
+// own folder, as .tessarin.lock; a drive folder the user cannot write has
+// none there). The lock goes with the process, however it
 // ends, so a lock file left behind never blocks a start; the file holds the
 // process id of the run that holds it, for the message of a second run.
 #include <filesystem>

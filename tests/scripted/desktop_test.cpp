@@ -118,7 +118,8 @@ TEST_F(ScriptedDesktop, AMissingLinkDirectoryEndsTheShell) {
     EXPECT_EQ(r.exitStatus, 1);
     // Standard error also names the directory, as DOS path and host path.
     EXPECT_EQ(r.standardError,
-              "tessarin: Path not found in LaunchLink: C:\\NOWHERE (" + (driveFolder / "NOWHERE").string() + ")\n");
+              "tessarin: Path not found in LaunchLink: C:\\NOWHERE (" + (driveFolder / "NOWHERE").string() + ")\n" +
+                  test::checkDriveHint(driveFolder));
     EXPECT_EQ(marks(), "");
 }
 

@@ -142,7 +142,8 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
         test::ShellRun r = run(kUnpackAndGo);
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.standardError, "tessarin: " + std::string(c.message) + " in GameRunner: " + c.file + " (" +
-                                       (driveFolder / c.hostFile).string() + ")\n");
+                                       (driveFolder / c.hostFile).string() + ")\n" +
+                                       test::checkDriveHint(driveFolder));
         EXPECT_NE(r.textOut.find(std::string(c.message) + " in GameRunner\n"), std::string::npos) << r.textOut;
         EXPECT_FALSE(fs::is_regular_file(driveFolder / "hetspel.qsx"));
     }
@@ -156,7 +157,7 @@ TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndLeaveTheGameIn
     test::ShellRun r = run(kUnpackAndGo);
     EXPECT_EQ(r.exitStatus, 1);
     // No file is to blame: standard error names none.
-    EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n");
+    EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n" + test::checkDriveHint(driveFolder));
     // Line 32768 was written before the count of it failed.
     std::string game = unpacked();
     EXPECT_TRUE(game.ends_with("\r\n32767\r\n32768\r\n")) << game.substr(game.size() - std::min<std::size_t>(game.size(), 40));
@@ -255,7 +256,8 @@ TEST_F(ScriptedGameRunner, AnEmptyGameIsNotStarted) {
     store("header\r\n");
     test::ShellRun r = run(kUnpackAndGo);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.standardError, "tessarin: HETSPEL.QSX is empty: there is no program to start\n");
+    EXPECT_EQ(r.standardError,
+              "tessarin: HETSPEL.QSX is empty: there is no program to start\n" + test::checkDriveHint(driveFolder));
     EXPECT_EQ(r.textOut, " 0 regels\nHETSPEL.QSX is empty: there is no program to start\n");
 }
 
