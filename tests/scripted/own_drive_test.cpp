@@ -3,9 +3,14 @@
 // --init-drive and --check-drive; and no window without a display.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/png_reader.h"
@@ -113,14 +118,58 @@ TEST_F(OwnDriveTest, InitDriveMakesAFreshDriveOnlyInAnEmptyFolder) {
     EXPECT_EQ(run({"--check-drive"}).exitStatus, 2);
 }
 
-TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLine) {
+TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLineAndNothingIsMade) {
+    const std::string message =
+        "tessarin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): use --headless "
+        "to run without a window, or set DISPLAY\n";
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME"};
     const test::ToolRun windowless =
         test::runTool({kProgram, "--drive", "C=" + (fs::path(TESSARIN_BUILD_DIR) / "demo-drive").string()}, {}, base_,
-                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+                      unset);
     EXPECT_EQ(windowless.exitStatus, 2);
-    EXPECT_EQ(windowless.errors,
-              "tessarin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): use --headless "
-              "to run without a window, or set DISPLAY\n");
+    EXPECT_EQ(windowless.errors, message);
+    // On the user's own drive, which the first start would make: under a
+    // fresh HOME nothing at all is made.
+    const test::ToolRun firstStart = test::runTool({kProgram}, {{"HOME", home_.string()}}, base_, unset);
+    EXPECT_EQ(firstStart.exitStatus, 2);
+    EXPECT_EQ(firstStart.errors, message);
+    EXPECT_TRUE(fs::is_empty(home_));
+}
+
+TEST_F(OwnDriveTest, OneShellRunsOnADriveAtATime) {
+    // The first run's link runs a program that waits until the test lets it
+    // end (the demo drive's start sound plays before the desktop is up).
+    const fs::path drive = base_ / "drive";
+    ASSERT_EQ(run({"--init-drive", drive.string()}).exitStatus, 0);
+    std::ofstream(drive / "HOLD.SH") << "#!/bin/sh\ntouch \"$(dirname \"$0\")/held\"\n"
+                                         "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n";
+    fs::permissions(drive / "HOLD.SH", fs::perms::owner_all);
+    std::ofstream(drive / "TESSARIN" / "desktop" / "1.lnk") << "y\r\nHold\r\nC:\\\r\nC:\\HOLD.SH\r\n";
+    const std::map<std::string, std::string> environment = {{"PATH", (base_ / "bin").string() + ":/usr/bin:/bin"}};
+    const test::StartedShell first = test::startShell(drive, "wait 10\nclick 50 35\nwait 1\n", {}, environment);
+    while (!fs::exists(drive / "held")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    for (const std::vector<std::string>& second :
+         {std::vector<std::string>{"--headless", "--drive", "C=" + drive.string()},
+          std::vector<std::string>{"--check-drive", "--fix", drive.string()}}) {
+        const test::ToolRun refused = run(second);
+        EXPECT_EQ(refused.exitStatus, 2) << second[0];
+        EXPECT_NE(refused.errors.find("the drive C: in " + drive.string() + " is in use by another tessarin (process " +
+                                      std::to_string(first.process) + ")"),
+                  std::string::npos)
+            << refused.errors;
+    }
+    std::ofstream(drive / "go") << "";
+    EXPECT_EQ(test::finishShell(first).exitStatus, 0);
+
+    // A run that was killed leaves its lock file, which holds nothing.
+    fs::remove(drive / "go");
+    const test::StartedShell killed = test::startShell(drive, "wait 10\nclick 50 35\nwait 1\n", {}, environment);
+    while (!fs::exists(drive / "held")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(killed.process, SIGKILL);
+    test::finishShell(killed);
+    std::ofstream(drive / "go") << "";
+    EXPECT_EQ(run({"--headless", "--drive", "C=" + drive.string()}).exitStatus, 0);
 }
 
 }  // namespace
