@@ -88,7 +88,10 @@ bool checkLink(Context& context, const std::string& file, int slot) {
     }
     // A free slot is written as an empty line or "n"; anything else looks
     // like a link the shell will not show.
-    if (first.text.empty() || first.text == "n") return false;
+    if (first.text.empty() || first.text == "n") {
+        context.reportLoneLf(file, *lines, 1, "the slot is free as meant, but a y written on its first line would not show");
+        return false;
+    }
     context.report(file, 1,
                    "the first line is " + quoted(first.text) +
                        ", neither \"y\" nor a free slot: the shell shows a link only for a lower-case y alone on "

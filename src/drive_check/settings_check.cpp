@@ -223,6 +223,9 @@ void checkShutdownChoice(Context& context, const std::string& dosPath) {
         return;
     }
     const ShellLine& line = lines->lines().front();
+    context.reportLoneLf(dosPath, *lines, 1,
+                         "it reads the choice with the LF after it; the number still counts, and the shutdown dialog "
+                         "writes the file anew with CR LF");
     const std::optional<int> choice = convertedValue(line.text);
     if (!choice) {
         context.report(dosPath, 1, "the number is too large: the shell ends at start with \"Overflow\"",

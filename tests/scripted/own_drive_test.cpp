@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,67 @@ TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLineAndNothingIsMade) {
     EXPECT_EQ(firstStart.exitStatus, 2);
     EXPECT_EQ(firstStart.errors, message);
     EXPECT_TRUE(fs::is_empty(home_));
+}
+
+// Every file below `folder` and its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != ".tessarin.lock")
+            files[entry.path().lexically_relative(folder).string()] = test::readWholeFile(entry.path());
+    return files;
+}
+
+TEST_F(OwnDriveTest, LineEndsOfLinuxEditorsAreNamedAtStartAndMendedByFix) {
+    const fs::path drive = base_ / "drive";
+    ASSERT_EQ(run({"--init-drive", drive.string()}).exitStatus, 0);
+    // Four files as a Linux editor saves them, one of them only in part.
+    auto lfOnly = [](std::string text) {
+        std::string out;
+        for (char c : text)
+            if (c != '\r') out += c;
+        return out;
+    };
+    const std::vector<std::string> edited = {"DONT-DEL.ETE", "TESSARIN/desktop/3.lnk", "TESSARIN/tessarin.ini"};
+    for (const std::string& name : edited) {
+        const std::string text = lfOnly(test::readWholeFile(drive / name));
+        std::ofstream(drive / name, std::ios::binary) << text;
+    }
+    std::ofstream(drive / "TESSARIN/tsx.ini", std::ios::binary) << "3\n";
+    std::map<std::string, std::string> expected = filesBelow(drive);
+    for (const std::string& name : edited) {
+        std::string crLf;
+        for (char c : expected[name]) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        expected[name] = crLf;
+    }
+    expected["TESSARIN/tsx.ini"] = "3\r\n";
+
+    const test::ToolRun started = runHeadless("", {"--drive", "C=" + drive.string()});
+    EXPECT_EQ(started.exitStatus, 0);
+    EXPECT_EQ(started.errors, "tessarin: lines that end in LF alone, which the shell does not read as lines, in "
+                              "C:\\DONT-DEL.ETE, C:\\TESSARIN\\desktop\\3.lnk, C:\\TESSARIN\\tessarin.ini, "
+                              "C:\\TESSARIN\\tsx.ini: tessarin --check-drive --fix " +
+                                  drive.string() + " rewrites them with CR LF\n");
+
+    const test::ToolRun found = run({"--check-drive", drive.string()});
+    EXPECT_EQ(found.exitStatus, 1);
+    EXPECT_EQ(std::count(found.output.begin(), found.output.end(), '\n'), 4) << found.output;
+
+    const test::ToolRun fixed = run({"--check-drive", "--fix", drive.string()});
+    EXPECT_EQ(fixed.exitStatus, 0) << fixed.output << fixed.errors;
+    EXPECT_EQ(fixed.output, "Fixed the line ends of C:\\DONT-DEL.ETE (" + (drive / "DONT-DEL.ETE").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\desktop\\3.lnk (" +
+                                (drive / "TESSARIN/desktop/3.lnk").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\tessarin.ini (" +
+                                (drive / "TESSARIN/tessarin.ini").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\tsx.ini (" + (drive / "TESSARIN/tsx.ini").string() +
+                                ")\nThe drive in " + drive.string() + " has no problems the shell would meet.\n");
+    // Only the four files changed, and in them only the line ends.
+    const std::map<std::string, std::string> after = filesBelow(drive);
+    EXPECT_EQ(after.size(), expected.size());
+    for (const auto& [name, bytes] : expected) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    EXPECT_EQ(run({"--check-drive", drive.string()}).exitStatus, 0);
+    EXPECT_EQ(run({"--fix"}).exitStatus, 2);
 }
 
 TEST_F(OwnDriveTest, OneShellRunsOnADriveAtATime) {
