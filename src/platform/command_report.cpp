@@ -66,8 +66,9 @@ void reportCommandEnd(Runtime& r, const std::string& commandLine, int exitStatus
     r.commandNotice = text;
     r.noticeKeys = r.machine.keyboard.generation();
     r.noticePresses = r.machine.mouse.pressCount();
-    // The interpreter's message would be gone with the desktop's return.
-    if (notStarted) holdMessage(kFailedStartHold, HoldIn::Everywhere);
+    // A link's: the interpreter's message would be gone with the desktop's
+    // return. The shell's own command lines (the speaker player) are not held.
+    if (notStarted && origin != r.lineOrigins.end()) holdMessage(kFailedStartHold, HoldIn::Everywhere);
 }
 
 void expireCommandNotice(Runtime& r) {

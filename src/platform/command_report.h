@@ -1,12 +1,12 @@
 #pragma once
-// What the user learns of a command that did not go well. A command the
+// What the user learns of a command that did not go well: one line on
+// standard error, which names the file and line the command came from when
+// the shell read it from one (a link), the command and what went wrong; the
+// same in the window's title until the next key or click, and a program end
+// before that keeps the window open for it. A link's command that the
 // interpreter could not start (not found: status 127; not executable: 126)
-// keeps its message on the screen until a key, a click or five seconds; a
-// command that ended with another status other than 0 is said on standard
-// error. Both also stand in the window's title until the next key or click,
-// and a program end before that keeps the window open for them. The line
-// names the link file (and its line) the command came from when the shell
-// read it from one. Internal to platform/.
+// also keeps the interpreter's message on the screen until a key, a click
+// or five seconds. Internal to platform/.
 #include <string>
 #include <string_view>
 
