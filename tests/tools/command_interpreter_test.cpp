@@ -281,7 +281,8 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
     }
     test::ToolRun missing = runWith(at("EMPTY").string(), "1");
     EXPECT_EQ(missing.output, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
-    EXPECT_EQ(missing.exitStatus, 1);
+    // The program cannot be started: the shell holds the line for the user.
+    EXPECT_EQ(missing.exitStatus, 126);
 }
 
 }  // namespace

@@ -254,7 +254,8 @@ int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>
     launch.display = platform::displayFromEnvironment(std::getenv(platform::kHeadlessVariable));
     platform::DosProgramRun run = platform::runDosProgram(launch, [] { std::cout.flush(); });
     if (!run.message.empty()) std::cout << run.message << "\n";
-    return run.exitStatus;
+    // A DOS program that DOSBox could not be given cannot be started.
+    return run.result == platform::DosProgramResult::Ran ? run.exitStatus : kNotExecutableStatus;
 }
 
 int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& words) {
