@@ -80,9 +80,7 @@ void expireCommandNotice(Runtime& r) {
 
 void holdCommandNotice(Runtime& r) {
     expireCommandNotice(r);
-    if (r.commandNotice.empty()) return;
-    holdLastMessage();
-    r.commandNotice.clear();
+    if (!r.commandNotice.empty()) holdLastMessage();
 }
 
 }  // namespace platform
