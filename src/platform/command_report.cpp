@@ -49,8 +49,9 @@ void reportCommandEnd(Runtime& r, const std::string& commandLine, int exitStatus
                  : exitStatus == kCommandNotFound ? "Bad command or file name"
                                                   : "the program cannot be started";
     } else {
-        reason = "ended with exit status " + std::to_string(exitStatus);
-        if (!lastLine.empty()) reason += " (its last line: " + lastLine + ")";
+        // The program's own last word says most; the status follows it.
+        reason = lastLine.empty() ? "ended with exit status " + std::to_string(exitStatus)
+                                  : lastLine + " (exit status " + std::to_string(exitStatus) + ")";
     }
     std::string text;
     auto origin = r.lineOrigins.find(commandLine);

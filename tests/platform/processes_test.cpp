@@ -102,8 +102,8 @@ TEST_F(ProcessesTest, ACommandThatFailsIsSaidAndHoldsTheWindowUntilAKey) {
     const std::string link = "C:\\TESSARIN\\desktop\\1.lnk (" + (drivePath() / "TESSARIN/desktop/1.lnk").string() + ") line 4: ";
     const Case cases[] = {
         {"no-such-program", false, 5 * kSecond, link + "no-such-program: Bad command or file name"},
-        {"fail", false, 0, "fail: ended with exit status 3 (its last line: giving up)"},
-        {"fail", true, 0, "fail: ended with exit status 3 (its last line: giving up)"},
+        {"fail", false, 0, "fail: giving up (exit status 3)"},
+        {"fail", true, 0, "fail: giving up (exit status 3)"},
     };
     ASSERT_EQ(command, "no-such-program");
     for (const Case& c : cases) {

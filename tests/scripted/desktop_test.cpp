@@ -142,8 +142,7 @@ TEST_F(ScriptedDesktop, ALinkWhoseProgramCannotStartIsSeen) {
                                (driveFolder / "TESSARIN" / "desktop" / "10.lnk").string() + ") line 4: ";
     EXPECT_EQ(r.standardError, "tessarin: " + link9 + "x-no-such-program --now: Bad command or file name\n" +
                                    "tessarin: " + link9 + "x-no-such-program --now: Bad command or file name\n" +
-                                   "tessarin: " + link10 + "C:\\FAIL.SH: ended with exit status 3 (its last line: "
-                                   "giving up)\n");
+                                   "tessarin: " + link10 + "C:\\FAIL.SH: giving up (exit status 3)\n");
     EXPECT_NE(r.textOut.find("Bad command or file name\n"), std::string::npos) << r.textOut;
     // Held: the message's black text cells over the title bar at the top
     // left; then the title bar again, the Esc not taken for the shutdown

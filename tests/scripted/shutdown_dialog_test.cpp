@@ -334,8 +334,7 @@ TEST_F(ScriptedShutdown, PowerCommandsNotSetUpSaySoOnTheTerminal) {
                                  (fs::canonical(driveFolder) / "power.ini").string();
         // The screen has the line too (wrapped at 80 columns).
         EXPECT_NE(r.textOut.find(said.substr(0, 80)), std::string::npos) << r.textOut;
-        EXPECT_EQ(r.standardError, "tessarin: " + std::string(name) + ": ended with exit status 3 (its last line: " +
-                                       said + ")\n");
+        EXPECT_EQ(r.standardError, "tessarin: " + std::string(name) + ": " + said + " (exit status 3)\n");
     }
 }
 
