@@ -16,8 +16,9 @@ constexpr std::size_t kLongestCommandLine = 124;
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void checkDirectory(Context& context, const std::string& file, const ShellLine& line) {
-    const platform::DosDrives::Resolved directory = context.drives.resolve(line.text);
-    if (directory.error == platform::PathError::None && directory.isDirectory) return;
+    // As ChangeDirectory makes it current, on a copy of the drives.
+    platform::DosDrives drives = context.drives;
+    if (drives.changeDirectory(line.text) == platform::PathError::None) return;
     context.report(file, line.number,
                    "the link's directory " + quoted(line.text) + " does not exist (" +
                        context.drives.hostPathFor(line.text).string() +
