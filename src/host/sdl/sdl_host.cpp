@@ -20,6 +20,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
+#include "host/sdl/title_text.h"
 
 namespace host {
 
@@ -456,7 +457,8 @@ void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
 
 void SdlHost::setTitleNotice(const std::string& notice) {
     if (!window_) return;
-    const std::string title = notice.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + ": " + notice;
+    const std::string title =
+        notice.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + ": " + titleUtf8(notice);
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
