@@ -3,10 +3,9 @@
 // player and what it accepts.
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "drive_check/checks.h"
+#include "host/common/eight_bit_sound.h"
 #include "host/common/wave_io.h"
 #include "platform/dos_services.h"
 
@@ -89,18 +88,11 @@ bool cardPlays(const std::string& dosPath) {
     return timeConstant >= 0 && timeConstant <= 255;
 }
 
-// Whether the speaker player plays the file: an 8-bit mono or stereo WAV.
-bool speakerPlayerPlays(const std::string& bytes) {
-    const std::optional<host::WaveSound> sound = host::decodeWave(bytes);
-    if (!sound) return false;
-    const host::WaveFormat& format = sound->format;
-    return (format.channels == 1 || format.channels == 2) && format.bitsPerSample == 8 && format.rateHz > 0 &&
-           format.rateHz <= 1'000'000;
-}
-
-std::string fileBytes(const std::filesystem::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Why the speaker player refuses the file, as the player decides it; empty
+// when it plays it.
+std::string speakerPlayerProblem(const std::filesystem::path& hostPath) {
+    const host::WaveFileReader reader(hostPath);
+    return host::eightBitSoundProblem(reader);
 }
 
 constexpr const char* kSoundFix =
@@ -150,11 +142,12 @@ void checkSpeakerSounds(Context& context, const std::string& homeDir) {
     for (const EventSound& sound : kSounds) {
         const std::string dosPath = homeDir + sound.file;
         const platform::DosDrives::Resolved file = context.drives.resolve(dosPath);
-        if (file.exists && !file.isDirectory && speakerPlayerPlays(fileBytes(file.hostPath))) continue;
+        const std::string refused = file.exists && !file.isDirectory ? speakerPlayerProblem(file.hostPath)
+                                                                     : std::string("is missing");
+        if (refused.empty()) continue;
         context.report(dosPath, 0,
-                       std::string(file.exists ? "the speaker player cannot play this file"
-                                               : "the sound file is missing") +
-                           ": no sound plays " + sound.when + ", and the player's complaint shows on the screen",
+                       "the speaker player cannot play this file: it " + refused + ", so no sound plays " + sound.when +
+                           ", and the player's complaint shows on the screen",
                        kSoundFix);
     }
 }

@@ -230,7 +230,17 @@ const Planted kPlanted[] = {
          writeProgram(d / "TESSARIN" / "pc");
          write(d / "TESSARIN" / "dat1.cfg", "not a sound");
      },
-     "C:\\TESSARIN\\dat1.cfg", 0, "the speaker player cannot play this file"},
+     "C:\\TESSARIN\\dat1.cfg", 0, "the speaker player cannot play this file: it is not an 8-bit WAV file"},
+    {"a rate the speaker player refuses", [](auto& f) { soundDevice(f, "1"); },
+     [](const fs::path& d, auto&) {
+         goodSounds(d);
+         writeProgram(d / "COMMAND.COM");
+         writeProgram(d / "TESSARIN" / "pc");
+         test::WaveFields fast;
+         fast.sampleRate = fast.bytesPerSecond = 48000;
+         write(d / "TESSARIN" / "dat2.cfg", test::waveFile(fast, std::string(100, '\x80')));
+     },
+     "C:\\TESSARIN\\dat2.cfg", 0, "it has a sample rate of 48000 Hz; 4000 to 44100 Hz can be played"},
 };
 
 TEST_F(DriveCheckTest, TheFixtureDriveHasNoProblems) {
