@@ -17,6 +17,7 @@ std::string failureText(const FatalFailure& failure) {
         line += failure.hostPath.empty() ? "on no drive of this PC" : failure.hostPath;
         line += ")";
     }
+    if (!failure.detail.empty()) line += ": " + failure.detail;
     return line;
 }
 

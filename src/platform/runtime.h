@@ -3,6 +3,7 @@
 // Internal to platform/: the shell never includes this header.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,9 @@ public:
     std::unique_ptr<DosDrives> drives;
     std::unique_ptr<FileTable> files;
     TextCapture* textCapture = nullptr;
+    // Saves the run's output files (the text output, the port log) before
+    // a program takes the shell's place by exec; set by whoever made them.
+    std::function<void()> closeOutputs;
 
     // Screen and text.
     ScreenMode screenMode = ScreenMode::TextMode;

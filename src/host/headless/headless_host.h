@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     void programEnding(int exitStatus) override;
     void setTitleNotice(const std::string& notice) override { titleNotice_ = notice; }
     const std::string& titleNotice() const { return titleNotice_; }
+    Nanoseconds timeLeftForPrograms() const override;
 
     // True once a screenshot or the audio file could not be written (each
     // failure is also reported on standard error).
@@ -52,6 +54,7 @@ private:
     // A signal that ends the program ends the run, as a closed window would.
     void noticeEndSignal();
     void runDueActions();
+    bool keyFindsRoom(const ScriptAction& action);
     void takeWaits();
     void perform(const ScriptAction& action);
     void endScript();
@@ -72,6 +75,8 @@ private:
     // When the next action (or, after the last one, the end of the script) is due.
     Nanoseconds nextDue_ = 0;
     bool scriptEnded_ = false;
+    // Since when the next key has found the keyboard buffer full.
+    std::optional<Nanoseconds> keyWaitingSince_;
 
     // Everything played, on the frames of machine time, until it is written.
     AudioMixer capture_;
