@@ -3,6 +3,7 @@
 // window with audio, and a headless host driven by a script on a virtual
 // clock. Nothing above this interface knows which one runs.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "machine/audio_out.h"
@@ -12,6 +13,14 @@
 namespace host {
 
 using machine::Nanoseconds;
+
+// The window on the desktop, in the desktop's pixels.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 enum class InputDelivery {
     Deliver,  // input goes into the machine through its front
@@ -50,6 +59,15 @@ public:
     // Whether the machine's screen is shown to someone in a window. Programs
     // the shell starts open windows of their own only when it is.
     virtual bool showsWindow() const { return false; }
+
+    // The window's title (a host without a window has none). The host's own
+    // notices show on top of it for a moment.
+    virtual void setTitle(const std::string& text) { (void)text; }
+    // Where the window is, for a program that opens a window beside it.
+    virtual std::optional<WindowPlace> windowPlace() { return std::nullopt; }
+    // A program the shell ran has ended: a window that lost the keyboard to
+    // it comes back to the front with it.
+    virtual void takeFocusBack() {}
 
     // The program ends with this exit status: final screenshot, flushes.
     virtual void programEnding(int exitStatus) { (void)exitStatus; }

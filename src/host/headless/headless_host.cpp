@@ -40,6 +40,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
         privateFolder_ = pattern;
     else
         std::cerr << "tessarin: cannot make a temporary folder; the speaker player's sound is not captured\n";
+    capture_.setVolume(options_.volume);
     takeWaits();
 }
 
