@@ -12,7 +12,7 @@ constexpr std::array kWindowKeys = {
     WindowKey{SDLK_RETURN, WindowKeyModifier::Alt, WindowAction::ToggleFullscreen, "Alt+Enter", "fullscreen on and off"},
     WindowKey{SDLK_KP_ENTER, WindowKeyModifier::Alt, WindowAction::ToggleFullscreen, "Alt+keypad Enter",
               "fullscreen on and off"},
-    WindowKey{SDLK_F11, WindowKeyModifier::None, WindowAction::ToggleFullscreen, "F11", "fullscreen on and off"},
+    WindowKey{SDLK_F11, WindowKeyModifier::Plain, WindowAction::ToggleFullscreen, "F11", "fullscreen on and off"},
     WindowKey{SDLK_F5, WindowKeyModifier::Ctrl, WindowAction::Screenshot, "Ctrl+F5", "a screenshot"},
     WindowKey{SDLK_F7, WindowKeyModifier::Ctrl, WindowAction::ToggleMute, "Ctrl+F7", "sound off and on"},
     WindowKey{SDLK_F8, WindowKeyModifier::Ctrl, WindowAction::VolumeDown, "Ctrl+F8", "volume down"},
@@ -23,7 +23,7 @@ constexpr std::array kWindowKeys = {
 bool modifierMatches(WindowKeyModifier wanted, std::uint16_t modifiers) {
     const bool ctrl = (modifiers & KMOD_CTRL) != 0, alt = (modifiers & KMOD_ALT) != 0;
     switch (wanted) {
-        case WindowKeyModifier::None: return !ctrl && !alt;
+        case WindowKeyModifier::Plain: return !ctrl && !alt;
         case WindowKeyModifier::Ctrl: return ctrl && !alt && (modifiers & KMOD_SHIFT) == 0;
         case WindowKeyModifier::Alt: return alt && !ctrl;
     }

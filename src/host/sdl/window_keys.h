@@ -20,7 +20,7 @@ enum class WindowAction {
 
 // Which modifier the key needs; Shift, Num Lock and the like are ignored,
 // and a key that needs none takes none of Ctrl and Alt either.
-enum class WindowKeyModifier { None, Ctrl, Alt };
+enum class WindowKeyModifier { Plain, Ctrl, Alt };
 
 struct WindowKey {
     SDL_Keycode keycode;
