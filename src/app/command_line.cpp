@@ -73,7 +73,7 @@ const char* const kUsageOptions =
     "\n";
 
 const char* const kUsageEnd =
-    "Ctrl+Pause is Ctrl+Break. The window keeps its scale, place and fullscreen\n"
+    "Ctrl+Pause is the PC's Ctrl+Break. The window keeps its scale, place and fullscreen\n"
     "state for the next start in ~/.local/state/tessarin/window.ini.\n"
     "Exit status: 0 normal end, 1 after a fatal failure (or problems found by\n"
     "--check-drive), 2 bad command line or script or an output file that could not\n"
@@ -252,7 +252,7 @@ bool isCommandLineOnly(int code) {
 
 std::string usageText() {
     std::string text = kUsageOptions;
-    text += "In the window:\n";
+    text += "In the window (keys the emulated PC does not see):\n";
     for (const host::WindowKey& key : host::windowKeys()) {
         std::string name = "  " + std::string(key.name);
         name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
