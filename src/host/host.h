@@ -14,7 +14,9 @@ namespace host {
 
 using machine::Nanoseconds;
 
-// The window on the desktop, in the desktop's pixels.
+// The window on the desktop, in the desktop's pixels: its size, and the
+// place a new window asks for to lie where it does (the corner of the
+// window manager's frame).
 struct WindowPlace {
     int x = 0;
     int y = 0;

@@ -243,7 +243,8 @@ std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow)
     if (at != end || width <= 0 || height <= 0) return std::nullopt;
     constexpr int kPictureWidth = 640, kPictureHeight = 400, kLargestScale = 3;
     EmulatorWindow window;
-    window.scale = std::clamp((width + kPictureWidth / 2) / kPictureWidth, 1, kLargestScale);
+    // No larger than the shell's window, so that it stays on the same display.
+    window.scale = std::clamp(std::min(width / kPictureWidth, height / kPictureHeight), 1, kLargestScale);
     window.x = values[0] + (width - kPictureWidth * window.scale) / 2;
     window.y = values[1] + (height - kPictureHeight * window.scale) / 2;
     return window;
@@ -326,8 +327,10 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
         if (auto shell = environment.find(kWindowVariable); !headless && shell != environment.end())
             over = emulatorWindowOver(shell->second);
         if (over) {
-            // The SDL of DOSBox places its window where this says.
-            conf << "[render]\nscaler=" << (over->scale == 1 ? "none" : "normal" + std::to_string(over->scale) + "x")
+            // "forced": DOSBox would otherwise leave a 640-wide mode at its
+            // own size. Its SDL places the window where the variable says.
+            conf << "[render]\nscaler="
+                 << (over->scale == 1 ? std::string("none") : "normal" + std::to_string(over->scale) + "x forced")
                  << "\n";
             environment["SDL_VIDEO_WINDOW_POS"] = std::to_string(over->x) + "," + std::to_string(over->y);
         }

@@ -22,8 +22,8 @@ inline constexpr const char* kHeadlessVariable = "TESSARIN_HEADLESS";
 inline constexpr const char* kWindowVariable = "TESSARIN_WINDOW";
 
 // How DOSBox's window is laid over the shell's: DOSBox's own scaler of its
-// 640 x 400 picture, the whole factor closest to the shell's scale (1 to 3),
-// and its top left corner so that the two centres meet.
+// 640 x 400 picture, the largest whole factor (1 to 3) that the shell's
+// window holds, and its top left corner so that the two centres meet.
 struct EmulatorWindow {
     int scale = 1;
     int x = 0;

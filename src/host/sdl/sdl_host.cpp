@@ -166,6 +166,9 @@ void SdlHost::attach(machine::HostFront& front) {
             windowedHeight_ = static_cast<int>(kScreenHeight * scale / ratio + 0.5);
             SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
         }
+        // Never smaller than the picture at scale 1: every size shows a whole scale.
+        SDL_SetWindowMinimumSize(window_, static_cast<int>(kScreenWidth / ratio + 0.5),
+                                 static_cast<int>(kScreenHeight / ratio + 0.5));
         if (scale < options_.scale && !options_.quiet)
             std::fprintf(stderr, "tessarin: a window of scale %d does not fit the display; scale %d does\n",
                          options_.scale, scale);
@@ -230,12 +233,16 @@ void SdlHost::keepState() {
     }
     WindowState state;
     state.display = displayName_;
+    // The place of the window manager's frame: a new window asking for it
+    // gets its frame put there.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
     // In the window's pixels, as the scale is given.
     int pixelWidth = windowedWidth_, pixelHeight = windowedHeight_;
     if (!fullscreen_) SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
     state.scale = std::max(1, std::min(pixelWidth / kScreenWidth, pixelHeight / kScreenHeight));
-    state.x = windowedX_;
-    state.y = windowedY_;
+    state.x = windowedX_ - left;
+    state.y = windowedY_ - top;
     state.fullscreen = fullscreen_;
     if (const std::string error = writeWindowState(options_.stateFile, state); !error.empty())
         std::cerr << "tessarin: " << error << "\n";
@@ -370,6 +377,13 @@ std::optional<WindowPlace> SdlHost::windowPlace() {
     WindowPlace place;
     SDL_GetWindowPosition(window_, &place.x, &place.y);
     SDL_GetWindowSize(window_, &place.width, &place.height);
+    // As a new window asks for its place: a window manager puts its frame
+    // there, and a frame like this window's puts the window where this is.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        place.x -= left;
+        place.y -= top;
+    }
     return place;
 }
 

@@ -12,7 +12,7 @@ namespace host {
 struct WindowState {
     std::string display;  // which display it was on, e.g. "x11 :0"
     int scale = 1;
-    int x = 0;  // the window's place on the desktop, without decorations
+    int x = 0;  // the window's place on the desktop, its frame's corner
     int y = 0;
     bool fullscreen = false;
     bool operator==(const WindowState&) const = default;
