@@ -273,10 +273,8 @@ void SdlHost::toggleFullscreen() {
 // host makes the window borderless and lays it over the display itself.
 void SdlHost::enterFullscreen() {
     if (fullscreen_) return;
-    if (windowedPlaced_ || presented_) {
-        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
-        windowedPlaced_ = true;
-    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    windowedPlaced_ = true;
     SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     coverFullscreen_ = !hasWindowManager(window_);
     if (coverFullscreen_) {
@@ -299,8 +297,7 @@ void SdlHost::leaveFullscreen() {
     if (coverFullscreen_) SDL_SetWindowBordered(window_, SDL_TRUE);
     else SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-    if (windowedPlaced_) SDL_SetWindowPosition(window_, windowedX_, windowedY_);
-    else SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     fullscreen_ = false;
     coverFullscreen_ = false;
     presenter_->windowChanged();
