@@ -207,9 +207,16 @@ TEST_F(SdlWindowPlaceTest, TheScaleIsTheLargestThatFitsTheScreen) {
         SCOPED_TRACE(std::string(c.screen) + " scale " + std::to_string(c.askedScale));
         host::SdlHostOptions options;
         options.scale = c.askedScale;
-        options.quiet = true;
+        testing::internal::CaptureStderr();
         open(c.screen, options);
+        const std::string said = testing::internal::GetCapturedStderr();
         if (IsSkipped()) return;
+        // Only a scale that was reduced is said.
+        const bool reduced = c.askedScale > c.width / 640;
+        EXPECT_EQ(said.find("tessarin: a window of scale 3 does not fit the display; scale 2 does\n") !=
+                      std::string::npos,
+                  reduced)
+            << said;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
         EXPECT_EQ(width, c.width);
