@@ -234,9 +234,9 @@ void SdlHost::keepState() {
     WindowState state;
     state.display = displayName_;
     // The place of the window manager's frame: a new window asking for it
-    // gets its frame put there.
-    int top = 0, left = 0;
-    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    // gets its frame put there. Fullscreen has none; the window had.
+    int top = windowedFrameTop_, left = windowedFrameLeft_;
+    if (!fullscreen_ && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
     // In the window's pixels, as the scale is given.
     int pixelWidth = windowedWidth_, pixelHeight = windowedHeight_;
     if (!fullscreen_) SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
@@ -276,6 +276,8 @@ void SdlHost::enterFullscreen() {
     SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     windowedPlaced_ = true;
     SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_GetWindowBordersSize(window_, &windowedFrameTop_, &windowedFrameLeft_, nullptr, nullptr) != 0)
+        windowedFrameTop_ = windowedFrameLeft_ = 0;
     coverFullscreen_ = !hasWindowManager(window_);
     if (coverFullscreen_) {
         int display = SDL_GetWindowDisplayIndex(window_);

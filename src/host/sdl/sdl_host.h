@@ -163,6 +163,9 @@ private:
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
     bool windowedPlaced_ = false;  // windowedX_ and windowedY_ are a place to go to
+    // The window manager's frame around the window before fullscreen.
+    int windowedFrameTop_ = 0;
+    int windowedFrameLeft_ = 0;
     bool fullscreen_ = false;
     // Fullscreen drawn by the host as a borderless window over the display
     // (no window manager answers the request for it).
