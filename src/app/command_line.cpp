@@ -73,8 +73,8 @@ const char* const kUsageOptions =
     "\n";
 
 const char* const kUsageEnd =
-    "Ctrl+Pause is the PC's Ctrl+Break. The window keeps its scale, place and fullscreen\n"
-    "state for the next start in ~/.local/state/tessarin/window.ini.\n"
+    "Ctrl+Pause is the PC's Ctrl+Break. The window keeps its scale, place and\n"
+    "fullscreen state for the next start in ~/.local/state/tessarin/window.ini.\n"
     "Exit status: 0 normal end, 1 after a fatal failure (or problems found by\n"
     "--check-drive), 2 bad command line or script or an output file that could not\n"
     "be written, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP); the stored game's\n"
