@@ -6,6 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin="$build/tessarin"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The user's own defaults and window state stay out of the figures.
+export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
 
 echo "== DrawText of 40 captions, start-up work without its ticks"
 "$build/bench/platform_bench" --benchmark_min_time=0.5
