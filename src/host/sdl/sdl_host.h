@@ -1,8 +1,10 @@
 #pragma once
 // The host with a real window: the machine's screen scaled by whole numbers
-// in a resizable 4:3 window (Alt+Enter for fullscreen), its pointer following
-// the mouse over the window without capturing it, the keyboard typed into
-// the BIOS buffer, and the machine's sound on the default audio device.
+// in a resizable 4:3 window that fits the display and opens where it was
+// left, with keys of its own (window_keys.h: fullscreen, screenshot, volume,
+// pause), its pointer following the mouse over the window without capturing
+// it, the keyboard typed into the BIOS buffer, and the machine's sound on the
+// default audio device.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
