@@ -40,15 +40,17 @@ protected:
 };
 
 TEST_F(ConfigFileTest, LinesAreTheLongOptions) {
-    const fs::path file = write("# my defaults\n"
-                                "\n"
-                                "scale = 2\n"
-                                "  fullscreen=yes  \n"
-                                "volume = 60\r\n"
-                                "quick-start = yes\n"
-                                "mute = no\n"
-                                "soundcard = no\n"  // the --no- form of an option
-                                "drive = C=" + folder_.string() + "\n");
+    const fs::path file = write(
+        "# my defaults\n"
+        "\n"
+        "scale = 2\n"
+        "  fullscreen=yes  \n"
+        "volume = 60\r\n"
+        "quick-start = yes\n"
+        "mute = no\n"
+        "soundcard = no\n"  // the --no- form of an option
+        "drive = C=" +
+        folder_.string() + "\n");
     const app::ConfigDefaults defaults = app::readConfigFile(file, true);
     ASSERT_EQ(defaults.error, "");
     const app::CommandLine& line = defaults.line;

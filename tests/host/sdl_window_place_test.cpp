@@ -81,7 +81,8 @@ bool openboxInstalled() { return std::system("command -v openbox >/dev/null 2>&1
 
 std::uint32_t rgbAt(const host::RgbImage& image, int x, int y) {
     const std::uint8_t* p =
-        &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 3];
+        &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) *
+                   3];
     return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
 }
 
@@ -213,9 +214,9 @@ TEST_F(SdlWindowPlaceTest, TheScaleIsTheLargestThatFitsTheScreen) {
         if (IsSkipped()) return;
         // Only a scale that was reduced is said.
         const bool reduced = c.askedScale > c.width / 640;
-        EXPECT_EQ(said.find("tessarin: a window of scale 3 does not fit the display; scale 2 does\n") !=
-                      std::string::npos,
-                  reduced)
+        EXPECT_EQ(
+            said.find("tessarin: a window of scale 3 does not fit the display; scale 2 does\n") != std::string::npos,
+            reduced)
             << said;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
@@ -264,12 +265,14 @@ TEST_P(SdlFullscreenTest, F11AndAltEnterCoverTheScreenAndGiveTheWindowBack) {
     EXPECT_TRUE(pumpUntil([&] {
         const SDL_Rect now = serverGeometry();
         return now.x == before.x && now.y == before.y && now.w == before.w && now.h == before.h;
-    })) << "the window is at " << serverGeometry().x << ", " << serverGeometry().y << ", " << serverGeometry().w << " x "
-        << serverGeometry().h << ", was at " << before.x << ", " << before.y;
+    })) << "the window is at "
+        << serverGeometry().x << ", " << serverGeometry().y << ", " << serverGeometry().w << " x " << serverGeometry().h
+        << ", was at " << before.x << ", " << before.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, SdlFullscreenTest, ::testing::Values(false, true),
-                         [](const auto& manager) { return manager.param ? std::string("Openbox") : std::string("None"); });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, SdlFullscreenTest, ::testing::Values(false, true), [](const auto& manager) {
+    return manager.param ? std::string("Openbox") : std::string("None");
+});
 
 }  // namespace
 #endif

@@ -50,7 +50,7 @@ TEST(WindowKeys, EveryListedKeyIsItsOwnAction) {
         SCOPED_TRACE(key.name);
         const std::uint16_t modifiers = key.modifier == host::WindowKeyModifier::Ctrl  ? KMOD_LCTRL
                                         : key.modifier == host::WindowKeyModifier::Alt ? KMOD_LALT
-                                                                                        : KMOD_NONE;
+                                                                                       : KMOD_NONE;
         EXPECT_EQ(host::windowActionFor(key.keycode, modifiers), key.action);
     }
 }

@@ -41,9 +41,10 @@ TEST_F(WindowStateTest, WrittenWholeAndReadBack) {
 }
 
 TEST_F(WindowStateTest, AFileThatIsNotAWholeStateIsNone) {
-    for (const char* text : {"", "display=x11 :0\nscale=2\nx=1\ny=2\n", "display=x11 :0\nscale=0\nx=1\ny=2\nfullscreen=no\n",
-                             "display=x11 :0\nscale=2\nx=1\ny=2a\nfullscreen=no\n",
-                             "display=x11 :0\nscale=2\nx=1\ny=2\nfullscreen=maybe\n", "scale=2\nx=1\ny=2\nfullscreen=no\n"}) {
+    for (const char* text :
+         {"", "display=x11 :0\nscale=2\nx=1\ny=2\n", "display=x11 :0\nscale=0\nx=1\ny=2\nfullscreen=no\n",
+          "display=x11 :0\nscale=2\nx=1\ny=2a\nfullscreen=no\n",
+          "display=x11 :0\nscale=2\nx=1\ny=2\nfullscreen=maybe\n", "scale=2\nx=1\ny=2\nfullscreen=no\n"}) {
         std::ofstream(folder_ / "window.ini", std::ios::binary) << text;
         EXPECT_EQ(host::readWindowState(folder_ / "window.ini"), std::nullopt) << text;
     }

@@ -21,7 +21,8 @@ namespace {
 
 class ScriptedHostOptions : public ::testing::Test {
 protected:
-    ScriptedHostOptions() : driveFolder(test::makeTempFolder("options-drive")), configHome(test::makeTempFolder("config")) {}
+    ScriptedHostOptions()
+        : driveFolder(test::makeTempFolder("options-drive")), configHome(test::makeTempFolder("config")) {}
     ~ScriptedHostOptions() override {
         fs::remove_all(driveFolder);
         fs::remove_all(configHome);
@@ -58,8 +59,9 @@ std::vector<int> leftChannel(const fs::path& wav) {
 
 TEST_F(ScriptedHostOptions, TheVolumeScalesAndTheMuteSilencesTheCapture) {
     test::BlasterVariable blaster(std::nullopt);
-    drive.settings = "[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"
-                     "[sound]\r\n2\r\n[end sound]\r\n";
+    drive.settings =
+        "[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"
+        "[sound]\r\n2\r\n[end sound]\r\n";
     startSound = test::waveFile({}, test::sineSamples(440, 11025, 0.5));
     std::vector<std::vector<int>> captures;
     for (const std::vector<std::string>& options :
@@ -90,7 +92,8 @@ TEST_F(ScriptedHostOptions, AQuickStartDrawsTheSameScreensSooner) {
         SCOPED_TRACE(failing ? "tessarin.ini missing" : "a good drive");
         drive.writeTo(driveFolder);
         if (failing) fs::remove(driveFolder / "TESSARIN" / "tessarin.ini");
-        const test::ShellRun normal = test::runShell(driveFolder, "wait 0.5\nscreenshot early.png\nwait 6\nscreenshot late.png\n");
+        const test::ShellRun normal =
+            test::runShell(driveFolder, "wait 0.5\nscreenshot early.png\nwait 6\nscreenshot late.png\n");
         const test::ShellRun quick = test::runShell(driveFolder, "wait 0.5\nscreenshot early.png\n", {"--quick-start"});
         ASSERT_EQ(quick.exitStatus, normal.exitStatus) << quick.standardError;
         const std::string late = test::readWholeFile(normal.folder / "late.png");
@@ -118,7 +121,8 @@ TEST_F(ScriptedHostOptions, TheConfigFileGivesTheDefaultsAndABadLineEndsTheStart
     EXPECT_EQ(run("", {"--no-config"}).exitStatus, 0);
     const test::ShellRun missing = run("", {"--config", (configHome / "none.conf").string()});
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(missing.standardError, "tessarin: cannot read the config file " + (configHome / "none.conf").string() + "\n");
+    EXPECT_EQ(missing.standardError,
+              "tessarin: cannot read the config file " + (configHome / "none.conf").string() + "\n");
 }
 
 }  // namespace

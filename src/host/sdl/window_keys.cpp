@@ -9,7 +9,8 @@ namespace host {
 namespace {
 
 constexpr std::array kWindowKeys = {
-    WindowKey{SDLK_RETURN, WindowKeyModifier::Alt, WindowAction::ToggleFullscreen, "Alt+Enter", "fullscreen on and off"},
+    WindowKey{SDLK_RETURN, WindowKeyModifier::Alt, WindowAction::ToggleFullscreen, "Alt+Enter",
+              "fullscreen on and off"},
     WindowKey{SDLK_KP_ENTER, WindowKeyModifier::Alt, WindowAction::ToggleFullscreen, "Alt+keypad Enter",
               "fullscreen on and off"},
     WindowKey{SDLK_F11, WindowKeyModifier::Plain, WindowAction::ToggleFullscreen, "F11", "fullscreen on and off"},
@@ -23,9 +24,12 @@ constexpr std::array kWindowKeys = {
 bool modifierMatches(WindowKeyModifier wanted, std::uint16_t modifiers) {
     const bool ctrl = (modifiers & KMOD_CTRL) != 0, alt = (modifiers & KMOD_ALT) != 0;
     switch (wanted) {
-        case WindowKeyModifier::Plain: return !ctrl && !alt;
-        case WindowKeyModifier::Ctrl: return ctrl && !alt && (modifiers & KMOD_SHIFT) == 0;
-        case WindowKeyModifier::Alt: return alt && !ctrl;
+        case WindowKeyModifier::Plain:
+            return !ctrl && !alt;
+        case WindowKeyModifier::Ctrl:
+            return ctrl && !alt && (modifiers & KMOD_SHIFT) == 0;
+        case WindowKeyModifier::Alt:
+            return alt && !ctrl;
     }
     return false;
 }

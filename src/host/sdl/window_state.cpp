@@ -62,7 +62,8 @@ std::string writeWindowState(const fs::path& file, const WindowState& state) {
     const std::string text = "display=" + state.display + "\nscale=" + std::to_string(state.scale) +
                              "\nx=" + std::to_string(state.x) + "\ny=" + std::to_string(state.y) +
                              "\nfullscreen=" + (state.fullscreen ? "yes" : "no") + "\n";
-    const fs::path temporary = file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
+    const fs::path temporary =
+        file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     auto failed = [&](const char* what) {
         const std::string reason = std::strerror(errno);
@@ -71,7 +72,8 @@ std::string writeWindowState(const fs::path& file, const WindowState& state) {
         return std::string("cannot ") + what + " the window's state " + file.string() + ": " + reason;
     };
     if (fd < 0) return failed("write");
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0) return failed("write");
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0)
+        return failed("write");
     if (close(fd) != 0) {
         unlink(temporary.c_str());
         return "cannot write the window's state " + file.string() + ": " + std::strerror(errno);
