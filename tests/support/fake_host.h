@@ -3,6 +3,7 @@
 // input unless a test puts it into the machine, audio kept in memory.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "host/host.h"
@@ -29,11 +30,15 @@ public:
     }
 
     bool showsWindow() const override { return windowShown; }
+    std::optional<host::WindowPlace> windowPlace() override { return place; }
+    void takeFocusBack() override { ++focusTakenBack; }
 
     void advance(host::Nanoseconds by) { now_ += by; }
 
-    // Whether the host pretends to show the screen in a window.
+    // Whether the host pretends to show the screen in a window, and where.
     bool windowShown = false;
+    std::optional<host::WindowPlace> place;
+    int focusTakenBack = 0;
 
     int waits = 0;
     // Runs at every wait: a test's stand-in for the user (a release, a key).
