@@ -10,12 +10,14 @@
 
 #include "app/command_line.h"
 #include "app/config_file.h"
+#include "app/drive_lock.h"
 #include "app/drive_tasks.h"
 #include "app/escaped_failure.h"
 #include "app/program_files.h"
 #include "dos/program_folder.h"
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
+#include "host/common/temporary_files.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
@@ -82,12 +84,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
-    if (line.drives.empty()) {
-        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
-        if (!own) return 2;
-        line.drives.emplace_back('C', *own);
-    }
-
+    // What a killed run left behind goes before this one writes anything
+    // (it makes nothing itself).
+    host::removeStaleTemporaries();
     std::unique_ptr<host::Host> theHost;
     host::HeadlessHost* headlessHost = nullptr;
     if (line.headless) {
@@ -145,6 +144,23 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
                   << "\n";
         return 2;
     }
+    // Only now that the run can go on is the user's drive made.
+    if (line.drives.empty()) {
+        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
+        if (!own) return 2;
+        line.drives.emplace_back('C', *own);
+    }
+    std::optional<app::DriveLock> driveLock;
+    for (const auto& [letter, folder] : line.drives) {
+        if (letter != 'C') continue;
+        std::string lockError;
+        driveLock = app::DriveLock::take(folder, lockError);
+        if (!driveLock) {
+            std::cerr << "tessarin: " << lockError << "\n";
+            return 2;
+        }
+        if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
+    }
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
@@ -186,6 +202,10 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         runtime.textCapture = textOut.get();
     }
 
+    runtime.closeOutputs = [&portLog, &textOut] {
+        if (portLog) portLog->close();
+        if (textOut) textOut->close();
+    };
     platform::installRuntime(&runtime);
     // The machine leaves the runtime and the port log however this ends.
     struct Detach {
@@ -203,7 +223,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         // properly: files closed, the host's last work done.
         status = ReportEscapedFailure();
     }
-    runtime.files->closeAll();
+    // What the shell did not close itself is incomplete: its file keeps
+    // its old content.
+    runtime.files->discardAll();
     theHost->programEnding(status);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.

@@ -58,13 +58,21 @@ public:
     // through the host's sound device itself.
     virtual std::string speakerCaptureFile() { return {}; }
 
+    // How long a program started now in front of the shell may run before
+    // it is ended, in real time: a headless script that has no command
+    // left gives it the rest of its last wait, for nothing from the script
+    // can reach it. kNever while input may still come.
+    virtual Nanoseconds timeLeftForPrograms() const { return machine::kNever; }
+
     // Whether the machine's screen is shown to someone in a window. Programs
     // the shell starts open windows of their own only when it is.
     virtual bool showsWindow() const { return false; }
 
-    // The window's title (a host without a window has none). The host's own
-    // notices show on top of it for a moment.
-    virtual void setTitle(const std::string& text) { (void)text; }
+    // The window's title: the program's name and, after it, `notice` (why
+    // the shell ended, a setting that changed); the name alone for an empty
+    // notice. The headless host keeps it for whoever asks. The window's own
+    // notices (the volume, "Paused") show on top of it for a moment.
+    virtual void setTitleNotice(const std::string& notice) { (void)notice; }
     // Where the window is, for a program that opens a window beside it.
     virtual std::optional<WindowPlace> windowPlace() { return std::nullopt; }
     // A program the shell ran has ended: a window that lost the keyboard to

@@ -184,8 +184,8 @@ TEST_F(SdlHostTest, TheWindowsKeysStayWithTheWindow) {
     EXPECT_TRUE(takeKeys().empty());
     EXPECT_FALSE(machine.keyboard.takeCtrlBreak());
 
-    host.setTitle("Tessarin 2000 - a failure");
-    EXPECT_EQ(host.title(), "Tessarin 2000 - a failure - volume 90%") << "the notice stays on top for a moment";
+    host.setTitleNotice("File not found");
+    EXPECT_EQ(host.title(), "Tessarin 2000: File not found - volume 90%") << "the notice stays on top for a moment";
 }
 
 // Paused, the PC's clock stands still: machine time leaves the pause out.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -32,6 +33,7 @@ public:
     bool showsWindow() const override { return windowShown; }
     std::optional<host::WindowPlace> windowPlace() override { return place; }
     void takeFocusBack() override { ++focusTakenBack; }
+    void setTitleNotice(const std::string& notice) override { titleNotice = notice; }
 
     void advance(host::Nanoseconds by) { now_ += by; }
 
@@ -39,6 +41,8 @@ public:
     bool windowShown = false;
     std::optional<host::WindowPlace> place;
     int focusTakenBack = 0;
+    // What the window's title says after the program's name.
+    std::string titleNotice;
 
     int waits = 0;
     // Runs at every wait: a test's stand-in for the user (a release, a key).

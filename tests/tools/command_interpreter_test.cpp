@@ -108,6 +108,21 @@ TEST_F(CommandInterpreterTest, CopyFailuresLeaveTheDestinationAlone) {
     EXPECT_EQ(namesIn(""), std::vector<std::string>{"keep.txt"});
 }
 
+// Writing stays on the drives: a link at the destination that leads off
+// them is refused, and the file there is untouched.
+TEST_F(CommandInterpreterTest, CopyWritesNothingThroughALinkOffTheDrive) {
+    write("new.txt", "new");
+    const fs::path outside = drive_.parent_path() / (drive_.filename().string() + "-outside");
+    test::writeFileContent(outside, "not the shell's");
+    fs::create_symlink(outside, at("away.txt"));
+    test::ToolRun result = run("copy new.txt away.txt");
+    EXPECT_EQ(result.output, "Cannot write away.txt: it is a link that leads off the drive\n        0 file(s) copied\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(test::fileContent(outside), "not the shell's");
+    EXPECT_TRUE(fs::is_symlink(at("away.txt")));
+    fs::remove(outside);
+}
+
 TEST_F(CommandInterpreterTest, QuotesGroupBlanksAndAreRemoved) {
     test::writeArgumentPrinter(at("BIN/show"));
     test::ToolRun result = run(R"(show "two words"   c""d "" x"y z"w)", "\\BIN");
@@ -193,12 +208,17 @@ TEST_F(CommandInterpreterTest, BatchFilesThatStartThemselvesEndAfterBoundedWork)
     EXPECT_EQ(wide.exitStatus, 1);
 }
 
-TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommand) {
+TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommandAndOneThatCannotStartSaysWhy) {
+    // 127 and 126, as POSIX shells: the shell tells them from a program's own failure.
     for (const char* line : {"nosuchprogram", "C:\\BIN\\nosuchprogram", "D:\\ANYTHING"}) {
         test::ToolRun result = run(line);
         EXPECT_EQ(result.output, "Bad command or file name\n") << line;
-        EXPECT_EQ(result.exitStatus, 1) << line;
+        EXPECT_EQ(result.exitStatus, 127) << line;
     }
+    test::writeFileContent(at("BIN/locked"), "#!/bin/sh\necho never\n");
+    const test::ToolRun locked = run("C:\\BIN\\locked");
+    EXPECT_EQ(locked.output, "C:\\BIN\\locked: cannot be started: Permission denied\n");
+    EXPECT_EQ(locked.exitStatus, 126);
 }
 
 TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath) {
@@ -276,7 +296,8 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
     }
     test::ToolRun missing = runWith(at("EMPTY").string(), "1");
     EXPECT_EQ(missing.output, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
-    EXPECT_EQ(missing.exitStatus, 1);
+    // The program cannot be started: the shell holds the line for the user.
+    EXPECT_EQ(missing.exitStatus, 126);
 }
 
 }  // namespace

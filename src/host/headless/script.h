@@ -15,6 +15,10 @@
 //                                 the key without a character of scan code HH
 //   type TEXT                     every character after "type " as a key (UTF-8,
 //                                 typed as code page 437; trailing blanks dropped)
+//
+// A key (of key or type) waits while the keyboard buffer is full, and the
+// actions after it with it, so no key is lost to a shell that reads them;
+// after a second without room it is typed into the full buffer and lost.
 //   screenshot FILE.png [--pointer]
 //   quit
 //
@@ -56,9 +60,14 @@ struct ScriptSettings {
 // into `settings` when given.
 std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings = nullptr);
 
-// The text of the script file `path` ('-' is standard input), or nullopt
-// with `error` set: anything but a readable regular file (a folder, a
-// device, a pipe) is refused rather than read as an empty script.
+// The most a script may hold: a recorded session of some hours.
+constexpr std::size_t kLargestScriptBytes = 8 * 1024 * 1024;
+
+// The text of the script `path`: a regular file, a named pipe or a process
+// substitution (/dev/fd/N), or standard input for '-', read whole at once;
+// or nullopt with `error` set. A folder or a device is refused rather than
+// read as an empty script, and so is a script larger than
+// kLargestScriptBytes.
 std::optional<std::string> readScriptFile(const std::string& path, std::string& error);
 
 }  // namespace host

@@ -14,12 +14,14 @@
 #include "host/common/muted_standard_error.h"
 #include "host/common/program_icon.h"
 #include "host/common/screen_render.h"
+#include "host/common/temporary_files.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/screenshot_key.h"
 #include "host/common/pointer_shape.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
+#include "host/sdl/title_text.h"
 #include "host/sdl/window_fit.h"
 #include "host/sdl/window_manager_check.h"
 
@@ -187,11 +189,7 @@ void SdlHost::attach(machine::HostFront& front) {
     volume_ = std::clamp(options_.volume, 0, 100);
     muted_ = options_.muted;
     audio_->setVolume(effectiveVolume());
-    {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "tessarin-window-XXXXXX").string();
-        if (!error && mkdtemp(pattern.data())) privateFolder_ = pattern;
-    }
+    privateFolder_ = makePrivateFolder("tessarin-window");
     front_->attachAudio(this);
 }
 
@@ -365,11 +363,6 @@ void SdlHost::updateTitle(Nanoseconds t) {
 }
 
 std::string SdlHost::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
-
-void SdlHost::setTitle(const std::string& text) {
-    title_.setBase(text);
-    updateTitle(now());
-}
 
 std::optional<WindowPlace> SdlHost::windowPlace() {
     if (!window_) return std::nullopt;
@@ -707,6 +700,11 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
 
 void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
     if (audio_) audio_->play(at, now(), stereoFrames);
+}
+
+void SdlHost::setTitleNotice(const std::string& notice) {
+    title_.setBase(notice.empty() ? std::string(kProgramTitle) : std::string(kProgramTitle) + ": " + titleUtf8(notice));
+    updateTitle(now());
 }
 
 void SdlHost::programEnding(int exitStatus) {

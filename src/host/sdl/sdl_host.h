@@ -96,7 +96,7 @@ public:
     // The speaker player's sound comes to the host's own sound device, so
     // that the volume and the pause hold for it too.
     std::string speakerCaptureFile() override;
-    void setTitle(const std::string& text) override;
+    void setTitleNotice(const std::string& notice) override;
     std::optional<WindowPlace> windowPlace() override;
     void takeFocusBack() override;
 

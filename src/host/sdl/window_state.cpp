@@ -1,6 +1,5 @@
 #include "host/sdl/window_state.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <system_error>
+
+#include "host/common/temporary_files.h"
 
 namespace host {
 
@@ -62,27 +63,18 @@ std::string writeWindowState(const fs::path& file, const WindowState& state) {
     const std::string text = "display=" + state.display + "\nscale=" + std::to_string(state.scale) +
                              "\nx=" + std::to_string(state.x) + "\ny=" + std::to_string(state.y) +
                              "\nfullscreen=" + (state.fullscreen ? "yes" : "no") + "\n";
-    const fs::path temporary =
-        file.parent_path() / ("." + file.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    auto failed = [&](const char* what) {
-        const std::string reason = std::strerror(errno);
-        if (fd >= 0) close(fd);
-        unlink(temporary.c_str());
-        return std::string("cannot ") + what + " the window's state " + file.string() + ": " + reason;
+    auto failed = [&](int number) {
+        return "cannot write the window's state " + file.string() + ": " + std::strerror(number != 0 ? number : EIO);
     };
-    if (fd < 0) return failed("write");
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || fsync(fd) != 0)
-        return failed("write");
-    if (close(fd) != 0) {
-        unlink(temporary.c_str());
-        return "cannot write the window's state " + file.string() + ": " + std::strerror(errno);
+    fs::path temporary;
+    const int descriptor = createTemporaryBeside(file, temporary);
+    if (descriptor < 0) return failed(errno);
+    if (write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        const int number = errno;
+        discardTemporary(descriptor, temporary);
+        return failed(number);
     }
-    if (rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        unlink(temporary.c_str());
-        return "cannot write the window's state " + file.string() + ": " + reason;
-    }
+    if (const int number = commitTemporary(descriptor, temporary, file); number != 0) return failed(number);
     return {};
 }
 
