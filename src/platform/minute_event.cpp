@@ -61,3 +61,13 @@ void StartMinuteTimer(MinuteHandler handler, Where where) {
     r.minuteNextDue = r.machine.now() + platform::kMinute;
     r.minuteDue = false;
 }
+
+void ChangeMinuteHandler(MinuteHandler handler, Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = platform::runtime();
+    if (!r.minuteHandler) {
+        r.minuteNextDue = r.machine.now() + platform::kMinute;
+        r.minuteDue = false;
+    }
+    r.minuteHandler = handler;
+}
