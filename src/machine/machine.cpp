@@ -37,8 +37,7 @@ Frame Machine::frame() const {
 void Machine::frameShown() { vga.clearDirty(); }
 
 void Machine::attachAudio(AudioOut* out) {
-    audio = out;
-    speaker.attachAudio(out);
+    audio.attach(out);
 }
 
 }  // namespace machine

@@ -23,7 +23,7 @@ namespace machine {
 class Machine : public HostFront {
 public:
     explicit Machine(const SoundBlasterSettings& soundBlasterSettings = {})
-        : mouse(interrupts),
+        : mouse(interrupts), speaker(audio),
           soundBlaster(soundBlasterSettings, io, scheduler, dma, interruptController, [this] { return now_; }, audio) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -58,8 +58,8 @@ public:
     Vga vga;
     Keyboard keyboard;
     MouseDriver mouse;
+    AudioOutlet audio;
     PcSpeaker speaker;
-    AudioOut* audio = nullptr;
     ConventionalMemory memory;
     InterruptController interruptController{io};
     DmaController dma{io, memory};

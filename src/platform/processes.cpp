@@ -153,7 +153,7 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
     std::vector<std::int16_t> frames;
     while (usable && !r.machine.quitRequested() && reader.readFrames(kPieceFrames, bytes)) {
         host::samplesFromLittleEndian(bytes, frames);
-        if (r.machine.audio) r.machine.audio->play(machine::nanosecondsOfFrames(firstFrame + played), frames);
+        r.machine.audio.play(machine::nanosecondsOfFrames(firstFrame + played), frames);
         played += frames.size() / 2;
         platform::waitUntil(machine::nanosecondsOfFrames(firstFrame + played), host::InputDelivery::Discard);
     }

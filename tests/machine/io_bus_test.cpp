@@ -96,7 +96,7 @@ TEST(IoBusTest, DevicesGiveTheirPortsBackWhenTheyGo) {
     IoBus io;
     machine::Scheduler scheduler;
     machine::ConventionalMemory memory;
-    machine::AudioOut* noAudio = nullptr;
+    machine::AudioOutlet noAudio;
     auto dma = std::make_unique<machine::DmaController>(io, memory);
     auto pic = std::make_unique<machine::InterruptController>(io);
     auto card = std::make_unique<machine::SoundBlaster>(machine::SoundBlasterSettings{}, io, scheduler, *dma, *pic,

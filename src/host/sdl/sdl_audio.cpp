@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/common/muted_standard_error.h"
@@ -15,12 +16,21 @@ constexpr std::uint64_t kLeadFrames = machine::kAudioRateHz / 20;
 // About 23 ms a callback: few wake-ups, and well inside the lead.
 constexpr Uint16 kDeviceBufferFrames = 1024;
 
+// The ring holds this much ahead of the device: more than the device takes
+// between two feeds, with room to spare for a late one.
+constexpr std::size_t kFillFrames = 3072;
+constexpr std::size_t kRingSamples = 2 * 4096;
+
+void SDLCALL fillDevice(void* self, Uint8* stream, int byteCount) {
+    static_cast<SdlAudio*>(self)->fill({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(byteCount) / 2});
+}
+
 // The device rests this long after the last of its sound has left the mixer.
 constexpr machine::Nanoseconds kQuietBeforeRest = machine::kNanosecondsPerSecond;
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames), quiet_(quiet) {
+SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames), ring_(kRingSamples), scratch_(kRingSamples), quiet_(quiet) {
     bool started = false;
     {
         MutedStandardError muted(quiet_);
@@ -41,7 +51,7 @@ bool SdlAudio::openDevice() {
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = kDeviceBufferFrames;
-    wanted.callback = &SdlAudio::fill;
+    wanted.callback = &fillDevice;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     MutedStandardError muted(quiet_);
@@ -60,9 +70,7 @@ bool SdlAudio::openDevice() {
 
 void SdlAudio::rest(machine::Nanoseconds now) {
     if (device_ == 0) return;
-    SDL_LockAudioDevice(device_);
-    const bool quiet = mixer_.idle();
-    SDL_UnlockAudioDevice(device_);
+    const bool quiet = !feed() && ring_.size() == 0;
     if (!quiet) {
         quietSince_.reset();
         return;
@@ -80,27 +88,34 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames) {
     if (device_ == 0 && (!subsystemStarted_ || unavailable_ || !openDevice())) return;
-    SDL_LockAudioDevice(device_);
     mixer_.place(at, now, stereoFrames);
-    SDL_UnlockAudioDevice(device_);
+    feed();
+}
+
+bool SdlAudio::feed() {
+    if (device_ == 0) return false;
+    const std::size_t filled = ring_.size() / 2;
+    if (!mixer_.idle() && filled < kFillFrames) {
+        const std::uint64_t frames = std::min<std::uint64_t>(kFillFrames - filled, mixer_.endFrame() - mixer_.readFrame());
+        const std::span<std::int16_t> piece(scratch_.data(), static_cast<std::size_t>(frames) * 2);
+        mixer_.read(piece);
+        ring_.push(piece);
+    }
+    return !mixer_.idle();
 }
 
 bool SdlAudio::busy() {
     if (device_ == 0) return false;
-    SDL_LockAudioDevice(device_);
-    const bool busy = !mixer_.idle();
-    SDL_UnlockAudioDevice(device_);
-    return busy;
+    return feed() || ring_.size() > 0;
 }
 
 std::uint32_t SdlAudio::bufferMilliseconds() const {
     return static_cast<std::uint32_t>(bufferFrames_ * 1000 / machine::kAudioRateHz) + 1;
 }
 
-void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int byteCount) {
-    // SDL holds the device lock around this call.
-    auto* audio = static_cast<SdlAudio*>(self);
-    audio->mixer_.read({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(byteCount) / 2});
+void SdlAudio::fill(std::span<std::int16_t> samples) {
+    const std::size_t taken = ring_.pop(samples);
+    std::fill(samples.begin() + static_cast<std::ptrdiff_t>(taken), samples.end(), std::int16_t{0});
 }
 
 }  // namespace host
