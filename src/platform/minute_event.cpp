@@ -40,7 +40,7 @@ void runDueMinuteHandler(Runtime& r) {
         ~Leave() { r.inMinuteHandler = false; }
     } leave{r};
     r.minuteHandler();
-    ++r.activity;
+    ++r.idle.platformChanges;
 }
 
 bool minuteTickDue(Runtime& r) {

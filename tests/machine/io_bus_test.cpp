@@ -94,7 +94,8 @@ TEST(IoBusTest, AClaimEndsAtTheTopOfThePortSpace) {
 // on the same bus answers there afresh.
 TEST(IoBusTest, DevicesGiveTheirPortsBackWhenTheyGo) {
     IoBus io;
-    machine::Scheduler scheduler;
+    machine::ChangeCounters changes;
+    machine::Scheduler scheduler(changes);
     machine::ConventionalMemory memory;
     machine::AudioOutlet noAudio;
     auto dma = std::make_unique<machine::DmaController>(io, memory);

@@ -35,7 +35,7 @@ TEST_F(EventsTest, SecondsSinceMidnightMovesInTicks) {
         next = SecondsSinceMidnight();
         ++reads;
     }
-    EXPECT_LE(reads, platform::Runtime::kIdlePolls);
+    EXPECT_LE(reads, platform::IdleWatch::kIdlePolls);
     EXPECT_NEAR(next - first, 0.05f, 0.011f);
 }
 
@@ -183,7 +183,7 @@ TEST_F(EventsTest, AnIdleLoopSleepsInsteadOfSpinning) {
         ReadKey();
         TimeOfDay();
     }
-    EXPECT_GE(host.waits, 6400 / platform::Runtime::kIdlePolls - 2);
+    EXPECT_GE(host.waits, 6400 / platform::IdleWatch::kIdlePolls - 2);
     EXPECT_GT(host.now(), 4 * kNanosecondsPerSecond);
 }
 

@@ -212,7 +212,7 @@ TEST_F(PlaybackTest, TheWaitForABlockWakesForTheClockAndTheBlocksEndOnly) {
                                            [](const Access& a) { return a.direction == 'R' && a.port == 0x08; });
     const double seconds = 22050 * 91e-6;
     const double wakes = seconds * 19 + 4;
-    EXPECT_LE(statusReads, static_cast<long>(wakes * (platform::Runtime::kIdlePolls + 2)));
+    EXPECT_LE(statusReads, static_cast<long>(wakes * (platform::IdleWatch::kIdlePolls + 2)));
     // All of it still plays, on time.
     EXPECT_NEAR(static_cast<double>(host.audio.size() / 2) / 44100.0, seconds, 0.01);
     EXPECT_NEAR(static_cast<double>(host.audioStarts.back() - host.audioStarts.front()) * 1e-9, seconds, 0.03);
