@@ -22,6 +22,7 @@
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
+#include "host/common/terminal_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,8 @@ fs::path executableFolder() {
 int BootMachine(int argc, char** argv, int (*runShell)()) {
     app::ParsedCommandLine parsed = app::parseCommandLine(argc, argv);
     if (!parsed.error.empty()) {
-        std::cerr << "tessarin: " << parsed.error << "\n" << "Try 'tessarin --help'.\n";
+        host::writeTerminalLine(parsed.error);
+        std::cerr << "Try 'tessarin --help'.\n";
         return 2;
     }
     CommandLine& line = parsed.line;
@@ -70,14 +72,14 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             std::string readError;
             auto text = host::readScriptFile(line.script, readError);
             if (!text) {
-                std::cerr << "tessarin: " << readError << "\n";
+                host::writeTerminalLine(readError);
                 return 2;
             }
             std::string scriptError;
             host::ScriptSettings settings;
             auto script = host::parseScript(*text, scriptError, &settings);
             if (!script) {
-                std::cerr << "tessarin: " << scriptError << "\n";
+                host::writeTerminalLine(scriptError);
                 return 2;
             }
             options.script = std::move(*script);
@@ -85,7 +87,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         }
         // The command line's clock wins over the script's.
         if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
-        if (!line.record.empty()) std::cerr << "tessarin: --record is kept only for a window\n";
+        if (!line.record.empty()) host::writeTerminalLine("--record is kept only for a window");
         auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
         headlessHost = headless.get();
         theHost = std::move(headless);
@@ -98,7 +100,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         options.timeOfDayAtStart = line.clockSeconds;
         options.recordFile = line.record;
         if (!line.audioOut.empty() || !line.finalScreenshot.empty())
-            std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
+            host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
         theHost = std::make_unique<host::SdlHost>(options);
     }
 
@@ -106,11 +108,10 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     try {
         theHost->attach(machine);
     } catch (const host::NoDisplay& failure) {
-        std::cerr << "tessarin: " << failure.what() << "\n";
+        host::writeTerminalLine(failure.what());
         return 2;
-    } catch (const std::exception& failure) {
-        std::cerr << "tessarin: " << failure.what() << (line.headless ? "" : " (--headless runs without a window)")
-                  << "\n";
+    } catch (const host::HostFailure& failure) {
+        host::writeTerminalLine(std::string(failure.what()) + (line.headless ? "" : " (--headless runs without a window)"));
         return 2;
     }
 
@@ -125,12 +126,12 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         std::string cwd = line.cwd;
         char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
         if (!runtime.drives->isMapped(drive)) {
-            std::cerr << "tessarin: --cwd " << cwd << ": drive " << drive << ": is not mapped\n";
+            host::writeTerminalLine("--cwd " + cwd + ": drive " + drive + ": is not mapped");
             return 2;
         }
         runtime.drives->setCurrentDrive(drive);
         if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
-            std::cerr << "tessarin: --cwd " << cwd << ": no such directory\n";
+            host::writeTerminalLine("--cwd " + cwd + ": no such directory");
             return 2;
         }
     }
@@ -147,7 +148,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     if (!line.textOut.empty()) {
         textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
         if (!textOut->isOpen()) {
-            std::cerr << "tessarin: cannot write the text output " << line.textOut << "\n";
+            host::writeTerminalLine("cannot write the text output " + line.textOut);
             return 2;
         }
         runtime.textCapture = textOut.get();

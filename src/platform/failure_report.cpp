@@ -1,20 +1,26 @@
 // The report of a fatal failure, written through the text cursor like any
 // output, in whatever screen mode is active, and as one line on standard
 // error that also names the file.
-#include <cstdio>
-
+#include "host/common/terminal_lines.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
-std::string StandardErrorLine(const FatalFailure& failure) {
-    std::string line = std::string("tessarin: ") + failure.message() + " in " + failure.where;
+namespace {
+
+// The line without the program's name: the message, where, and the file.
+std::string failureLine(const FatalFailure& failure) {
+    std::string line = std::string(failure.message()) + " in " + failure.where;
     if (!failure.dosPath.empty() || !failure.hostPath.empty()) {
         line += ": " + failure.dosPath + " (";
         line += failure.hostPath.empty() ? "on no drive of this PC" : failure.hostPath;
         line += ")";
     }
-    return line + "\n";
+    return line;
 }
+
+}  // namespace
+
+std::string StandardErrorLine(const FatalFailure& failure) { return "tessarin: " + failureLine(failure) + "\n"; }
 
 int ReportFatalFailure(const FatalFailure& failure) {
     platform::Runtime& r = platform::runtime();
@@ -25,7 +31,7 @@ int ReportFatalFailure(const FatalFailure& failure) {
     write(std::string(failure.message()) + " in " + failure.where);
     platform::putLineEnd();
     write("Hit any key to return to system");
-    std::fputs(StandardErrorLine(failure).c_str(), stderr);
+    host::writeTerminalLine(failureLine(failure));
 
     machine::Keyboard& keyboard = r.machine.keyboard;
     keyboard.discardAll();

@@ -20,6 +20,7 @@
 #include "platform/file_table.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
+#include "host/common/terminal_lines.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 [[noreturn]] void endWithMessage(const std::string& message, int exitStatus = 1) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
-    std::cerr << "tessarin: " << message << std::endl;
+    host::writeTerminalLine(message);
     platform::holdLastMessage();
     throw ProgramEnd{exitStatus};
 }
@@ -289,6 +290,6 @@ void ReplaceProgram(const std::string& fileName, Where where) {
         std::fflush(nullptr);
     });
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
-    if (!run.message.empty()) std::cerr << "tessarin: " << run.message << std::endl;
+    if (!run.message.empty()) host::writeTerminalLine(run.message);
     throw ProgramEnd{run.exitStatus};
 }

@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "platform/dos_paths.h"
 #include "platform/runtime.h"
+#include "host/common/terminal_lines.h"
 
 void EndProgram(Where where) {
     (void)where;
@@ -11,7 +10,7 @@ void EndProgram(Where where) {
 
 void EndProgramAfterFailure(const std::string& message, Where where) {
     (void)where;
-    std::fprintf(stderr, "tessarin: %s\n", message.c_str());
+    host::writeTerminalLine(message);
     platform::holdLastMessage();
     throw ProgramEnd{1};
 }
@@ -19,7 +18,6 @@ void EndProgramAfterFailure(const std::string& message, Where where) {
 void EndProgramAfterFileFailure(const std::string& message, const std::string& dosPath, Where where) {
     (void)where;
     const std::string hostPath = platform::runtime().drives->hostPathFor(dosPath).string();
-    std::fprintf(stderr, "tessarin: %s: %s (%s)\n", message.c_str(), dosPath.c_str(),
-                 hostPath.empty() ? "on no drive of this PC" : hostPath.c_str());
+    host::writeTerminalLine(message + ": " + dosPath + " (" + (hostPath.empty() ? "on no drive of this PC" : hostPath) + ")");
     throw ProgramEnd{1};
 }

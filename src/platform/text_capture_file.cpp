@@ -1,8 +1,8 @@
 #include "platform/text_capture_file.h"
 
-#include <iostream>
 
 #include "dos/cp437.h"
+#include "host/common/terminal_lines.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ bool TextCaptureFile::close() {
     if (!out_.is_open()) return false;
     out_.close();
     if (!out_.fail()) return true;
-    std::cerr << "tessarin: cannot write the text output " << path_ << "\n";
+    host::writeTerminalLine("cannot write the text output " + path_);
     return false;
 }
 

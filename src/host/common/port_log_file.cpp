@@ -1,14 +1,14 @@
 #include "host/common/port_log_file.h"
+#include "host/common/terminal_lines.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace host {
 
 PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path) {
     out_.open(path, std::ios::binary | std::ios::trunc);
     complete_ = out_.is_open();
-    if (!complete_) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
+    if (!complete_) writeTerminalLine("cannot write the port log " + path.string());
 }
 
 PortLogFile::~PortLogFile() { close(); }
@@ -35,7 +35,7 @@ bool PortLogFile::close() {
     out_.close();
     if (out_.fail()) {
         complete_ = false;
-        std::cerr << "tessarin: the port log " << path_.string() << " is incomplete\n";
+        writeTerminalLine("the port log " + path_.string() + " is incomplete");
     }
     return complete_;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -39,7 +39,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     if (mkdtemp(pattern.data()))
         privateFolder_ = pattern;
     else
-        std::cerr << "tessarin: cannot make a temporary folder; the speaker player's sound is not captured\n";
+        writeTerminalLine("cannot make a temporary folder; the speaker player's sound is not captured");
     takeWaits();
 }
 
@@ -53,7 +53,7 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::attach(machine::HostFront& front) {
     if (!options_.audioOut.empty()) {
         audioFile_ = std::make_unique<WaveFileWriter>(outputPath(options_.audioOut), kMachineAudioFormat);
-        if (!audioFile_->isOpen()) throw std::runtime_error("cannot write the audio capture " + options_.audioOut);
+        if (!audioFile_->isOpen()) throw HostFailure("cannot write the audio capture " + options_.audioOut);
     }
     front_ = &front;
     front_->attachAudio(this);
@@ -146,7 +146,7 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
     RgbImage image = renderScreen(frame);
     if (pointer == PointerInScreenshot::AsShown && frame.pointer.visible) drawPointer(image, frame.pointer);
     if (!writePng(image, outputPath(file))) {
-        std::cerr << "tessarin: cannot write the screenshot " << file << "\n";
+        writeTerminalLine("cannot write the screenshot " + file);
         outputFailed_ = true;
     }
 }
@@ -201,10 +201,10 @@ void HeadlessHost::closeAudio() {
     if (!audioFile_) return;
     const std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
     if (frames > kLongestWavFrames)
-        std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
+        writeTerminalLine("the audio capture is cut at the longest a WAV file can hold");
     writeAudioUpTo(frames);
     if (!audioFile_->close()) {
-        std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
+        writeTerminalLine("cannot write the audio capture " + options_.audioOut);
         outputFailed_ = true;
     }
     audioFile_.reset();

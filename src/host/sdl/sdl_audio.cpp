@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/common/muted_standard_error.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -37,7 +38,7 @@ SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames), ring_(kRingSamples), scrat
         started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     if (!started) {
-        if (!quiet) std::fprintf(stderr, "tessarin: no sound: %s\n", SDL_GetError());
+        if (!quiet) writeTerminalLine(std::string("no sound: ") + SDL_GetError());
         return;
     }
     subsystemStarted_ = true;
@@ -58,7 +59,7 @@ bool SdlAudio::openDevice() {
     // No changes allowed: SDL converts to whatever the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        if (!reported_ && !quiet_) std::fprintf(stderr, "tessarin: no sound device: %s\n", SDL_GetError());
+        if (!reported_ && !quiet_) writeTerminalLine(std::string("no sound device: ") + SDL_GetError());
         reported_ = true;
         return false;
     }

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +19,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -86,7 +86,7 @@ void setWindowIcon(SDL_Window* window) {
 }  // namespace
 
 NoDisplay::NoDisplay()
-    : std::runtime_error("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): "
+    : HostFailure("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): "
                          "use --headless to run without a window, or set DISPLAY") {}
 
 SdlHost::SdlHost(SdlHostOptions options)
@@ -116,7 +116,7 @@ void SdlHost::attach(machine::HostFront& front) {
         MutedStandardError muted(noDisplayNamed || options_.quiet);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             if (noDisplayNamed && !isSet("SDL_VIDEODRIVER")) throw NoDisplay();
-            throw std::runtime_error(sdlFailure("cannot start the display"));
+            throw HostFailure(sdlFailure("cannot start the display"));
         }
     }
     videoStarted_ = true;
@@ -131,10 +131,10 @@ void SdlHost::attach(machine::HostFront& front) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Tessarin 2000", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                windowedWidth_, windowedHeight_, flags);
-    if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
+    if (!window_) throw HostFailure(sdlFailure("cannot open the window"));
     setWindowIcon(window_);
     presenter_ = std::make_unique<SdlPresenter>(window_, options_.presentation);
-    if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
+    if (options_.verbose) writeTerminalLine("the picture goes through the " + presenter_->description());
     cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -298,15 +298,15 @@ void SdlHost::pressCtrlBreak() {
 void SdlHost::saveScreenshot() {
     const std::filesystem::path folder = picturesFolder([](const char* name) { return std::getenv(name); });
     if (folder.empty()) {
-        std::cerr << "tessarin: no folder for the screenshot: HOME is not set\n";
+        writeTerminalLine("no folder for the screenshot: HOME is not set");
         return;
     }
     const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
     if (const std::string error = host::saveScreenshot(front_->frame(), file); !error.empty()) {
-        std::cerr << "tessarin: " << error << "\n";
+        writeTerminalLine(error);
         return;
     }
-    if (!options_.quiet) std::cerr << "tessarin: screenshot saved to " << file.string() << "\n";
+    if (!options_.quiet) writeTerminalLine("screenshot saved to " + file.string());
     // The replay takes the same screenshot, into its own folder.
     if (recorder_) recorder_->screenshot(now(), file.filename().string());
 }
