@@ -16,6 +16,7 @@
 #include "support/fake_host.h"
 #include "support/platform_fixture.h"
 #include "support/temp_folder.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -34,10 +35,11 @@ public:
 class ProcessesTest : public test::PlatformTest {
 protected:
     ProcessesTest() {
-        unsetenv("COMSPEC");
         runtime->options.bundledInterpreter = kInterpreter;
         runtime->textCapture = &capture;
     }
+    test::SavedVariable comspec_{"COMSPEC", std::nullopt};
+
     void writeScript(const std::string& relativePath, const std::string& body) {
         writeFile(relativePath, "#!/bin/sh\n" + body);
         fs::permissions(drivePath() / relativePath, fs::perms::owner_all, fs::perm_options::add);
@@ -115,28 +117,27 @@ TEST_F(ProcessesTest, ReplacingTheShellByAMissingFileFails) {
 TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
     writeFile("hetspel.qsx", "MZ\x90\x00 a relocatable image");
     // No emulator can be found, so the test process is never replaced.
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", "", 1);
     std::optional<int> status;
-    try {
-        ReplaceProgram("hetspel.qsx");
-    } catch (const ProgramEnd& end) {
-        status = end.exitStatus;
+    {
+        test::SavedVariable path("PATH", "");
+        try {
+            ReplaceProgram("hetspel.qsx");
+        } catch (const ProgramEnd& end) {
+            status = end.exitStatus;
+        }
     }
-    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
 }
 
 TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {
-    setenv("TESSARIN_TEST_BOTH", "host", 1);
-    unsetenv("TESSARIN_TEST_DEFAULT");
-    unsetenv("TESSARIN_TEST_NEITHER");
+    test::SavedVariable both("TESSARIN_TEST_BOTH", "host");
+    test::SavedVariable onlyDefault("TESSARIN_TEST_DEFAULT", std::nullopt);
+    test::SavedVariable neither("TESSARIN_TEST_NEITHER", std::nullopt);
     runtime->options.environmentDefaults = {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}};
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_BOTH"), "host");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_DEFAULT"), "A220 I5 D1 T3");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_NEITHER"), "");
-    unsetenv("TESSARIN_TEST_BOTH");
 }
 
 // A host like the headless one: the speaker player writes into a file.
@@ -154,8 +155,8 @@ protected:
         runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
-        unsetenv("COMSPEC");
     }
+    test::SavedVariable comspec_{"COMSPEC", std::nullopt};
     ~SpeakerCaptureTest() override {
         platform::installRuntime(nullptr);
         std::error_code ignored;

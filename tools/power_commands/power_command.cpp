@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,8 +67,10 @@ int runPowerAction(PowerAction action) {
         std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured (see power.ini)"
                   << std::endl;
         // The shell ends right after this command: leave the line on its
-        // screen long enough to be read.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // screen long enough to be read. A headless shell (its programs get
+        // TESSARIN_HEADLESS) has no screen to read it on.
+        const char* headless = std::getenv("TESSARIN_HEADLESS");
+        if (!headless || !*headless) std::this_thread::sleep_for(std::chrono::seconds(2));
         return 0;
     }
     std::vector<char*> argv;
