@@ -37,6 +37,138 @@ fs::path executableFolder() {
     return folder.empty() ? fs::current_path() : folder;
 }
 
+// The headless host's options from the command line and its script.
+std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
+    host::HeadlessOptions options;
+    options.audioOut = line.audioOut;
+    options.finalScreenshot = line.finalScreenshot;
+    if (!line.script.empty()) {
+        std::string readError;
+        auto text = host::readScriptFile(line.script, readError);
+        if (!text) {
+            host::writeTerminalLine(readError);
+            return std::nullopt;
+        }
+        std::string scriptError;
+        host::ScriptSettings settings;
+        auto script = host::parseScript(*text, scriptError, &settings);
+        if (!script) {
+            host::writeTerminalLine(scriptError);
+            return std::nullopt;
+        }
+        options.script = std::move(*script);
+        if (settings.clockStartSeconds) options.clockStartSeconds = *settings.clockStartSeconds;
+    }
+    // The command line's clock wins over the script's.
+    if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
+    if (!line.record.empty()) host::writeTerminalLine("--record is kept only for a window");
+    return options;
+}
+
+// The host the command line asks for, not yet attached; null when it cannot
+// be had (the reason is on standard error).
+std::unique_ptr<host::Host> makeHost(const CommandLine& line, host::HeadlessHost*& headlessHost) {
+    if (line.headless) {
+        std::optional<host::HeadlessOptions> options = headlessOptions(line);
+        if (!options) return nullptr;
+        auto headless = std::make_unique<host::HeadlessHost>(std::move(*options));
+        headlessHost = headless.get();
+        return headless;
+    }
+    host::SdlHostOptions options;
+    options.fullscreen = line.fullscreen;
+    options.scale = line.scale;
+    options.quiet = line.quiet;
+    options.verbose = line.verbose;
+    options.timeOfDayAtStart = line.clockSeconds;
+    options.recordFile = line.record;
+    if (!line.audioOut.empty() || !line.finalScreenshot.empty())
+        host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
+    return std::make_unique<host::SdlHost>(options);
+}
+
+// Attaches the host to the machine: opens the window, the sound device, the
+// captures. False when it cannot (the reason is on standard error).
+bool attachHost(host::Host& theHost, machine::Machine& machine, const CommandLine& line) {
+    try {
+        theHost.attach(machine);
+    } catch (const host::NoDisplay& failure) {
+        host::writeTerminalLine(failure.what());
+        return false;
+    } catch (const host::HostFailure& failure) {
+        host::writeTerminalLine(std::string(failure.what()) + (line.headless ? "" : " (--headless runs without a window)"));
+        return false;
+    }
+    return true;
+}
+
+// The drives of the command line mapped, and --cwd made current.
+bool mapDrives(platform::Runtime& runtime, const CommandLine& line) {
+    for (auto& [letter, folder] : line.drives) runtime.drives->mapDrive(letter, folder);
+    const std::string& cwd = line.cwd;
+    char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
+    if (!runtime.drives->isMapped(drive)) {
+        host::writeTerminalLine("--cwd " + cwd + ": drive " + drive + ": is not mapped");
+        return false;
+    }
+    runtime.drives->setCurrentDrive(drive);
+    if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
+        host::writeTerminalLine("--cwd " + cwd + ": no such directory");
+        return false;
+    }
+    return true;
+}
+
+// The port log and the text output the command line asks for.
+struct Outputs {
+    std::unique_ptr<host::PortLogFile> portLog;
+    std::unique_ptr<platform::TextCaptureFile> textOut;
+};
+
+// An output that cannot be made ends the run before it starts (the port log
+// says why itself).
+bool openOutputs(Outputs& outputs, const CommandLine& line, machine::Machine& machine, platform::Runtime& runtime) {
+    if (!line.portLog.empty()) {
+        outputs.portLog = std::make_unique<host::PortLogFile>(line.portLog);
+        if (!outputs.portLog->isOpen()) return false;
+        machine.io.attachLog(outputs.portLog.get());
+    }
+    if (!line.textOut.empty()) {
+        outputs.textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
+        if (!outputs.textOut->isOpen()) {
+            host::writeTerminalLine("cannot write the text output " + line.textOut);
+            return false;
+        }
+        runtime.textCapture = outputs.textOut.get();
+    }
+    return true;
+}
+
+// Runs the shell on the installed runtime and ends the run: files closed,
+// the host's last work done, the outputs closed. Returns the exit status.
+int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost, host::HeadlessHost* headlessHost,
+              Outputs& outputs) {
+    int status = 1;
+    try {
+        status = runShell();
+    } catch (...) {
+        // Whatever the dispatcher did not catch still ends the program
+        // properly: files closed, the host's last work done.
+        status = ReportEscapedFailure();
+    }
+    runtime.files->closeAll();
+    theHost.programEnding(status);
+    // Each output that could not be written was reported as it failed; the
+    // run as a whole failed then.
+    bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
+    if (outputs.portLog) outputsWritten = outputs.portLog->close() && outputsWritten;
+    if (outputs.textOut) outputsWritten = outputs.textOut->close() && outputsWritten;
+    if (!outputsWritten) status = 2;
+    // Ended by a signal as by a closed window: the signal's own status.
+    if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
+    return status;
+}
+
 }  // namespace
 
 int BootMachine(int argc, char** argv, int (*runShell)()) {
@@ -47,8 +179,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         return 2;
     }
     CommandLine& line = parsed.line;
-    const fs::path here = executableFolder();
-    const app::ProgramFiles programFiles = app::findProgramFiles(here);
+    const app::ProgramFiles programFiles = app::findProgramFiles(executableFolder());
     switch (line.task) {
         case Task::Help: std::cout << app::kUsage; return 0;
         case Task::Version: std::cout << "tessarin " << TESSARIN_VERSION << "\n"; return 0;
@@ -62,58 +193,11 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         line.drives.emplace_back('C', *own);
     }
 
-    std::unique_ptr<host::Host> theHost;
     host::HeadlessHost* headlessHost = nullptr;
-    if (line.headless) {
-        host::HeadlessOptions options;
-        options.audioOut = line.audioOut;
-        options.finalScreenshot = line.finalScreenshot;
-        if (!line.script.empty()) {
-            std::string readError;
-            auto text = host::readScriptFile(line.script, readError);
-            if (!text) {
-                host::writeTerminalLine(readError);
-                return 2;
-            }
-            std::string scriptError;
-            host::ScriptSettings settings;
-            auto script = host::parseScript(*text, scriptError, &settings);
-            if (!script) {
-                host::writeTerminalLine(scriptError);
-                return 2;
-            }
-            options.script = std::move(*script);
-            if (settings.clockStartSeconds) options.clockStartSeconds = *settings.clockStartSeconds;
-        }
-        // The command line's clock wins over the script's.
-        if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
-        if (!line.record.empty()) host::writeTerminalLine("--record is kept only for a window");
-        auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
-        headlessHost = headless.get();
-        theHost = std::move(headless);
-    } else {
-        host::SdlHostOptions options;
-        options.fullscreen = line.fullscreen;
-        options.scale = line.scale;
-        options.quiet = line.quiet;
-        options.verbose = line.verbose;
-        options.timeOfDayAtStart = line.clockSeconds;
-        options.recordFile = line.record;
-        if (!line.audioOut.empty() || !line.finalScreenshot.empty())
-            host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
-        theHost = std::make_unique<host::SdlHost>(options);
-    }
-
+    std::unique_ptr<host::Host> theHost = makeHost(line, headlessHost);
+    if (!theHost) return 2;
     machine::Machine machine(line.soundBlaster);
-    try {
-        theHost->attach(machine);
-    } catch (const host::NoDisplay& failure) {
-        host::writeTerminalLine(failure.what());
-        return 2;
-    } catch (const host::HostFailure& failure) {
-        host::writeTerminalLine(std::string(failure.what()) + (line.headless ? "" : " (--headless runs without a window)"));
-        return 2;
-    }
+    if (!attachHost(*theHost, machine, line)) return 2;
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
@@ -121,38 +205,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
     platform::Runtime runtime(machine, *theHost, options);
-    for (auto& [letter, folder] : line.drives) runtime.drives->mapDrive(letter, folder);
-    {
-        std::string cwd = line.cwd;
-        char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
-        if (!runtime.drives->isMapped(drive)) {
-            host::writeTerminalLine("--cwd " + cwd + ": drive " + drive + ": is not mapped");
-            return 2;
-        }
-        runtime.drives->setCurrentDrive(drive);
-        if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
-            host::writeTerminalLine("--cwd " + cwd + ": no such directory");
-            return 2;
-        }
-    }
-
-    // An output that cannot be made ends the run before it starts (the
-    // port log says why itself).
-    std::unique_ptr<host::PortLogFile> portLog;
-    if (!line.portLog.empty()) {
-        portLog = std::make_unique<host::PortLogFile>(line.portLog);
-        if (!portLog->isOpen()) return 2;
-        machine.io.attachLog(portLog.get());
-    }
-    std::unique_ptr<platform::TextCaptureFile> textOut;
-    if (!line.textOut.empty()) {
-        textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
-        if (!textOut->isOpen()) {
-            host::writeTerminalLine("cannot write the text output " + line.textOut);
-            return 2;
-        }
-        runtime.textCapture = textOut.get();
-    }
+    if (!mapDrives(runtime, line)) return 2;
+    Outputs outputs;
+    if (!openOutputs(outputs, line, machine, runtime)) return 2;
 
     platform::installRuntime(&runtime);
     // The machine leaves the runtime and the port log however this ends.
@@ -163,23 +218,5 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             platform::installRuntime(nullptr);
         }
     } detach{machine};
-    int status = 1;
-    try {
-        status = runShell();
-    } catch (...) {
-        // Whatever the dispatcher did not catch still ends the program
-        // properly: files closed, the host's last work done.
-        status = ReportEscapedFailure();
-    }
-    runtime.files->closeAll();
-    theHost->programEnding(status);
-    // Each output that could not be written was reported as it failed; the
-    // run as a whole failed then.
-    bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
-    if (portLog) outputsWritten = portLog->close() && outputsWritten;
-    if (textOut) outputsWritten = textOut->close() && outputsWritten;
-    if (!outputsWritten) status = 2;
-    // Ended by a signal as by a closed window: the signal's own status.
-    if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
-    return status;
+    return runAndEnd(runShell, runtime, *theHost, headlessHost, outputs);
 }

@@ -228,6 +228,89 @@ EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
     return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
 }
 
+namespace {
+
+// The steps of a run; each returns an empty string or why it cannot go on.
+
+// A new private folder under the temporary folder.
+std::string makePrivateFolder(PrivateFolder& folder) {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
+    if (error) return error.message();
+    if (!mkdtemp(pattern.data())) return "no private folder: " + errorText(errno);
+    folder.path = pattern;
+    if (!fitsDosBoxLine(folder.path.string()))
+        return "the temporary folder's name holds a character DOSBox cannot take";
+    return {};
+}
+
+// How DOSBox is to reach the image: where it is, or a copy under a DOS name
+// in the private folder; and the line that runs it with its arguments.
+std::string presentImage(const DosProgramLaunch& launch, const fs::path& imageFolder, const PrivateFolder& folder,
+                         Presentation& presentation) {
+    char magic[2] = {};
+    {
+        std::ifstream in(launch.image, std::ios::binary);
+        if (!in) return "it cannot be read";
+        in.read(magic, sizeof magic);  // a program of one byte is a flat image
+    }
+    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
+    std::error_code error;
+    fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
+    if (error) return error.message();
+
+    const std::string imageName = launch.image.filename().string();
+    if (isRunnableDosName(imageName)) {
+        presentation.runLine = "C:\\" + upperCase(imageName);
+    } else {
+        const std::string copyName = dosNameForCopy(imageName, relocatable);
+        fs::create_directory(folder.path / kCopyFolder, error);
+        if (!error) fs::copy_file(launch.image, folder.path / kCopyFolder / copyName, error);
+        if (error) return error.message();
+        presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
+        presentation.copied = true;
+    }
+    for (const std::string& argument : launch.arguments) {
+        presentation.runLine += ' ';
+        presentation.runLine += dosWord(argument);
+    }
+    return {};
+}
+
+// DOSBox's own configuration in the private folder: the drives, the run
+// line, and for a headless run its files kept in the folder too.
+std::string writeConfiguration(const PrivateFolder& folder, const Presentation& presentation, bool headless) {
+    const std::string base = folder.path.string();
+    std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
+    if (headless) {
+        // Key map and captures in the private folder too: a headless run
+        // leaves nothing of DOSBox's behind.
+        conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
+        conf << "[dosbox]\ncaptures=" << base << "/capture\n";
+        conf << "[midi]\nmpu401=none\nmididevice=none\n";
+    }
+    conf << "[autoexec]\n@echo off\n";
+    conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
+    if (presentation.copied) conf << "mount d \"" << base << "/" << kCopyFolder << "\" >nul\n";
+    conf << "c:\ncls\n" << presentation.runLine << "\nexit\n";
+    conf.close();
+    return conf ? std::string() : "its configuration cannot be written";
+}
+
+// A headless DOSBox draws and plays nowhere, and its HOME is the private
+// folder's, so that nothing of the user's is read or written.
+std::string makeHeadless(const PrivateFolder& folder, std::map<std::string, std::string>& environment) {
+    std::error_code error;
+    fs::create_directory(folder.path / kHomeFolder, error);
+    if (error) return error.message();
+    environment["SDL_VIDEODRIVER"] = "dummy";
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    environment["HOME"] = (folder.path / kHomeFolder).string();
+    return {};
+}
+
+}  // namespace
+
 DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart) {
     std::error_code error;
     std::uintmax_t imageBytes = fs::file_size(launch.image, error);
@@ -243,74 +326,20 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     auto cannotPrepare = [&](const std::string& why) {
         return refused(DosProgramResult::CannotPrepare, launch.shownName + " cannot be handed to DOSBox: " + why);
     };
-
-    char magic[2] = {};
-    {
-        std::ifstream in(launch.image, std::ios::binary);
-        if (!in) return cannotPrepare("it cannot be read");
-        in.read(magic, sizeof magic);  // a program of one byte is a flat image
-    }
-    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
-
+    // An image that cannot be read needs no folder.
+    if (std::ifstream probe(launch.image, std::ios::binary); !probe) return cannotPrepare("it cannot be read");
     fs::path imageFolder = fs::absolute(launch.image, error).parent_path();
     if (error) return cannotPrepare(error.message());
 
     PrivateFolder folder;
-    {
-        std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
-        if (error) return cannotPrepare(error.message());
-        if (!mkdtemp(pattern.data())) return cannotPrepare("no private folder: " + errorText(errno));
-        folder.path = pattern;
-    }
-    if (!fitsDosBoxLine(folder.path.string()))
-        return cannotPrepare("the temporary folder's name holds a character DOSBox cannot take");
-
-    fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
-    if (error) return cannotPrepare(error.message());
-
-    const std::string imageName = launch.image.filename().string();
     Presentation presentation;
-    if (isRunnableDosName(imageName)) {
-        presentation.runLine = "C:\\" + upperCase(imageName);
-    } else {
-        const std::string copyName = dosNameForCopy(imageName, relocatable);
-        fs::create_directory(folder.path / kCopyFolder, error);
-        if (!error) fs::copy_file(launch.image, folder.path / kCopyFolder / copyName, error);
-        if (error) return cannotPrepare(error.message());
-        presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
-        presentation.copied = true;
-    }
-    for (const std::string& argument : launch.arguments) {
-        presentation.runLine += ' ';
-        presentation.runLine += dosWord(argument);
-    }
-
     std::map<std::string, std::string> environment = launch.environment;
     const bool headless = launch.display == EmulatorDisplay::Headless;
-    {
-        const std::string base = folder.path.string();
-        std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
-        if (headless) {
-            // Key map and captures in the private folder too: a headless run
-            // leaves nothing of DOSBox's behind.
-            conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
-            conf << "[dosbox]\ncaptures=" << base << "/capture\n";
-            conf << "[midi]\nmpu401=none\nmididevice=none\n";
-        }
-        conf << "[autoexec]\n@echo off\n";
-        conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
-        if (presentation.copied) conf << "mount d \"" << base << "/" << kCopyFolder << "\" >nul\n";
-        conf << "c:\ncls\n" << presentation.runLine << "\nexit\n";
-        conf.close();
-        if (!conf) return cannotPrepare("its configuration cannot be written");
-    }
-    if (headless) {
-        fs::create_directory(folder.path / kHomeFolder, error);
-        if (error) return cannotPrepare(error.message());
-        environment["SDL_VIDEODRIVER"] = "dummy";
-        environment["SDL_AUDIODRIVER"] = "dummy";
-        environment["HOME"] = (folder.path / kHomeFolder).string();
-    }
+    if (std::string why = makePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
+    if (std::string why = presentImage(launch, imageFolder, folder, presentation); !why.empty()) return cannotPrepare(why);
+    if (std::string why = writeConfiguration(folder, presentation, headless); !why.empty()) return cannotPrepare(why);
+    if (headless)
+        if (std::string why = makeHeadless(folder, environment); !why.empty()) return cannotPrepare(why);
 
     if (beforeStart) beforeStart();
     // Only the private configuration: DOSBox then reads neither a
