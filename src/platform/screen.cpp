@@ -137,7 +137,8 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     if (vga.pixel(x, y) == border) return;
 
-    // Breadth-first over horizontal spans, no recursion. When the border is
+    // A scan-line fill over a stack of seeds (depth-first: the last seed is
+    // taken first), no recursion. When the border is
     // the fill colour, painted pixels stop the walk themselves; otherwise a
     // visited mask does. Works on the frame's bytes directly: a desktop
     // repaint fills the whole screen.

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "sound/blaster_variable.h"
 #include "sound/text_lines.h"
 #include "sound/wave_bytes.h"
 #include "support/platform_fixture.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
 
     // Plays the file; true when PlayWave returned, false when it ended the shell.
     bool play(const std::string& bytes, const std::string& blaster = "A220 I5 D1 T3") {
-        test::BlasterVariable variable(blaster);
+        test::SavedVariable variable("BLASTER", blaster);
         writeFile("TESSARIN/DAT1.CFG", bytes);
         log.accesses.clear();
         try {
