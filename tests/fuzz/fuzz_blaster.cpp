@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_platform.h"
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Platform& p = fuzz::platformForRun();

@@ -15,7 +15,7 @@
 #include "host/common/screen_render.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/screenshot_key.h"
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
 #include "host/common/terminal_lines.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 // The BLASTER setting, the DSP reset and the bounded write to the DSP.
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 
 #include <gtest/gtest.h>
 
