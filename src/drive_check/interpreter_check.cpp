@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace drive_check {
 

@@ -2,7 +2,7 @@
 // shown link does with its directory and command.
 #include "dos/path_rules.h"
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace drive_check {
 

@@ -6,7 +6,7 @@
 
 #include "dos/split_words.h"
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace drive_check {
 

@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "host/common/end_signals.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace platform {
 

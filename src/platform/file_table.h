@@ -9,7 +9,7 @@
 
 #include "platform/dos_paths.h"
 #include "platform/dos_services.h"
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 namespace platform {
 

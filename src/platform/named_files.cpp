@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/dos_paths.h"
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 

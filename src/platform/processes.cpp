@@ -14,7 +14,7 @@
 
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
-#include "platform/child_process.h"
+#include "host/system/child_process.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"

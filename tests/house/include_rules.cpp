@@ -36,6 +36,7 @@ int rank(Layer layer) {
     switch (layer) {
         case Layer::Dos: return 0;
         case Layer::Machine: return 1;
+        case Layer::HostSystem:
         case Layer::HostCommon: return 2;
         case Layer::HostHeadless:
         case Layer::HostSdl: return 3;
@@ -168,6 +169,7 @@ Layer layerOf(const std::string& path) {
     if (!under("src/")) return Layer::None;
     if (under("src/dos/")) return Layer::Dos;
     if (under("src/machine/")) return Layer::Machine;
+    if (under("src/host/system/")) return Layer::HostSystem;
     if (under("src/host/common/")) return Layer::HostCommon;
     if (under("src/host/headless/")) return Layer::HostHeadless;
     if (under("src/host/sdl/")) return Layer::HostSdl;

@@ -11,7 +11,7 @@
 
 #include "host/common/end_signals.h"
 #include "platform/dos_emulator.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "support/saved_variable.h"
 #include "support/temp_folder.h"
 

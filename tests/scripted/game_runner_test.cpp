@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "support/fixture_drive.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"

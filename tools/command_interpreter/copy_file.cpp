@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 namespace command {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace command {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
