@@ -57,7 +57,7 @@ FoundProgram findProgram(const platform::DosDrives& drives, const std::string& c
     }
     if (startsWithDrive(name) || name.find_first_of("\\/") != std::string::npos) return program;
     for (const std::string& hostName : {name, lowerCase(name)}) {
-        program.hostPath = platform::findOnPath(hostName, path);
+        program.hostPath = host::findOnPath(hostName, path);
         if (!program.hostPath.empty()) {
             program.found = true;
             return program;

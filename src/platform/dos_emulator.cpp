@@ -1,11 +1,5 @@
 #include "platform/dos_emulator.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -15,8 +9,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/common/end_signals.h"
 #include "host/system/host_programs.h"
+#include "host/system/waited_program.h"
 
 namespace platform {
 
@@ -121,107 +115,6 @@ DosProgramRun refused(DosProgramResult result, std::string message) {
     return run;
 }
 
-// While DOSBox runs, the signals that end a program (Ctrl+C in a terminal,
-// SIGTERM, a closed terminal) are passed on to DOSBox, and the side that
-// waits lives on to remove the private folder once DOSBox has ended: the
-// same signals end a shell or an interpreter the same way whatever it waits
-// for, and DOSBox's status then tells of the signal. The signal is noted
-// as one that ends the program (host::endSignal). SIGQUIT is ignored
-// meanwhile, as system() does. DOSBox itself starts with every signal at
-// its default.
-class SignalsPassedOn {
-public:
-    explicit SignalsPassedOn(pid_t emulator) {
-        target = emulator;
-        struct sigaction passOn {};
-        passOn.sa_handler = passSignalOn;
-        sigemptyset(&passOn.sa_mask);
-        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &passOn, &saved_[i]);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGQUIT, &ignore, &savedQuit_);
-    }
-    ~SignalsPassedOn() {
-        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &saved_[i], nullptr);
-        sigaction(SIGQUIT, &savedQuit_, nullptr);
-        target = 0;
-    }
-    SignalsPassedOn(const SignalsPassedOn&) = delete;
-    SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
-
-private:
-    static constexpr std::array<int, 3> kPassed = host::EndSignals::kSignals;
-    static inline volatile std::sig_atomic_t target = 0;
-
-    static void passSignalOn(int signal) {
-        host::noteEndSignal(signal);
-        if (target > 0) kill(static_cast<pid_t>(target), signal);
-    }
-
-    std::array<struct sigaction, kPassed.size()> saved_{};
-    struct sigaction savedQuit_ {};
-};
-
-// Starts DOSBox with its output in `log` and waits for it; the errno of a
-// failed start, or 0 with `status` set.
-int startAndWait(const fs::path& emulator, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment, const fs::path& directory,
-                 const fs::path& log, int& status) {
-    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (logFd < 0) return errno;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    // Nothing the starting program blocked or ignored is inherited.
-    sigset_t allSignals;
-    sigset_t noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const ExecVectors exec(arguments, environment);
-
-    // The signals are held back from the start until they can be passed on,
-    // so that none slips in between.
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    for (int signal : host::EndSignals::kSignals) sigaddset(&endSignals, signal);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &endSignals, &before);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, exec.argv(), exec.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(logFd);
-    if (error != 0) {
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return error;
-    }
-    SignalsPassedOn passedOn(pid);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-
-    int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0) {
-        if (errno != EINTR) {
-            status = 1;
-            return 0;
-        }
-    }
-    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
-             : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
-                                        : 1;
-    return 0;
-}
-
 }  // namespace
 
 EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
@@ -235,10 +128,11 @@ namespace {
 // A new private folder under the temporary folder.
 std::string makePrivateFolder(PrivateFolder& folder) {
     std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
+    const fs::path parent = fs::temp_directory_path(error);
     if (error) return error.message();
-    if (!mkdtemp(pattern.data())) return "no private folder: " + errorText(errno);
-    folder.path = pattern;
+    int failure = 0;
+    folder.path = host::makePrivateFolder(parent, "tessarin-dos", failure);
+    if (folder.path.empty()) return "no private folder: " + errorText(failure);
     if (!fitsDosBoxLine(folder.path.string()))
         return "the temporary folder's name holds a character DOSBox cannot take";
     return {};
@@ -318,7 +212,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     if (imageBytes == 0)
         return refused(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
 
-    fs::path emulator = findOnPath(kEmulatorProgram);
+    fs::path emulator = host::findOnPath(kEmulatorProgram);
     if (emulator.empty())
         return refused(DosProgramResult::NoEmulator,
                        launch.shownName + " is a DOS program; DOSBox is missing: " + kInstallCommand);
@@ -346,8 +240,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     // dosbox.conf in the current folder nor the user's own.
     const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
     DosProgramRun run;
-    const int startError = startAndWait(emulator, arguments, environment, imageFolder, folder.path / kLogFile,
-                                        run.exitStatus);
+    const int startError = host::runAndWait({arguments, environment, imageFolder}, folder.path / kLogFile, run.exitStatus);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {
         run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);

@@ -44,7 +44,7 @@ struct NumberedFile {
     int descriptor;
     // Writing: the temporary file and the target it replaces on close.
     // Without a temporary file (a device) the text is written in place.
-    FileReplacement replacement;
+    host::FileReplacement replacement;
     bool written = false;
     // A write the host refused: the new content is incomplete, so the target
     // keeps its old content.

@@ -29,6 +29,6 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
     if (to.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
 
     platform::noteActivity();
-    if (const int error = platform::replaceWithCopy(from.hostPath, to.hostPath))
+    if (const int error = host::replaceWithCopy(from.hostPath, to.hostPath))
         RaiseFailure(platform::failureOfHostError(error), where);
 }

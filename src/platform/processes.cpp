@@ -1,6 +1,5 @@
 // RunCommand, ReplaceProgram and ReadEnvironment: programs run on the host in
 // front of the shell, their output shown at the text cursor.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cctype>
@@ -21,6 +20,7 @@
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 #include "host/common/terminal_lines.h"
+#include "host/system/host_files.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string environmentValue(const Runtime& r, const std::string& name) {
 // Drive variables inherited from whoever started the shell are dropped, so the
 // child sees exactly the shell's drives.
 std::map<std::string, std::string> childEnvironment(const Runtime& r) {
-    std::map<std::string, std::string> environment = platform::hostEnvironment();
+    std::map<std::string, std::string> environment = host::hostEnvironment();
     for (auto entry = environment.begin(); entry != environment.end();) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
@@ -169,7 +169,7 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
-        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable)
         return resolved.hostPath;
     if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
         return r.options.bundledInterpreter;
@@ -189,14 +189,14 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 
 // Replaces this process; returns only when exec failed (errno tells why).
 void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
-    const platform::ExecVectors exec(arguments, childEnvironment(r));
+    const host::ExecVectors exec(arguments, childEnvironment(r));
 
     std::filesystem::path directory = r.drives->currentHostDirectory();
-    if (!directory.empty() && chdir(directory.c_str()) != 0) return;
+    if (!directory.empty() && !host::enterDirectory(directory)) return;
     r.host.programEnding(0);
     std::cout.flush();
     std::fflush(nullptr);
-    execve(exec.program(), exec.argv(), exec.envp());
+    host::replaceProcess(exec);
 }
 
 }  // namespace
@@ -214,7 +214,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     // The minute handler must not draw over the command's output.
     platform::MinuteHold hold(r);
 
-    platform::ChildLaunch launch;
+    host::ChildLaunch launch;
     launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};
     launch.environment = childEnvironment(r);
     launch.workingDirectory = r.drives->currentHostDirectory();
@@ -225,7 +225,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         launch.environment[kSpeakerOutVariable] = captureFile;
     }
 
-    platform::ChildProcess child;
+    host::ChildProcess child;
     int error = child.start(launch);
     if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
@@ -269,9 +269,9 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     if (resolved.isDirectory) fail(Failure::PathFileAccessError);
 
     std::string shownName = upperCase(lastComponent(name));
-    if (platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable) {
-        if (access(resolved.hostPath.c_str(), X_OK) != 0)
-            endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
+    if (host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable) {
+        if (const int error = host::executableError(resolved.hostPath); error != 0)
+            endWithMessage(shownName + " cannot be started: " + std::strerror(error));
         execProgram(r, {resolved.hostPath.string()});
         endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
     }

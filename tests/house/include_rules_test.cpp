@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +37,22 @@ TEST(HouseRule, ShellFoldersIncludeEachOtherWithoutACircle) {
     EXPECT_TRUE(circle.empty()) << "circle: " << shown;
 }
 
+// One name, one meaning: no two files of src/ share a base name, whatever
+// their folders ("sound/sound_blaster" beside "machine/sound_blaster").
+TEST(HouseRule, NoTwoSourceFilesShareABaseName) {
+    std::map<std::string, std::string> firstWithName;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TESSARIN_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".h" && extension != ".cpp") continue;
+        const std::string base = entry.path().stem().string();
+        const std::string folder = entry.path().parent_path().string();
+        const auto [found, added] = firstWithName.emplace(base, folder);
+        EXPECT_TRUE(added || found->second == folder)
+            << base << " is in " << found->second << " and in " << folder;
+    }
+}
+
 TEST(HouseRule, FilesBelongToTheirFolderLayer) {
     struct Case {
         const char* path;
@@ -46,6 +63,7 @@ TEST(HouseRule, FilesBelongToTheirFolderLayer) {
         {"src/machine/vga.cpp", house::Layer::Machine},
         {"src/host/host.h", house::Layer::HostCommon},
         {"src/host/common/png_writer.h", house::Layer::HostCommon},
+        {"src/host/system/host_files.h", house::Layer::HostSystem},
         {"src/host/headless/script.cpp", house::Layer::HostHeadless},
         {"src/host/sdl/sdl_host.h", house::Layer::HostSdl},
         {"src/host/other/x.h", house::Layer::None},
@@ -106,6 +124,12 @@ TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
         {"src/sound/x.cpp", "<cstdint>", ""},
         {"src/app/x.cpp", "\"host/sdl/s.h\"", ""},
         {"src/app/x.cpp", "<unistd.h>", ""},
+        {"src/host/system/x.cpp", "<spawn.h>", ""},
+        {"src/host/common/x.cpp", "<signal.h>", ""},
+        // POSIX below the hosts.
+        {"src/platform/x.cpp", "<unistd.h>", "POSIX calls go through host/ (host/system for the platform's)"},
+        {"src/platform/x.cpp", "<sys/stat.h>", "POSIX calls go through host/ (host/system for the platform's)"},
+        {"src/machine/x.cpp", "<fcntl.h>", "POSIX calls go through host/ (host/system for the platform's)"},
         {"src/host/sdl/x.cpp", "<SDL.h>", ""},
         {"tools/pc/x.cpp", "\"t.h\"", ""},
         {"tools/pc/x.cpp", "\"common/face.h\"", ""},

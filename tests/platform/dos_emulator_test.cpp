@@ -242,7 +242,7 @@ TEST_F(DosEmulatorTest, WhatCannotRunIsRefusedWithOneLineAndDosBoxIsNotStarted) 
 class RealDosBoxTest : public DosEmulatorTest {
 protected:
     void SetUp() override {
-        if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
+        if (host::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     }
 };
 

@@ -295,7 +295,7 @@ const std::string kMarkingProgram(
 class ScriptedDosGame : public ScriptedGameRunner {
 protected:
     void SetUp() override {
-        if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
+        if (host::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     }
     PrivateTemporaryFolders temporaries;
 };

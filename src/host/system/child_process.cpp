@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::map<std::string, std::string> hostEnvironment() {
 
 
 
-}  // namespace platform
+}  // namespace host

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -150,4 +150,4 @@ int replaceWithCopy(const fs::path& source, const fs::path& target, NewFilePermi
     return commitReplacement(to, replacement);
 }
 
-}  // namespace platform
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace platform {
+namespace host {
 
 HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
     std::error_code error;
@@ -54,4 +54,4 @@ ExecVectors::ExecVectors(std::vector<std::string> arguments, const std::map<std:
     envp_.push_back(nullptr);
 }
 
-}  // namespace platform
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 enum class HostFileKind { Missing, HostExecutable, Other };
 // A host executable begins with the ELF magic or "#!".
@@ -37,4 +37,4 @@ private:
     std::vector<char*> envp_;
 };
 
-}  // namespace platform
+}  // namespace host
