@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -51,6 +52,38 @@ TEST(HouseRule, NoTwoSourceFilesShareABaseName) {
         EXPECT_TRUE(added || found->second == folder)
             << base << " is in " << found->second << " and in " << folder;
     }
+}
+
+// Source files are listed in CMake, never globbed: each .cpp file of src/,
+// tools/ and tests/ is named in the CMakeLists.txt of its tree (by its path
+// from that file's folder; a fuzz target by its name), so a file that is in
+// no list is seen here.
+TEST(HouseRule, EverySourceFileIsListedInCMake) {
+    const fs::path root = TESSARIN_SOURCE_DIR;
+    std::map<fs::path, std::string> listings;  // folder of a CMakeLists.txt, its text
+    for (const char* top : {"src", "tools", "tests", "bench"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / top))
+            if (entry.path().filename() == "CMakeLists.txt") {
+                std::ifstream in(entry.path());
+                listings[entry.path().parent_path()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+    for (const char* top : {"src", "tools", "tests"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+            bool listed = false;
+            for (fs::path folder = entry.path().parent_path(); !listed && folder != root; folder = folder.parent_path()) {
+                const auto found = listings.find(folder);
+                if (found == listings.end()) continue;
+                const std::string relative = entry.path().lexically_relative(folder).generic_string();
+                listed = found->second.find(relative) != std::string::npos;
+                // The fuzz targets are made from their names: fuzz_<name>.cpp.
+                const std::string stem = entry.path().stem().string();
+                if (!listed && stem.starts_with("fuzz_") &&
+                    found->second.find("fuzz_${name}.cpp") != std::string::npos)
+                    listed = found->second.find(" " + stem.substr(5)) != std::string::npos;
+            }
+            EXPECT_TRUE(listed) << entry.path().lexically_relative(root).generic_string() << " is in no CMake list";
+        }
 }
 
 TEST(HouseRule, FilesBelongToTheirFolderLayer) {
