@@ -30,17 +30,11 @@ constexpr std::size_t kLongestCommandLine = 124;
 constexpr int kOutputPollMilliseconds = 10;
 constexpr const char* kSpeakerOutVariable = "TESSARIN_SPEAKER_OUT";
 
-std::string environmentValue(const Runtime& r, const std::string& name) {
-    if (const char* value = std::getenv(name.c_str())) return value;
-    auto found = r.options.environmentDefaults.find(name);
-    return found != r.options.environmentDefaults.end() ? found->second : std::string();
-}
-
-// The host's environment, the DOS defaults it lacks, and the shell's drives.
+// The DOS environment and the shell's drives.
 // Drive variables inherited from whoever started the shell are dropped, so the
 // child sees exactly the shell's drives.
 std::map<std::string, std::string> childEnvironment(const Runtime& r) {
-    std::map<std::string, std::string> environment = host::hostEnvironment();
+    std::map<std::string, std::string> environment = r.environment.variables();
     for (auto entry = environment.begin(); entry != environment.end();) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
@@ -48,7 +42,6 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
                     name == platform::kHeadlessVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
-    for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
     if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
@@ -165,7 +158,7 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
 // The command interpreter: COMSPEC when it names a host program; the bundled
 // interpreter for any COMMAND.COM that is not one (a drive without it too).
 std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
-    std::string comspec = environmentValue(r, "COMSPEC");
+    std::string comspec = r.environment.value("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
@@ -203,7 +196,7 @@ void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
 
 std::string ReadEnvironment(const std::string& name, Where where) {
     platform::enterOperation(where);
-    return environmentValue(platform::runtime(), name);
+    return platform::runtime().environment.value(name);
 }
 
 void RunCommand(const std::string& commandLine, Where where) {

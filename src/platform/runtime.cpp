@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "host/system/child_process.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/minute_event.h"
@@ -16,7 +17,7 @@ Runtime* installed = nullptr;
 
 Runtime::Runtime(machine::Machine& m, host::Host& h, RuntimeOptions o)
     : machine(m), host(h), options(std::move(o)), drives(std::make_unique<DosDrives>()),
-      files(std::make_unique<FileTable>()) {}
+      files(std::make_unique<FileTable>()), environment(host::hostEnvironment(), options.environmentDefaults) {}
 
 Runtime::~Runtime() = default;
 

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
+#include "platform/dos_environment.h"
 #include "platform/dos_services.h"
 #include "platform/idle.h"
 #include "platform/machine_services.h"
@@ -29,7 +30,8 @@ public:
 struct RuntimeOptions {
     // Host path of the bundled command interpreter.
     std::filesystem::path bundledInterpreter;
-    // DOS environment defaults; a variable set on the host wins.
+    // DOS environment defaults; a variable set on the host wins. Read when
+    // the runtime is made.
     std::map<std::string, std::string> environmentDefaults;
 };
 
@@ -45,6 +47,8 @@ public:
     RuntimeOptions options;
     std::unique_ptr<DosDrives> drives;
     std::unique_ptr<FileTable> files;
+    // The host environment at the start with the defaults it lacks.
+    DosEnvironment environment;
     TextCapture* textCapture = nullptr;
 
     // Screen and text.

@@ -16,6 +16,7 @@
 #include "support/fake_host.h"
 #include "support/platform_fixture.h"
 #include "support/temp_folder.h"
+#include "host/system/child_process.h"
 #include "support/saved_variable.h"
 
 namespace {
@@ -35,11 +36,10 @@ public:
 class ProcessesTest : public test::PlatformTest {
 protected:
     ProcessesTest() {
+        runtime->environment.set("COMSPEC", std::nullopt);
         runtime->options.bundledInterpreter = kInterpreter;
         runtime->textCapture = &capture;
     }
-    test::SavedVariable comspec_{"COMSPEC", std::nullopt};
-
     void writeScript(const std::string& relativePath, const std::string& body) {
         writeFile(relativePath, "#!/bin/sh\n" + body);
         fs::permissions(drivePath() / relativePath, fs::perms::owner_all, fs::perm_options::add);
@@ -95,7 +95,7 @@ TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
                           Case{"C:\\DOS\\COMMAND.COM", "hi\n"},      // a COMMAND.COM the drive lacks
                           Case{"C:\\MYSHELL", "mine: /C echo hi\n"},  // a host program
                           Case{"C:\\NOPE.EXE", nullptr}, Case{"C:\\README.TXT", nullptr}}) {
-        runtime->options.environmentDefaults["COMSPEC"] = c.comspec;
+        runtime->environment.set("COMSPEC", c.comspec);
         capture.text.clear();
         std::optional<Failure> failure = test::failureOf([] { RunCommand("echo hi"); });
         if (c.shown) {
@@ -131,10 +131,14 @@ TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
 }
 
 TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {
+    // The DOS environment is the host's as the runtime starts, with defaults.
     test::SavedVariable both("TESSARIN_TEST_BOTH", "host");
     test::SavedVariable onlyDefault("TESSARIN_TEST_DEFAULT", std::nullopt);
     test::SavedVariable neither("TESSARIN_TEST_NEITHER", std::nullopt);
-    runtime->options.environmentDefaults = {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}};
+    runtime->environment = platform::DosEnvironment(
+        host::hostEnvironment(), {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}});
+    // What the host sets later is not the PC's.
+    setenv("TESSARIN_TEST_NEITHER", "later", 1);
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_BOTH"), "host");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_DEFAULT"), "A220 I5 D1 T3");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_NEITHER"), "");
@@ -156,8 +160,7 @@ protected:
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
     }
-    test::SavedVariable comspec_{"COMSPEC", std::nullopt};
-    ~SpeakerCaptureTest() override {
+        ~SpeakerCaptureTest() override {
         platform::installRuntime(nullptr);
         std::error_code ignored;
         fs::remove_all(drive_, ignored);

@@ -45,7 +45,7 @@ TEST_F(CardTest, ReadBlasterSetting) {
         {std::nullopt, 0, kUnchanged},
     };
     for (const Case& c : cases) {
-        test::SavedVariable blaster("BLASTER", c.value);
+        runtime->environment.set("BLASTER", c.value);
         SbDmaChannel = kUnchanged;
         EXPECT_EQ(ReadBlasterSetting(), c.result) << c.value.value_or("(unset)");
         EXPECT_EQ(SbDmaChannel, c.channel) << c.value.value_or("(unset)");

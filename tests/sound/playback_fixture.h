@@ -12,7 +12,6 @@
 #include "sound/text_lines.h"
 #include "sound/wave_bytes.h"
 #include "support/platform_fixture.h"
-#include "support/saved_variable.h"
 
 namespace playback {
 
@@ -54,7 +53,7 @@ protected:
 
     // Plays the file; true when PlayWave returned, false when it ended the shell.
     bool play(const std::string& bytes, const std::string& blaster = "A220 I5 D1 T3") {
-        test::SavedVariable variable("BLASTER", blaster);
+        runtime->environment.set("BLASTER", blaster);
         writeFile("TESSARIN/DAT1.CFG", bytes);
         log.accesses.clear();
         try {
