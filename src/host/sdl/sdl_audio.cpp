@@ -17,10 +17,12 @@ constexpr std::uint64_t kLeadFrames = machine::kAudioRateHz / 20;
 // About 23 ms a callback: few wake-ups, and well inside the lead.
 constexpr Uint16 kDeviceBufferFrames = 1024;
 
-// The ring holds this much ahead of the device: more than the device takes
-// between two feeds, with room to spare for a late one.
-constexpr std::size_t kFillFrames = 3072;
-constexpr std::size_t kRingSamples = 2 * 4096;
+// The ring is filled up to kFillFrames ahead of the device and fed again
+// before it falls below kLowWaterFrames, more than a callback takes: few
+// wakes of the program while a sound plays.
+constexpr std::size_t kFillFrames = 4096;
+constexpr std::size_t kLowWaterFrames = 1536;
+constexpr std::size_t kRingSamples = 2 * kFillFrames;
 
 void SDLCALL fillDevice(void* self, Uint8* stream, int byteCount) {
     static_cast<SdlAudio*>(self)->fill({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(byteCount) / 2});
@@ -31,7 +33,11 @@ constexpr machine::Nanoseconds kQuietBeforeRest = machine::kNanosecondsPerSecond
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool quiet) : mixer_(kLeadFrames), ring_(kRingSamples), scratch_(kRingSamples), quiet_(quiet) {
+// Sound placed while other sound plays lands behind what the ring already
+// holds: the mixer's lead covers the ring as well, so that it is never placed
+// before the frames already handed over.
+SdlAudio::SdlAudio(bool quiet)
+    : mixer_(kLeadFrames + kFillFrames), ring_(kRingSamples), scratch_(kRingSamples), quiet_(quiet) {
     bool started = false;
     {
         MutedStandardError muted(quiet_);
@@ -93,8 +99,8 @@ void SdlAudio::play(machine::Nanoseconds at, machine::Nanoseconds now, std::span
     feed();
 }
 
-bool SdlAudio::feed() {
-    if (device_ == 0) return false;
+std::optional<machine::Nanoseconds> SdlAudio::feed() {
+    if (device_ == 0) return std::nullopt;
     const std::size_t filled = ring_.size() / 2;
     if (!mixer_.idle() && filled < kFillFrames) {
         const std::uint64_t frames = std::min<std::uint64_t>(kFillFrames - filled, mixer_.endFrame() - mixer_.readFrame());
@@ -102,12 +108,15 @@ bool SdlAudio::feed() {
         mixer_.read(piece);
         ring_.push(piece);
     }
-    return !mixer_.idle();
+    if (mixer_.idle()) return std::nullopt;
+    const std::size_t ahead = ring_.size() / 2;
+    const std::size_t spare = ahead > kLowWaterFrames ? ahead - kLowWaterFrames : 0;
+    return static_cast<machine::Nanoseconds>(spare) * machine::kNanosecondsPerSecond / machine::kAudioRateHz;
 }
 
 bool SdlAudio::busy() {
     if (device_ == 0) return false;
-    return feed() || ring_.size() > 0;
+    return feed().has_value() || ring_.size() > 0;
 }
 
 std::uint32_t SdlAudio::bufferMilliseconds() const {

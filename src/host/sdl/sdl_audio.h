@@ -32,10 +32,9 @@ public:
     // The program's thread; `now` is the machine time of the call.
     void play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames);
     // Moves the mixer's next frames into the ring, up to its fill target.
-    // True while the mixer holds more: the caller feeds again within
-    // kFeedInterval.
-    bool feed();
-    static constexpr machine::Nanoseconds kFeedInterval = 20'000'000;
+    // While the mixer holds more, returns how soon (in real time) the caller
+    // must feed again; nothing when it holds no more.
+    std::optional<machine::Nanoseconds> feed();
     // Some placed sound has not yet been handed to the device.
     bool busy();
     // Real time the device's own buffer takes to play out.

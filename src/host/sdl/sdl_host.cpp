@@ -411,7 +411,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
 
         Nanoseconds wake = std::min(deadline, t + kLongestSleep);
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
-        if (audio_ && audio_->feed()) wake = std::min(wake, t + SdlAudio::kFeedInterval);
+        if (const auto feedIn = audio_ ? audio_->feed() : std::nullopt) wake = std::min(wake, t + *feedIn);
         // The event queue waits in whole milliseconds, rounded down; the last
         // fraction of a millisecond is slept precisely, so a device event (the
         // end of a sound block) is met on time.
@@ -445,7 +445,7 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (t >= deadline) return;
         Nanoseconds wake = std::min(deadline, lastEventPump_ + kLongestUnpumped);
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
-        if (audio_ && audio_->feed()) wake = std::min(wake, t + SdlAudio::kFeedInterval);
+        if (const auto feedIn = audio_ ? audio_->feed() : std::nullopt) wake = std::min(wake, t + *feedIn);
         if (wake > t) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - t));
     }
 }
