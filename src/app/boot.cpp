@@ -14,6 +14,7 @@
 #include "dos/program_folder.h"
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
+#include "host/common/temporary_files.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
@@ -156,7 +157,9 @@ int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost
         // properly: files closed, the host's last work done.
         status = ReportEscapedFailure();
     }
-    runtime.files->closeAll();
+    // What the shell did not close itself is incomplete: its file keeps
+    // its old content.
+    runtime.files->discardAll();
     theHost.programEnding(status);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.
@@ -187,6 +190,8 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
+    // What a killed run left behind goes before this one writes anything.
+    host::removeStaleTemporaries();
     if (line.drives.empty()) {
         std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
         if (!own) return 2;
@@ -209,6 +214,10 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     Outputs outputs;
     if (!openOutputs(outputs, line, machine, runtime)) return 2;
 
+    runtime.closeOutputs = [&outputs] {
+        if (outputs.portLog) outputs.portLog->close();
+        if (outputs.textOut) outputs.textOut->close();
+    };
     platform::installRuntime(&runtime);
     // The machine leaves the runtime and the port log however this ends.
     struct Detach {

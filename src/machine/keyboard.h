@@ -26,6 +26,7 @@ public:
         changes_.note(Change::Key);
     }
     bool empty() const { return buffer_.empty(); }
+    bool full() const { return buffer_.size() >= kCapacity; }
     Key take() {
         Key key = buffer_.front();
         buffer_.pop_front();

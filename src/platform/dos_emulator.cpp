@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/common/temporary_files.h"
 #include "host/system/host_programs.h"
 #include "host/system/waited_program.h"
 
@@ -125,14 +126,10 @@ namespace {
 
 // The steps of a run; each returns an empty string or why it cannot go on.
 
-// A new private folder under the temporary folder.
+// A new private folder in the host's temporary folder.
 std::string makePrivateFolder(PrivateFolder& folder) {
-    std::error_code error;
-    const fs::path parent = fs::temp_directory_path(error);
-    if (error) return error.message();
-    int failure = 0;
-    folder.path = host::makePrivateFolder(parent, "tessarin-dos", failure);
-    if (folder.path.empty()) return "no private folder: " + errorText(failure);
+    folder.path = host::makePrivateFolder("tessarin-dos");
+    if (folder.path.empty()) return "no private folder: " + errorText(errno);
     if (!fitsDosBoxLine(folder.path.string()))
         return "the temporary folder's name holds a character DOSBox cannot take";
     return {};
@@ -140,15 +137,8 @@ std::string makePrivateFolder(PrivateFolder& folder) {
 
 // How DOSBox is to reach the image: where it is, or a copy under a DOS name
 // in the private folder; and the line that runs it with its arguments.
-std::string presentImage(const DosProgramLaunch& launch, const fs::path& imageFolder, const PrivateFolder& folder,
-                         Presentation& presentation) {
-    char magic[2] = {};
-    {
-        std::ifstream in(launch.image, std::ios::binary);
-        if (!in) return "it cannot be read";
-        in.read(magic, sizeof magic);  // a program of one byte is a flat image
-    }
-    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
+std::string presentImage(const DosProgramLaunch& launch, bool relocatable, const fs::path& imageFolder,
+                         const PrivateFolder& folder, Presentation& presentation) {
     std::error_code error;
     fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
     if (error) return error.message();
@@ -220,8 +210,15 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     auto cannotPrepare = [&](const std::string& why) {
         return refused(DosProgramResult::CannotPrepare, launch.shownName + " cannot be handed to DOSBox: " + why);
     };
-    // An image that cannot be read needs no folder.
-    if (std::ifstream probe(launch.image, std::ios::binary); !probe) return cannotPrepare("it cannot be read");
+
+    char magic[2] = {};
+    {
+        std::ifstream in(launch.image, std::ios::binary);
+        if (!in) return cannotPrepare("it cannot be read");
+        in.read(magic, sizeof magic);  // a program of one byte is a flat image
+    }
+    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
+
     fs::path imageFolder = fs::absolute(launch.image, error).parent_path();
     if (error) return cannotPrepare(error.message());
 
@@ -230,17 +227,22 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     std::map<std::string, std::string> environment = launch.environment;
     const bool headless = launch.display == EmulatorDisplay::Headless;
     if (std::string why = makePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
-    if (std::string why = presentImage(launch, imageFolder, folder, presentation); !why.empty()) return cannotPrepare(why);
+    if (std::string why = presentImage(launch, relocatable, imageFolder, folder, presentation); !why.empty())
+        return cannotPrepare(why);
     if (std::string why = writeConfiguration(folder, presentation, headless); !why.empty()) return cannotPrepare(why);
     if (headless)
         if (std::string why = makeHeadless(folder, environment); !why.empty()) return cannotPrepare(why);
 
     if (beforeStart) beforeStart();
     // Only the private configuration: DOSBox then reads neither a
-    // dosbox.conf in the current folder nor the user's own.
-    const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
+    // dosbox.conf in the current folder nor the user's own. DOSBox ends with
+    // the shell, however the shell ends.
+    host::WaitedRun waited;
+    waited.launch = {{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()}, environment, imageFolder};
+    waited.log = folder.path / kLogFile;
+    waited.longestRun = launch.longestRun;
     DosProgramRun run;
-    const int startError = host::runAndWait({arguments, environment, imageFolder}, folder.path / kLogFile, run.exitStatus);
+    const int startError = host::runAndWait(waited, run.exitStatus, run.endedAfterLongestRun);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {
         run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);

@@ -15,6 +15,7 @@ std::string failureLine(const FatalFailure& failure) {
         line += failure.hostPath.empty() ? "on no drive of this PC" : failure.hostPath;
         line += ")";
     }
+    if (!failure.detail.empty()) line += ": " + failure.detail;
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/system/host_files.h"
+#include "platform/runtime.h"
 
 namespace platform {
 
@@ -19,9 +20,7 @@ void NumberedFile::raise(Failure failure, Where where) const {
     RaiseFileFailure(failure, dosName, hostPath.string(), where);
 }
 
-NumberedFile::~NumberedFile() {
-    if (descriptor >= 0) close();
-}
+NumberedFile::~NumberedFile() { discard(); }
 
 std::string NumberedFile::readAt(std::int64_t offset, std::size_t count, Where where) {
     // Counts are 16-bit, so one window always holds them.
@@ -88,14 +87,18 @@ int NumberedFile::close() {
     return host::syncAndClose(closing, written);
 }
 
-FileTable::FileTable() = default;
-FileTable::~FileTable() { closeAll(); }
+void NumberedFile::discard() {
+    if (descriptor < 0) return;
+    const int host = std::exchange(descriptor, -1);
+    if (!replacement.temporary.empty()) discardReplacement(host, replacement);
+    else ::close(host);
+}
 
-void FileTable::closeAll() {
-    for (auto& file : files_) {
-        if (file) file->close();
-        file.reset();
-    }
+FileTable::FileTable() = default;
+FileTable::~FileTable() { discardAll(); }
+
+void FileTable::discardAll() {
+    for (auto& file : files_) file.reset();
 }
 
 NumberedFile* FileTable::find(int number) {
@@ -116,6 +119,17 @@ int FileTable::lowestFreeNumber() const {
     for (int number = kLowestNumber; number <= kHighestNumber; ++number)
         if (!files_[static_cast<std::size_t>(number)]) return number;
     return 0;
+}
+
+std::filesystem::path checkedWriteTarget(const std::string& dosName, const std::filesystem::path& hostPath,
+                                         Where where) {
+    std::filesystem::path target = runtime().drives->writeTarget(hostPath);
+    if (!target.empty()) return target;
+    FatalFailure refused{Failure::PermissionDenied, callerName(where)};
+    refused.dosPath = dosName;
+    refused.hostPath = hostPath.string();
+    refused.detail = "a link that leads off the drive; the shell writes only on its drives";
+    throw refused;
 }
 
 Failure failureOfPathError(PathError error) {

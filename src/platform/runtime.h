@@ -3,6 +3,7 @@
 // Internal to platform/: the shell never includes this header.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // The host environment at the start with the defaults it lacks.
     DosEnvironment environment;
     TextCapture* textCapture = nullptr;
+    // Saves the run's output files (the text output, the port log) before
+    // a program takes the shell's place by exec; set by whoever made them.
+    std::function<void()> closeOutputs;
 
     // Screen and text.
     ScreenMode screenMode = ScreenMode::TextMode;
@@ -94,6 +98,12 @@ machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 // the program ends) until a key, a click, a closed window or five seconds,
 // so that the user learns why the shell ended. Headless it returns at once.
 void holdLastMessage();
+// Where the screen is held for a message.
+enum class HoldIn { WindowOnly, Everywhere };
+// Keeps the screen as it is until a key, a click, a closed window or
+// `longest` of machine time; headless too when `in` says so, on its
+// virtual clock.
+void holdMessage(machine::Nanoseconds longest, HoldIn in);
 
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);

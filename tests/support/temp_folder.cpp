@@ -10,6 +10,9 @@ namespace test {
 
 namespace {
 
+// Before any test runs; the programs the tests start inherit it.
+const bool stateHomeSet = [] { return setenv("XDG_STATE_HOME", TESSARIN_BUILD_DIR "/test-state-home", 0) == 0; }();
+
 std::filesystem::path makeFolderIn(const std::filesystem::path& parent, const std::string& prefix) {
     std::string pattern = (parent / ("tessarin-" + prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -32,5 +35,7 @@ std::filesystem::path makeMemoryFolder(const std::string& prefix) {
         return makeFolderIn(memory, prefix);
     return makeTempFolder(prefix);
 }
+
+std::filesystem::path testStateHome() { return std::getenv("XDG_STATE_HOME"); }
 
 }  // namespace test

@@ -1,24 +1,27 @@
-// Programs run and waited for, and private folders: the POSIX calls behind
-// the DOS emulator's runs.
+// Programs run and waited for: the POSIX calls behind the DOS emulator's
+// runs.
 #include "host/system/waited_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
 
 #include "host/common/end_signals.h"
 #include "host/system/host_programs.h"
+#include "host/system/tied_spawn.h"
 
 namespace host {
 
 namespace {
+
+// From the request to end to the kill, as for a program the shell runs.
+constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 // While the program runs, the signals that end a program (Ctrl+C in a terminal,
 // SIGTERM, a closed terminal) are passed on to it, and the side that
@@ -62,32 +65,39 @@ private:
     struct sigaction savedQuit_ {};
 };
 
+// Waits for the program, asking it to end once `longestRun` has passed and
+// killing it kTerminationGrace later.
+void waitWithLongestRun(pid_t pid, std::chrono::nanoseconds longestRun, int& waitStatus, bool& ended) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kLookMilliseconds = 20;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point askAt = longestRun > Clock::time_point::max() - start ? Clock::time_point::max()
+                                                                                 : start + longestRun;
+    bool asked = false, killed = false;
+    for (;;) {
+        const pid_t got = waitpid(pid, &waitStatus, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR)) return;
+        const Clock::time_point now = Clock::now();
+        if (!asked && now >= askAt) {
+            asked = ended = true;
+            kill(pid, SIGTERM);
+        } else if (asked && !killed && now >= askAt + kTerminationGrace) {
+            killed = true;
+            kill(pid, SIGKILL);
+        }
+        poll(nullptr, 0, kLookMilliseconds);
+    }
+}
+
 }  // namespace
 
-int runAndWait(const ChildLaunch& launch, const std::filesystem::path& log, int& status) {
-    const std::string directory = launch.workingDirectory.string();
-    const ExecVectors exec(launch.arguments, launch.environment);
-    if (exec.empty()) return EINVAL;
+int runAndWait(const WaitedRun& waited, int& status, bool& endedAfterLongestRun) {
+    const std::filesystem::path& log = waited.log;
+    const std::chrono::nanoseconds longestRun = waited.longestRun;
     int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (logFd < 0) return errno;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    // Nothing the starting program blocked or ignored is inherited.
-    sigset_t allSignals;
-    sigset_t noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+    const ExecVectors exec(waited.launch.arguments, waited.launch.environment);
 
     // The signals are held back from the start until they can be passed on,
     // so that none slips in between.
@@ -96,10 +106,14 @@ int runAndWait(const ChildLaunch& launch, const std::filesystem::path& log, int&
     for (int signal : EndSignals::kSignals) sigaddset(&endSignals, signal);
     sigset_t before;
     sigprocmask(SIG_BLOCK, &endSignals, &before);
+    // The program ends with this one, however this one ends.
+    TiedSpawn spawn;
+    spawn.exec = &exec;
+    spawn.outputDescriptor = logFd;
+    spawn.workingDirectory = waited.launch.workingDirectory;
+    spawn.deathSignal = SIGKILL;
     pid_t pid = -1;
-    int error = posix_spawn(&pid, exec.program(), &actions, &attributes, exec.argv(), exec.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int error = spawnTied(spawn, pid);
     ::close(logFd);
     if (error != 0) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -109,25 +123,20 @@ int runAndWait(const ChildLaunch& launch, const std::filesystem::path& log, int&
     sigprocmask(SIG_SETMASK, &before, nullptr);
 
     int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0) {
-        if (errno != EINTR) {
-            status = 1;
-            return 0;
+    if (longestRun == std::chrono::nanoseconds::max()) {
+        while (waitpid(pid, &waitStatus, 0) < 0) {
+            if (errno != EINTR) {
+                status = 1;
+                return 0;
+            }
         }
+    } else {
+        waitWithLongestRun(pid, longestRun, waitStatus, endedAfterLongestRun);
     }
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
              : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
                                         : 1;
     return 0;
-}
-
-std::filesystem::path makePrivateFolder(const std::filesystem::path& parent, const std::string& prefix, int& error) {
-    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) {
-        error = errno;
-        return {};
-    }
-    return pattern;
 }
 
 }  // namespace host

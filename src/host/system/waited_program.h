@@ -1,24 +1,25 @@
 #pragma once
-// A program run and waited for, its output into a log file; and a private
-// folder for the files of such a run.
+// A program run and waited for, its output into a log file.
+#include <chrono>
 #include <filesystem>
-#include <string>
 
 #include "host/system/child_process.h"
 
 namespace host {
 
-// Starts the program (launch.arguments[0] is its host path) in
-// launch.workingDirectory with standard input empty and its output and
-// errors into `log`, and waits for it to end. Meanwhile the signals that end
-// a program are passed on to it, and noted as ending this one
-// (host::endSignal); SIGQUIT is ignored. Returns the errno of a failed
-// start, or 0 with `exitStatus` set: the program's, or 128 + the signal
-// that ended it.
-int runAndWait(const ChildLaunch& launch, const std::filesystem::path& log, int& exitStatus);
+struct WaitedRun {
+    ChildLaunch launch;              // launch.arguments[0] is the program's host path
+    std::filesystem::path log;       // its standard output and error
+    // Asked to end (SIGTERM) once this has passed, killed 2 s later.
+    std::chrono::nanoseconds longestRun = std::chrono::nanoseconds::max();
+};
 
-// A new folder only this user can enter, `prefix` and six random characters
-// in `parent`; empty with `error` set when it cannot be made.
-std::filesystem::path makePrivateFolder(const std::filesystem::path& parent, const std::string& prefix, int& error);
+// Starts the program with standard input empty, tied to this process (it
+// ends when this one ends, however), and waits for it to end. Meanwhile the
+// signals that end a program are passed on to it and noted as ending this
+// one (host::endSignal); SIGQUIT is ignored. Returns the errno of a failed
+// start, or 0 with `exitStatus` set (the program's, or 128 + the signal that
+// ended it) and `endedAfterLongestRun` when it had to be asked to end.
+int runAndWait(const WaitedRun& waited, int& exitStatus, bool& endedAfterLongestRun);
 
 }  // namespace host
