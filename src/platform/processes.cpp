@@ -222,7 +222,7 @@ bool isCopyCommand(const std::string& commandLine) {
 // terminal says it.
 void showFailedCopy(const std::string& commandLine, const std::string& message) {
     constexpr machine::Nanoseconds kHold = 5 * machine::kNanosecondsPerSecond;
-    std::cerr << "tessarin: " << commandLine << ": " << (message.empty() ? "the copy failed" : message) << std::endl;
+    host::writeTerminalLine(commandLine + ": " + (message.empty() ? "the copy failed" : message));
     platform::holdMessage(kHold, platform::HoldIn::Everywhere);
 }
 
@@ -299,8 +299,8 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
         // Nothing more of the script can reach it: it is asked to end.
         if (!terminated && noMoreInput.passed()) {
-            std::cerr << "tessarin: the script has no more commands, and the command " << commandLine
-                      << " still ran: it is asked to end" << std::endl;
+            host::writeTerminalLine("the script has no more commands, and the command " + commandLine +
+                                    " still ran: it is asked to end");
             child.terminate();
             terminated = true;
         }
