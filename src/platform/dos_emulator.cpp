@@ -127,7 +127,7 @@ namespace {
 // The steps of a run; each returns an empty string or why it cannot go on.
 
 // A new private folder in the host's temporary folder.
-std::string makePrivateFolder(PrivateFolder& folder) {
+std::string preparePrivateFolder(PrivateFolder& folder) {
     folder.path = host::makePrivateFolder("tessarin-dos");
     if (folder.path.empty()) return "no private folder: " + errorText(errno);
     if (!fitsDosBoxLine(folder.path.string()))
@@ -226,7 +226,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     Presentation presentation;
     std::map<std::string, std::string> environment = launch.environment;
     const bool headless = launch.display == EmulatorDisplay::Headless;
-    if (std::string why = makePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
+    if (std::string why = preparePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
     if (std::string why = presentImage(launch, relocatable, imageFolder, folder, presentation); !why.empty())
         return cannotPrepare(why);
     if (std::string why = writeConfiguration(folder, presentation, headless); !why.empty()) return cannotPrepare(why);
