@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/drive_lock.h"
 #include "app/drive_tasks.h"
 #include "app/escaped_failure.h"
 #include "app/program_files.h"
@@ -172,6 +173,28 @@ int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost
     return status;
 }
 
+// The user's own drive when the command line names none, and the lock on
+// drive C: for this run. False when the run cannot go on (the reason is on
+// standard error).
+bool takeDrives(CommandLine& line, const app::ProgramFiles& programFiles, std::optional<app::DriveLock>& driveLock) {
+    if (line.drives.empty()) {
+        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
+        if (!own) return false;
+        line.drives.emplace_back('C', *own);
+    }
+    for (const auto& [letter, folder] : line.drives) {
+        if (letter != 'C') continue;
+        std::string lockError;
+        driveLock = app::DriveLock::take(folder, lockError);
+        if (!driveLock) {
+            host::writeTerminalLine(lockError);
+            return false;
+        }
+        if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
+    }
+    return true;
+}
+
 }  // namespace
 
 int BootMachine(int argc, char** argv, int (*runShell)()) {
@@ -190,19 +213,18 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
-    // What a killed run left behind goes before this one writes anything.
+    // What a killed run left behind goes before this one writes anything
+    // (it makes nothing itself).
     host::removeStaleTemporaries();
-    if (line.drives.empty()) {
-        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
-        if (!own) return 2;
-        line.drives.emplace_back('C', *own);
-    }
 
     host::HeadlessHost* headlessHost = nullptr;
     std::unique_ptr<host::Host> theHost = makeHost(line, headlessHost);
     if (!theHost) return 2;
     machine::Machine machine(line.soundBlaster);
     if (!attachHost(*theHost, machine, line)) return 2;
+    // Only now that the run can go on is the user's drive made.
+    std::optional<app::DriveLock> driveLock;
+    if (!takeDrives(line, programFiles, driveLock)) return 2;
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;

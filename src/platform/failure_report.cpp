@@ -1,14 +1,15 @@
 // The report of a fatal failure, written through the text cursor like any
-// output, in whatever screen mode is active, and as one line on standard
-// error that also names the file.
+// output, in whatever screen mode is active, as one line on standard error
+// that also names the file, and in the window's title.
 #include "host/common/terminal_lines.h"
+#include "platform/dos_paths.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
 namespace {
 
-// The line without the program's name: the message, where, and the file.
-std::string failureLine(const FatalFailure& failure) {
+// The failure as one line, without "tessarin: " and a line end.
+std::string failureText(const FatalFailure& failure) {
     std::string line = std::string(failure.message()) + " in " + failure.where;
     if (!failure.dosPath.empty() || !failure.hostPath.empty()) {
         line += ": " + failure.dosPath + " (";
@@ -19,9 +20,31 @@ std::string failureLine(const FatalFailure& failure) {
     return line;
 }
 
+// A host path as a shell command line takes it: quoted when it holds
+// anything but the characters no shell treats specially.
+std::string shellWord(const std::string& text) {
+    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                "-_./+,:@%") == std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 }  // namespace
 
-std::string StandardErrorLine(const FatalFailure& failure) { return "tessarin: " + failureLine(failure) + "\n"; }
+std::string StandardErrorLine(const FatalFailure& failure) { return "tessarin: " + failureText(failure) + "\n"; }
+
+namespace platform {
+
+void printCheckDriveHint() {
+    Runtime& r = runtime();
+    std::string command = "tessarin --check-drive";
+    if (r.drives->isMapped('C')) command += " " + shellWord(r.drives->hostFolder('C').string());
+    host::writeTerminalLine(command + " lists every problem the shell would meet on the drive");
+}
+
+}  // namespace platform
 
 int ReportFatalFailure(const FatalFailure& failure) {
     platform::Runtime& r = platform::runtime();
@@ -32,7 +55,10 @@ int ReportFatalFailure(const FatalFailure& failure) {
     write(std::string(failure.message()) + " in " + failure.where);
     platform::putLineEnd();
     write("Hit any key to return to system");
-    host::writeTerminalLine(failureLine(failure));
+    host::writeTerminalLine(failureText(failure));
+    // Ctrl+Break is the user's own doing, not the drive's.
+    if (failure.failure != Failure::Break) platform::printCheckDriveHint();
+    r.host.setTitleNotice(failureText(failure));
 
     machine::Keyboard& keyboard = r.machine.keyboard;
     keyboard.discardAll();

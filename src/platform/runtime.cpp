@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/system/child_process.h"
+#include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/minute_event.h"
@@ -42,6 +43,7 @@ void enterOperation(Where where) {
     r.host.pump(host::InputDelivery::Deliver);
     r.machine.advanceTo(r.host.now());
     checkBreakAndQuit(where);
+    expireCommandNotice(r);
     runDueMinuteHandler(r);
 }
 

@@ -208,12 +208,17 @@ TEST_F(CommandInterpreterTest, BatchFilesThatStartThemselvesEndAfterBoundedWork)
     EXPECT_EQ(wide.exitStatus, 1);
 }
 
-TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommand) {
+TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommandAndOneThatCannotStartSaysWhy) {
+    // 127 and 126, as POSIX shells: the shell tells them from a program's own failure.
     for (const char* line : {"nosuchprogram", "C:\\BIN\\nosuchprogram", "D:\\ANYTHING"}) {
         test::ToolRun result = run(line);
         EXPECT_EQ(result.output, "Bad command or file name\n") << line;
-        EXPECT_EQ(result.exitStatus, 1) << line;
+        EXPECT_EQ(result.exitStatus, 127) << line;
     }
+    test::writeFileContent(at("BIN/locked"), "#!/bin/sh\necho never\n");
+    const test::ToolRun locked = run("C:\\BIN\\locked");
+    EXPECT_EQ(locked.output, "C:\\BIN\\locked: cannot be started: Permission denied\n");
+    EXPECT_EQ(locked.exitStatus, 126);
 }
 
 TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath) {
@@ -291,7 +296,8 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
     }
     test::ToolRun missing = runWith(at("EMPTY").string(), "1");
     EXPECT_EQ(missing.output, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
-    EXPECT_EQ(missing.exitStatus, 1);
+    // The program cannot be started: the shell holds the line for the user.
+    EXPECT_EQ(missing.exitStatus, 126);
 }
 
 }  // namespace

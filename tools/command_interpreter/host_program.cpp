@@ -25,8 +25,6 @@ ProgramKind programKind(const fs::path& hostPath) {
     return ProgramKind::DosImage;
 }
 
-fs::path findOnHostPath(const std::string& name) { return host::findOnPath(name); }
-
 ProgramRun runHostProgram(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment, const fs::path& directory) {
     ProgramRun run;

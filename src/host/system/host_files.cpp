@@ -70,6 +70,7 @@ int writeAll(int descriptor, std::string_view text) {
             if (errno == EINTR) continue;
             return errno;
         }
+        if (put == 0) return EIO;  // no room and no error: nothing would ever go
         done += static_cast<std::size_t>(put);
     }
     return 0;
