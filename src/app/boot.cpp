@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/config_file.h"
 #include "app/drive_lock.h"
 #include "app/drive_tasks.h"
 #include "app/escaped_failure.h"
@@ -16,15 +18,16 @@
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
 #include "host/common/temporary_files.h"
+#include "host/common/terminal_lines.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window_state.h"
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
-#include "host/common/terminal_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +66,7 @@ std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
     }
     // The command line's clock wins over the script's.
     if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
+    options.volume = line.mute ? 0 : line.volume;
     if (!line.record.empty()) host::writeTerminalLine("--record is kept only for a window");
     return options;
 }
@@ -84,6 +88,9 @@ std::unique_ptr<host::Host> makeHost(const CommandLine& line, host::HeadlessHost
     options.verbose = line.verbose;
     options.timeOfDayAtStart = line.clockSeconds;
     options.recordFile = line.record;
+    options.volume = line.volume;
+    options.muted = line.mute;
+    options.stateFile = host::windowStateFile(std::getenv);
     if (!line.audioOut.empty() || !line.finalScreenshot.empty())
         host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
     return std::make_unique<host::SdlHost>(options);
@@ -173,6 +180,27 @@ int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost
     return status;
 }
 
+// The command line with the config file's defaults under it; false when
+// either cannot be read (the reason is on standard error).
+bool readConfiguration(int argc, char** argv, app::ParsedCommandLine& parsed) {
+    if (parsed.line.noConfig) return true;
+    const bool named = !parsed.line.configFile.empty();
+    const fs::path file = named ? parsed.line.configFile : app::defaultConfigFile(std::getenv);
+    if (file.empty()) return true;
+    app::ConfigDefaults defaults = app::readConfigFile(file, named);
+    if (!defaults.error.empty()) {
+        host::writeTerminalLine(defaults.error);
+        return false;
+    }
+    parsed = app::parseCommandLine(argc, argv, defaults.line);
+    if (!parsed.error.empty()) {
+        host::writeTerminalLine(parsed.error);
+        std::cerr << "Try 'tessarin --help'.\n";
+        return false;
+    }
+    return true;
+}
+
 // The user's own drive when the command line names none, and the lock on
 // drive C: for this run. False when the run cannot go on (the reason is on
 // standard error).
@@ -204,11 +232,21 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         std::cerr << "Try 'tessarin --help'.\n";
         return 2;
     }
+    if (parsed.line.task == Task::Help) {
+        std::cout << app::usageText();
+        return 0;
+    }
+    if (parsed.line.task == Task::Version) {
+        std::cout << "tessarin " << TESSARIN_VERSION << "\n";
+        return 0;
+    }
+    // The config file's defaults, and the command line again over them.
+    if (!readConfiguration(argc, argv, parsed)) return 2;
     CommandLine& line = parsed.line;
     const app::ProgramFiles programFiles = app::findProgramFiles(executableFolder());
     switch (line.task) {
-        case Task::Help: std::cout << app::kUsage; return 0;
-        case Task::Version: std::cout << "tessarin " << TESSARIN_VERSION << "\n"; return 0;
+        case Task::Help:
+        case Task::Version: break;
         case Task::InitDrive: return app::RunInitDrive(line, programFiles);
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
@@ -229,6 +267,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    options.quickStart = line.quickStart;
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
     platform::Runtime runtime(machine, *theHost, options);

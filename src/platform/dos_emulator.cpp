@@ -1,7 +1,9 @@
 #include "platform/dos_emulator.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +120,30 @@ DosProgramRun refused(DosProgramResult result, std::string message) {
 
 }  // namespace
 
+std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow) {
+    int values[4] = {};
+    const char* at = shellWindow.data();
+    const char* end = at + shellWindow.size();
+    for (int i = 0; i < 4; ++i) {
+        auto [stop, status] = std::from_chars(at, end, values[i]);
+        if (status != std::errc{} || stop == at) return std::nullopt;
+        at = stop;
+        if (i < 3) {
+            if (at == end || *at != ',') return std::nullopt;
+            ++at;
+        }
+    }
+    const int width = values[2], height = values[3];
+    if (at != end || width <= 0 || height <= 0) return std::nullopt;
+    constexpr int kPictureWidth = 640, kPictureHeight = 400, kLargestScale = 3;
+    EmulatorWindow window;
+    // No larger than the shell's window, so that it stays on the same display.
+    window.scale = std::clamp(std::min(width / kPictureWidth, height / kPictureHeight), 1, kLargestScale);
+    window.x = values[0] + (width - kPictureWidth * window.scale) / 2;
+    window.y = values[1] + (height - kPictureHeight * window.scale) / 2;
+    return window;
+}
+
 EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
     return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
 }
@@ -162,8 +188,10 @@ std::string presentImage(const DosProgramLaunch& launch, bool relocatable, const
 }
 
 // DOSBox's own configuration in the private folder: the drives, the run
-// line, and for a headless run its files kept in the folder too.
-std::string writeConfiguration(const PrivateFolder& folder, const Presentation& presentation, bool headless) {
+// line, for a headless run its files kept in the folder too, and in a
+// window its place over the shell's window (in `environment`).
+std::string writeConfiguration(const PrivateFolder& folder, const Presentation& presentation, bool headless,
+                               std::map<std::string, std::string>& environment) {
     const std::string base = folder.path.string();
     std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
     if (headless) {
@@ -172,6 +200,17 @@ std::string writeConfiguration(const PrivateFolder& folder, const Presentation& 
         conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
         conf << "[dosbox]\ncaptures=" << base << "/capture\n";
         conf << "[midi]\nmpu401=none\nmididevice=none\n";
+    }
+    std::optional<EmulatorWindow> over;
+    if (auto shell = environment.find(kWindowVariable); !headless && shell != environment.end())
+        over = emulatorWindowOver(shell->second);
+    if (over) {
+        // "forced": DOSBox would otherwise leave a 640-wide mode at its
+        // own size. Its SDL places the window where the variable says.
+        conf << "[render]\nscaler="
+             << (over->scale == 1 ? std::string("none") : "normal" + std::to_string(over->scale) + "x forced")
+             << "\n";
+        environment["SDL_VIDEO_WINDOW_POS"] = std::to_string(over->x) + "," + std::to_string(over->y);
     }
     conf << "[autoexec]\n@echo off\n";
     conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
@@ -229,7 +268,8 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     if (std::string why = preparePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
     if (std::string why = presentImage(launch, relocatable, imageFolder, folder, presentation); !why.empty())
         return cannotPrepare(why);
-    if (std::string why = writeConfiguration(folder, presentation, headless); !why.empty()) return cannotPrepare(why);
+    if (std::string why = writeConfiguration(folder, presentation, headless, environment); !why.empty())
+        return cannotPrepare(why);
     if (headless)
         if (std::string why = makeHeadless(folder, environment); !why.empty()) return cannotPrepare(why);
 

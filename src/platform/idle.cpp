@@ -72,6 +72,13 @@ machine::Nanoseconds wakeTime(Runtime& r, WakeOn wakes) {
 void waitForNextEvent(WakeOn wakes, host::InputDelivery delivery) {
     Runtime& r = runtime();
     machine::Machine& m = r.machine;
+    // A quick start's wait on the clock alone ends at once: the clock the
+    // shell reads moves on to the tick it waits for, machine time does not.
+    if (r.startUpQuickly && wakes == WakeOn::Tick) {
+        const machine::Nanoseconds now = m.now();
+        r.clockSkew += nextTickTime(now) - now;
+        return;
+    }
     const machine::Nanoseconds deadline = wakeTime(r, wakes);
     const machine::ChangeCounters& changes = m.changes;
     using machine::Change;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -41,11 +42,14 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
                     name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
-                    name == platform::kHeadlessVariable;
+                    name == platform::kHeadlessVariable || name == platform::kWindowVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     r.drives->exportTo(environment);
     if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
+    if (const std::optional<host::WindowPlace> place = r.host.windowPlace())
+        environment[platform::kWindowVariable] = std::to_string(place->x) + "," + std::to_string(place->y) + "," +
+                                                 std::to_string(place->width) + "," + std::to_string(place->height);
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
     // found from any current directory: its folder ends the host PATH.
     if (r.drives->isMapped('C')) {
@@ -318,6 +322,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (terminated) child.endGroup();
 
     r.machine.advanceTo(r.host.now());
+    // A program that opened a window of its own (DOSBox) gave the keyboard to it.
+    r.host.takeFocusBack();
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
     if (!terminated && !r.machine.quitRequested()) {

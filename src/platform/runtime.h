@@ -35,6 +35,8 @@ struct RuntimeOptions {
     // DOS environment defaults; a variable set on the host wins. Read when
     // the runtime is made.
     std::map<std::string, std::string> environmentDefaults;
+    // The start-up sequence's waits on the clock pass at once.
+    bool quickStart = false;
 };
 
 class Runtime {
@@ -68,6 +70,12 @@ public:
     bool minuteDue = false;
     bool inMinuteHandler = false;
     int minuteHeld = 0;  // > 0 inside RunCommand, InputText and PlayTune
+
+    // Quick start: while the start-up sequence runs, waits on the clock alone
+    // end at once, and the clock the shell reads runs clockSkew ahead of
+    // machine time; both end with the sequence.
+    bool startUpQuickly = false;
+    machine::Nanoseconds clockSkew = 0;
 
     // When a polling loop may sleep (platform/idle.h).
     IdleWatch idle;

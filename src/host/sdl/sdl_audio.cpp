@@ -71,12 +71,19 @@ bool SdlAudio::openDevice() {
     }
     bufferFrames_ = obtained.samples;
     quietSince_.reset();
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     return true;
 }
 
+void SdlAudio::setVolume(int percent) { mixer_.setVolume(percent); }
+
+void SdlAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudio::rest(machine::Nanoseconds now) {
-    if (device_ == 0) return;
+    if (device_ == 0 || paused_) return;
     const bool quiet = !feed() && ring_.size() == 0;
     if (!quiet) {
         quietSince_.reset();
@@ -100,7 +107,8 @@ void SdlAudio::play(machine::Nanoseconds at, machine::Nanoseconds now, std::span
 }
 
 std::optional<machine::Nanoseconds> SdlAudio::feed() {
-    if (device_ == 0) return std::nullopt;
+    // A paused device takes nothing: what it has is kept for later.
+    if (device_ == 0 || paused_) return std::nullopt;
     const std::size_t filled = ring_.size() / 2;
     if (!mixer_.idle() && filled < kFillFrames) {
         const std::uint64_t frames = std::min<std::uint64_t>(kFillFrames - filled, mixer_.endFrame() - mixer_.readFrame());

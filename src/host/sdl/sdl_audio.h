@@ -33,8 +33,12 @@ public:
     void play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames);
     // Moves the mixer's next frames into the ring, up to its fill target.
     // While the mixer holds more, returns how soon (in real time) the caller
-    // must feed again; nothing when it holds no more.
+    // must feed again; nothing when it holds no more or the device is paused.
     std::optional<machine::Nanoseconds> feed();
+    // The loudness of what the device plays, 0 to 100; from the frames fed next.
+    void setVolume(int percent);
+    // A paused device plays nothing and keeps what it was given for later.
+    void setPaused(bool paused);
     // Some placed sound has not yet been handed to the device.
     bool busy();
     // Real time the device's own buffer takes to play out.
@@ -59,6 +63,7 @@ private:
     bool subsystemStarted_ = false;
     bool unavailable_ = false;
     bool reported_ = false;
+    bool paused_ = false;
     std::optional<machine::Nanoseconds> quietSince_;
 };
 
