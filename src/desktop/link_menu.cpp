@@ -7,6 +7,7 @@
 #include "desktop/button_ids.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "toolkit/button.h"
@@ -33,7 +34,6 @@ constexpr std::int16_t kEntryHeight = 20;
 constexpr std::int16_t kEntryStep = 25;
 // The line of a drive that cannot be changed, above the entries.
 constexpr std::int16_t kNoticeWidth = 200;
-constexpr const char* kEsc = "\x1B";
 
 struct Menu {
     std::vector<Entry> entries;
@@ -70,9 +70,7 @@ void DrawNotice(const Menu& menu) {
 void DrawEntries(const Menu& menu) {
     std::int16_t top = menu.top;
     for (const Entry& entry : menu.entries) {
-        DrawButton(menu.left, top, kEntryHeight, kEntryWidth, ColourScheme.face, ColourScheme.light,
-                   ColourScheme.shadow, entry.caption, MouseLeft, -12, -3, ColourScheme.buttonText, 0, DrawMode,
-                   entry.id);
+        DrawSchemeButton(menu.left, top, kEntryHeight, kEntryWidth, entry.caption, -12, DrawMode, entry.id);
         top = CheckedInteger(top + kEntryStep);
     }
 }
@@ -123,7 +121,7 @@ Screen LinkMenu() {
             }
         }
         const std::string key = ReadKey();
-        if (key == kEsc) return Screen::ReturnToDesktop;
+        if (key == kEscKey) return Screen::ReturnToDesktop;
         for (const Entry& entry : menu.entries)
             if (key == entry.key) PressedButtonId = entry.id;
         MouseButtons(MouseX, MouseY, MouseLeft, MouseRight);

@@ -7,6 +7,7 @@
 #include "desktop/desktop_screen.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "toolkit/button.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kEsc = "\x1B";
 
 // The taskbar strip says what to do, or what went wrong; the desktop's
 // next entry draws the strip again.
@@ -92,7 +92,7 @@ Screen LinkMove() {
             if (target == 0 || target == source) return Screen::ReturnToDesktop;
             return MoveTo(source, target);
         }
-        if (ReadKey() == kEsc) return Screen::ReturnToDesktop;
+        if (ReadKey() == kEscKey) return Screen::ReturnToDesktop;
         MouseButtons(MouseX, MouseY, MouseLeft, MouseRight);
         if (MouseRight == -1) {
             WaitForRelease();

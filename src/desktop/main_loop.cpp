@@ -7,6 +7,7 @@
 #include "desktop/desktop_screen.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "toolkit/mouse.h"
@@ -32,7 +33,7 @@ Screen MainLoop() {
         // The one driver call of the pass, the right button read with it.
         MouseButtons(MouseX, MouseY, MouseLeft, MouseRight);
         if (MenuRequest == 1) return Screen::OpenStartMenu;
-        if (key == "\x1B") return Screen::ShutdownDialog;
+        if (key == kEscKey) return Screen::ShutdownDialog;
         switch (PressedButtonId) {
             case kQuitButtonId: return Screen::ShutdownDialog;
             case kTuneButtonId:

@@ -6,6 +6,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "toolkit/button.h"
@@ -16,13 +17,10 @@ namespace {
 
 constexpr std::int16_t kYesId = 1;
 constexpr std::int16_t kNoId = 2;
-constexpr const char* kEsc = "\x1B";
 
 void DrawAnswerButtons() {
-    DrawButton(225, 300, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "Yes", MouseLeft, 0, -3,
-               ColourScheme.buttonText, 0, DrawMode, kYesId);
-    DrawButton(400, 300, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "No", MouseLeft, 0, -3,
-               ColourScheme.buttonText, 0, DrawMode, kNoId);
+    DrawSchemeButton(225, 300, 20, 75, "Yes", 0, DrawMode, kYesId);
+    DrawSchemeButton(400, 300, 20, 75, "No", 0, DrawMode, kNoId);
 }
 
 void DrawWindow(const LinkSlot& link) {
@@ -65,7 +63,7 @@ Screen DeleteConfirmation() {
         if (MouseLeft == -1) DrawAnswerButtons();
         const std::string key = ReadKey();
         if (key == "y") PressedButtonId = kYesId;
-        if (key == "n" || key == kEsc) PressedButtonId = kNoId;
+        if (key == "n" || key == kEscKey) PressedButtonId = kNoId;
         MouseStatus(MouseX, MouseY, MouseLeft);
         if (PressedButtonId == kNoId) {
             PressedButtonId = 0;

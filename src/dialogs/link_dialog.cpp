@@ -73,10 +73,8 @@ std::optional<Refusal> CheckLink(const DialogState& state) {
 }
 
 void DrawButtons() {
-    DrawButton(205, 265, 20, 50, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, " OK ", MouseLeft, -5,
-               -3, ColourScheme.buttonText, 0, DrawMode, kOkId);
-    DrawButton(350, 265, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "Cancel", MouseLeft, -5,
-               -3, ColourScheme.buttonText, 0, DrawMode, kCancelId);
+    DrawSchemeButton(205, 265, 20, 50, " OK ", -5, DrawMode, kOkId);
+    DrawSchemeButton(350, 265, 20, 75, "Cancel", -5, DrawMode, kCancelId);
 }
 
 void DrawWindow(bool newLink) {
@@ -98,6 +96,7 @@ void DrawField(const DialogState& state, int field) {
 }
 
 // The caption on a button of a link's size, and its width against the room.
+// The button is only shown: drawn raised whatever the left button does.
 void DrawCaptionWidth(const std::string& caption) {
     const std::int16_t width = TextWidth(caption, kPlumeFont, 0);
     DrawButton(kPreviewLeft, kPreviewTop, kSlotHeight, kSlotWidth, ColourScheme.face, ColourScheme.light,

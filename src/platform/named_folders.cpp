@@ -1,9 +1,8 @@
 // Operations on folders by name: whether one exists, and whether its files
 // can be changed.
-#include <unistd.h>
-
 #include <string>
 
+#include "host/system/host_files.h"
 #include "platform/dos_paths.h"
 #include "platform/runtime.h"
 
@@ -19,6 +18,5 @@ bool FolderExists(const std::string& name, Where where) {
 bool FolderWritable(const std::string& name, Where where) {
     if (!FolderExists(name, where)) return false;
     const DosDrives::Resolved found = platform::runtime().drives->resolve(name);
-    // A read-only drive answers EROFS, a folder the host protects EACCES.
-    return ::access(found.hostPath.c_str(), W_OK) == 0;
+    return host::writeAccessError(found.hostPath) == 0;
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/system/file_set_replacement.h"
 #include "platform/dos_paths.h"
-#include "platform/file_set_replacement.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
@@ -13,7 +13,7 @@ using platform::DosDrives;
 std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where where) {
     platform::enterOperation(where);
     const DosDrives& drives = *platform::runtime().drives;
-    std::vector<platform::NewFileContent> contents;
+    std::vector<host::NewFileContent> contents;
     for (const FileText& file : files) {
         if (file.name.empty()) return Failure::BadFileName;
         const DosDrives::Resolved target = drives.resolve(file.name);
@@ -28,14 +28,14 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
     platform::noteActivity();
     // A change an earlier run left unfinished comes first: its journal is
     // the one this change would replace.
-    if (const int error = platform::finishFileSet(contents.front().target.parent_path()))
+    if (const int error = host::finishFileSet(contents.front().target.parent_path()))
         return platform::failureOfHostError(error);
-    const platform::FileSetResult result = platform::replaceFileSet(contents);
+    const host::FileSetResult result = host::replaceFileSet(contents);
     if (result.error == 0) return std::nullopt;
     if (!result.committed) return platform::failureOfHostError(result.error);
     // The change counts as made: one more try may get past a passing
     // refusal; otherwise the next start of the shell finishes it.
-    if (platform::finishFileSet(contents.front().target.parent_path()) == 0) return std::nullopt;
+    if (host::finishFileSet(contents.front().target.parent_path()) == 0) return std::nullopt;
     RaiseFileFailure(platform::failureOfHostError(result.error), files.front().name,
                      contents.front().target.string(), where);
 }
@@ -45,6 +45,6 @@ void FinishReplacingFiles(const std::string& folder, Where where) {
     if (folder.empty()) return;
     const DosDrives::Resolved found = platform::runtime().drives->resolve(folder);
     if (found.error != platform::PathError::None || !found.isDirectory) return;
-    if (const int error = platform::finishFileSet(found.hostPath))
+    if (const int error = host::finishFileSet(found.hostPath))
         RaiseFileFailure(platform::failureOfHostError(error), folder, found.hostPath.string(), where);
 }

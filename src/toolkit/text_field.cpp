@@ -2,6 +2,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
+#include "toolkit/bevel.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
 
@@ -43,10 +44,7 @@ void DrawTextField(const TextFieldBox& box, const std::string& text, FieldFocus 
             CheckedInteger(bottom + 2), frame);
     FillBox(box.left, box.top, right, bottom, ColourScheme.boxFace);
     // Sunken: dark above and left, light below and right.
-    DrawLine(box.left, box.top, right, box.top, ColourScheme.boxShadow);
-    DrawLine(box.left, box.top, box.left, bottom, ColourScheme.boxShadow);
-    DrawLine(right, box.top, right, bottom, ColourScheme.boxLight);
-    DrawLine(box.left, bottom, right, bottom, ColourScheme.boxLight);
+    DrawBevel(box.left, box.top, right, bottom, ColourScheme.boxShadow, ColourScheme.boxLight);
     const std::int16_t room = CheckedInteger(box.width - 2L * kTextInset - 2);
     const std::string shown = VisiblePart(text, room);
     const std::int16_t textLeft = CheckedInteger(box.left + kTextInset);

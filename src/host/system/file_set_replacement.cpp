@@ -1,4 +1,4 @@
-#include "platform/file_set_replacement.h"
+#include "host/system/file_set_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
-namespace platform {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -273,4 +273,4 @@ int finishFileSet(const fs::path& folder) {
     return 0;
 }
 
-}  // namespace platform
+}  // namespace host

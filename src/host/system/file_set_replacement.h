@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 struct NewFileContent {
     std::filesystem::path target;  // every target in the same folder
@@ -45,4 +45,4 @@ FileSetResult replaceFileSet(const std::vector<NewFileContent>& files);
 // nothing to do (also for a folder that does not exist).
 int finishFileSet(const std::filesystem::path& folder);
 
-}  // namespace platform
+}  // namespace host
