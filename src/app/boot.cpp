@@ -116,6 +116,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
+    options.helperFolder = programFiles.helperFolder;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);

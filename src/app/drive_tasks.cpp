@@ -32,7 +32,8 @@ std::map<std::string, std::string> shellEnvironment(const CommandLine& line, con
     take("COMSPEC", "C:\\COMMAND.COM");
     take("PATH", "");
     std::string& path = environment["PATH"];
-    path += (path.empty() ? "" : ":") + driveC.string();
+    if (!path.empty()) path += ':';
+    path += driveC.string();
     return environment;
 }
 
@@ -86,6 +87,7 @@ int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
     setup.card = line.soundBlaster;
     setup.environment = shellEnvironment(line, setup.driveC);
     setup.bundledInterpreter = files.commandInterpreter;
+    setup.helperFolder = files.helperFolder;
     const std::vector<drive_check::Problem> problems = drive_check::checkDrive(setup);
     for (const drive_check::Problem& problem : problems) std::cout << drive_check::describeProblem(problem) << "\n";
     if (problems.empty()) std::cout << "The drive in " << setup.driveC.string() << " has no problems the shell would meet.\n";

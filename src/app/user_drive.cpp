@@ -63,7 +63,10 @@ std::string makeDrive(const fs::path& seed, const fs::path& target) {
     const fs::path parent = fs::absolute(target, error).parent_path();
     fs::create_directories(parent, error);
     if (error) return failure("cannot make", parent, error);
-    std::string pattern = (parent / ("." + target.filename().string() + ".new-XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".new-XXXXXX";
+    std::string pattern = (parent / hidden).string();
     if (!mkdtemp(pattern.data())) return failure("cannot make a folder in", parent, {errno, std::generic_category()});
     const fs::path staging = pattern;
     fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

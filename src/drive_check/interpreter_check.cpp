@@ -1,9 +1,10 @@
 // The command interpreter the shell hands links and the speaker player to:
-// COMSPEC when it names a host program; the bundled interpreter for any
-// COMMAND.COM that is not one.
+// COMSPEC when it names a host program, the installed helper when it names
+// a marker; the bundled interpreter for any COMMAND.COM that is neither.
 #include <cctype>
 
 #include "drive_check/checks.h"
+#include "platform/helper_markers.h"
 #include "platform/host_programs.h"
 
 namespace drive_check {
@@ -12,9 +13,16 @@ void checkCommandInterpreter(Context& context) {
     std::string comspec = context.variable("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     const platform::DosDrives::Resolved resolved = context.drives.resolve(comspec);
-    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
-        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+    const bool file = resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory;
+    const platform::HostFileKind kind = file ? platform::hostFileKind(resolved.hostPath) : platform::HostFileKind::Missing;
+    if (kind == platform::HostFileKind::HostExecutable) return;
+    if (kind == platform::HostFileKind::HelperMarker) {
+        const std::string helper = platform::helperMarkerName(resolved.hostPath);
+        if (!platform::helperProgram(context.setup.helperFolder, helper).empty()) return;
+        reportMissingHelper(context, comspec, helper,
+                            "a click on a link, and the speaker player, end the shell with \"Illegal function call\"");
         return;
+    }
     const std::size_t cut = comspec.find_last_of("\\/:");
     std::string name = cut == std::string::npos ? comspec : comspec.substr(cut + 1);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

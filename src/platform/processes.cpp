@@ -18,6 +18,8 @@
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
+#include "platform/helper_markers.h"
+#include "platform/host_programs.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
@@ -44,17 +46,20 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
                     name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
-                    name == platform::kHeadlessVariable;
+                    name == platform::kHeadlessVariable || name == platform::kHelperFolderVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
-    if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
+    if (!r.host.showsWindow()) environment.insert_or_assign(platform::kHeadlessVariable, std::string("1"));
+    if (!r.options.helperFolder.empty())
+        environment[platform::kHelperFolderVariable] = r.options.helperFolder.string();
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
     // found from any current directory: its folder ends the host PATH.
     if (r.drives->isMapped('C')) {
         std::string& path = environment["PATH"];
-        path += (path.empty() ? "" : ":") + r.drives->hostFolder('C').string();
+        if (!path.empty()) path += ':';
+        path += r.drives->hostFolder('C').string();
     }
     return environment;
 }
@@ -161,15 +166,22 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
     std::filesystem::remove(captureFile, ignored);
 }
 
-// The command interpreter: COMSPEC when it names a host program; the bundled
-// interpreter for any COMMAND.COM that is not one (a drive without it too).
+// The command interpreter: COMSPEC when it names a host program, the
+// installed helper when it names a marker; the bundled interpreter for any
+// COMMAND.COM that is neither (a drive without it too).
 std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     std::string comspec = environmentValue(r, "COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
-    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
-        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
-        return resolved.hostPath;
+    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory) {
+        const platform::HostFileKind kind = platform::hostFileKind(resolved.hostPath);
+        if (kind == platform::HostFileKind::HostExecutable) return resolved.hostPath;
+        if (kind == platform::HostFileKind::HelperMarker) {
+            std::filesystem::path helper =
+                platform::helperProgram(r.options.helperFolder, platform::helperMarkerName(resolved.hostPath));
+            if (!helper.empty()) return helper;
+        }
+    }
     if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
         return r.options.bundledInterpreter;
     RaiseFailure(Failure::IllegalFunctionCall, where);

@@ -66,6 +66,9 @@ constexpr bool wakesOn(WakeOn set, WakeOn reason) {
 struct RuntimeOptions {
     // Host path of the bundled command interpreter.
     std::filesystem::path bundledInterpreter;
+    // The installed helper programs that a drive's marker files stand for
+    // (platform/helper_markers.h).
+    std::filesystem::path helperFolder;
     // DOS environment defaults; a variable set on the host wins.
     std::map<std::string, std::string> environmentDefaults;
 };

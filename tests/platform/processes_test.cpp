@@ -151,7 +151,9 @@ protected:
     SpeakerCaptureTest() : drive_(test::makeTempFolder("drive")), captures_(test::makeTempFolder("capture")) {
         host.captureFile = (captures_ / "speaker.wav").string();
         host.attach(machine);
-        runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
+        platform::RuntimeOptions options;
+        options.bundledInterpreter = kInterpreter;
+        runtime = std::make_unique<platform::Runtime>(machine, host, options);
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
         unsetenv("COMSPEC");
