@@ -301,7 +301,9 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
                                                        {"TESSARIN_CURRENT_DRIVE", "C"},
                                                        {"PATH", path}};
         if (headless) environment["TESSARIN_HEADLESS"] = headless;
-        return test::runTool({kInterpreter, "/C", "hetspel.qsx /fast C:\\SAVES"}, environment, drive_);
+        // The driver is the interpreter's to choose, whatever the test's own environment says.
+        return test::runTool({kInterpreter, "/C", "hetspel.qsx /fast C:\\SAVES"}, environment, drive_,
+                             {"SDL_VIDEODRIVER"});
     };
     const std::string withStandIn = at("BIN").string() + ":/usr/bin:/bin";
     for (const char* headless : {"1", static_cast<const char*>(nullptr)}) {
