@@ -86,7 +86,7 @@ deb:
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \
-	    DEB_BUILD_OPTIONS=nocheck sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
+	    DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
 	    sh tests/package/package_test.sh $(DEB_BUILD); \
 	else \
 	    echo "test-package: skipped, this system has no dpkg"; \
