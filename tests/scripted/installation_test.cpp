@@ -1,5 +1,5 @@
 // The installation: the build installed below an empty folder (DESTDIR) as
-// a packager does, then the installed program started from there under a
+// a packager does (stripped, as make install-strip does it), then the installed program started from there under a
 // fresh HOME, headless, and after an upgrade of its helpers. And the manual
 // page and the desktop entry validate.
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ protected:
     static void SetUpTestSuite() {
         root_ = new fs::path(test::makeTempFolder("installed"));
         install_ = new test::ToolRun(test::runTool(
-            {TESSARIN_CMAKE_COMMAND, "--install", TESSARIN_BUILD_DIR, "--prefix", kPrefix}, {{"DESTDIR", root_->string()}}));
+            {TESSARIN_CMAKE_COMMAND, "--install", TESSARIN_BUILD_DIR, "--prefix", kPrefix, "--strip"},
+            {{"DESTDIR", root_->string()}}));
     }
     static void TearDownTestSuite() {
         // The installed demo drive is read-only.
@@ -76,6 +77,9 @@ TEST_F(InstallationTest, EverythingIsInItsPlace) {
                                 "libexec/tessarin/pc1", "libexec/tessarin/pc2", "libexec/tessarin/font-maker",
                                 "libexec/tessarin/sound-maker", "libexec/tessarin/stored-game-maker"}) {
         EXPECT_EQ(access(installed(program).c_str(), X_OK), 0) << program;
+        const test::ToolRun sections = test::runTool({"/usr/bin/readelf", "-S", "-W", installed(program).string()});
+        EXPECT_EQ(sections.exitStatus, 0) << program;
+        EXPECT_EQ(sections.output.find(".symtab"), std::string::npos) << program << " is not stripped";
     }
     for (const char* file :
          {"share/man/man1/tessarin.1", "share/applications/org.tessarin.Tessarin.desktop",
