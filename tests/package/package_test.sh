@@ -81,7 +81,9 @@ drive=$home/.local/share/tessarin/drive-c
 run_script "wait 6" "screenshot desk.png" "key esc" "wait 0.3" "key 3" "wait 0.1" "click 225 205" "wait 5"
 grep -qx "tessarin: made your drive C: in $drive from the demo drive" "$work/err.txt" ||
     fail "no line about the new drive: $(cat "$work/err.txt")"
-[ -s "$work/desk.png" ] || fail "no screenshot of the desktop"
+# The PNG header's width and height: 640 x 480.
+[ "$(od -An -tu1 -j16 -N8 "$work/desk.png" 2>/dev/null | tr -s ' ')" = " 0 0 2 128 0 0 1 224" ] ||
+    fail "no 640 x 480 screenshot of the desktop"
 [ "$(head -c 1 "$drive/TESSARIN/tsx.ini")" = 3 ] || fail "the shutdown choice was not kept"
 PATH="$work/bin:$PATH" tessarin --check-drive >"$work/check.txt" || { cat "$work/check.txt" >&2; fail "--check-drive found problems"; }
 
