@@ -54,6 +54,8 @@ void checkCommandInterpreter(Context& context);
 // The helper programs (pc1, pc2, HomeDir + "pc") whose markers stand for a
 // helper that is not installed.
 void checkHelpers(Context& context, const std::string& homeDir);
+// The helper a marker file stands for; empty when the file is missing or no marker.
+std::string markerName(const platform::DosDrives::Resolved& file);
 // Reports the marker `dosPath`, which stands for `helper`, which is not installed.
 void reportMissingHelper(Context& context, const std::string& dosPath, const std::string& helper,
                          const std::string& consequence);

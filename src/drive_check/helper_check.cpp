@@ -3,7 +3,6 @@
 // that stands for a helper which is not installed runs nothing.
 #include "drive_check/checks.h"
 #include "platform/helper_markers.h"
-#include "platform/host_programs.h"
 
 namespace drive_check {
 
@@ -32,15 +31,16 @@ void reportMissingHelper(Context& context, const std::string& dosPath, const std
                        "), or put a program of your own in the file's place");
 }
 
+std::string markerName(const platform::DosDrives::Resolved& file) {
+    if (file.error != platform::PathError::None || !file.exists || file.isDirectory) return {};
+    return platform::helperMarkerName(file.hostPath);
+}
+
 void checkHelpers(Context& context, const std::string& homeDir) {
     for (const HelperUse& use : kHelperUses) {
         const std::string dosPath = use.inHomeDir ? homeDir + use.file : std::string(use.file);
-        const platform::DosDrives::Resolved resolved = context.drives.resolve(dosPath);
-        if (resolved.error != platform::PathError::None || !resolved.exists || resolved.isDirectory ||
-            platform::hostFileKind(resolved.hostPath) != platform::HostFileKind::HelperMarker)
-            continue;
-        const std::string helper = platform::helperMarkerName(resolved.hostPath);
-        if (platform::helperProgram(context.setup.helperFolder, helper).empty())
+        const std::string helper = markerName(context.drives.resolve(dosPath));
+        if (!helper.empty() && platform::helperProgram(context.setup.helperFolder, helper).empty())
             reportMissingHelper(context, dosPath, helper, use.consequence);
     }
 }

@@ -13,11 +13,10 @@ void checkCommandInterpreter(Context& context) {
     std::string comspec = context.variable("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     const platform::DosDrives::Resolved resolved = context.drives.resolve(comspec);
-    const bool file = resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory;
-    const platform::HostFileKind kind = file ? platform::hostFileKind(resolved.hostPath) : platform::HostFileKind::Missing;
-    if (kind == platform::HostFileKind::HostExecutable) return;
-    if (kind == platform::HostFileKind::HelperMarker) {
-        const std::string helper = platform::helperMarkerName(resolved.hostPath);
+    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
+        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        return;
+    if (const std::string helper = markerName(resolved); !helper.empty()) {
         if (!platform::helperProgram(context.setup.helperFolder, helper).empty()) return;
         reportMissingHelper(context, comspec, helper,
                             "a click on a link, and the speaker player, end the shell with \"Illegal function call\"");

@@ -1,7 +1,5 @@
 #include "platform/helper_markers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -40,9 +38,12 @@ std::filesystem::path helperProgram(const std::filesystem::path& helperFolder, c
     const bool known = std::any_of(kHelperNames.begin(), kHelperNames.end(),
                                    [&](const char* helper) { return name == helper; });
     if (!known || helperFolder.empty()) return {};
-    const std::filesystem::path program = helperFolder / name;
+    namespace fs = std::filesystem;
+    const fs::path program = helperFolder / name;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(program, error) || access(program.c_str(), X_OK) != 0) return {};
+    const fs::file_status status = fs::status(program, error);
+    constexpr fs::perms kExecutable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if (error || !fs::is_regular_file(status) || (status.permissions() & kExecutable) == fs::perms::none) return {};
     return program;
 }
 

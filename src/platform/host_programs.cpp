@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/helper_markers.h"
-
 namespace platform {
 
 HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
@@ -21,7 +19,6 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
     std::streamsize got = in.gcount();
     if (got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return HostFileKind::HostExecutable;
     if (got >= 2 && magic[0] == '#' && magic[1] == '!') return HostFileKind::HostExecutable;
-    if (!helperMarkerName(hostPath).empty()) return HostFileKind::HelperMarker;
     return HostFileKind::Other;
 }
 

@@ -8,9 +8,8 @@
 
 namespace platform {
 
-enum class HostFileKind { Missing, HostExecutable, HelperMarker, Other };
-// A host executable begins with the ELF magic or "#!"; a helper marker
-// (platform/helper_markers.h) stands for an installed helper program.
+enum class HostFileKind { Missing, HostExecutable, Other };
+// A host executable begins with the ELF magic or "#!".
 HostFileKind hostFileKind(const std::filesystem::path& hostPath);
 
 // The first executable regular file of that name on PATH, or empty.

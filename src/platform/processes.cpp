@@ -19,7 +19,6 @@
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/helper_markers.h"
-#include "platform/host_programs.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
@@ -46,12 +45,13 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
                     name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
-                    name == platform::kHeadlessVariable || name == platform::kHelperFolderVariable;
+                    name == platform::kHeadlessVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
     if (!r.host.showsWindow()) environment.insert_or_assign(platform::kHeadlessVariable, std::string("1"));
+    // Where the command interpreter finds the helpers the drive's markers stand for.
     if (!r.options.helperFolder.empty())
         environment[platform::kHelperFolderVariable] = r.options.helperFolder.string();
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
@@ -173,14 +173,13 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     std::string comspec = environmentValue(r, "COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
+    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
+        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        return resolved.hostPath;
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory) {
-        const platform::HostFileKind kind = platform::hostFileKind(resolved.hostPath);
-        if (kind == platform::HostFileKind::HostExecutable) return resolved.hostPath;
-        if (kind == platform::HostFileKind::HelperMarker) {
-            std::filesystem::path helper =
-                platform::helperProgram(r.options.helperFolder, platform::helperMarkerName(resolved.hostPath));
-            if (!helper.empty()) return helper;
-        }
+        std::filesystem::path helper =
+            platform::helperProgram(r.options.helperFolder, platform::helperMarkerName(resolved.hostPath));
+        if (!helper.empty()) return helper;
     }
     if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
         return r.options.bundledInterpreter;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_programs.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -56,12 +55,6 @@ TEST_F(HelperMarkersTest, OnlyAFirstLineOfTheMagicAndANameIsAMarker) {
     // A first line longer than a marker's is some other file's.
     EXPECT_EQ(platform::helperMarkerName(write("long", "TESSARIN HELPER " + longName + "\r\n")), "");
     EXPECT_EQ(platform::helperMarkerName(folder_ / "missing"), "");
-}
-
-TEST_F(HelperMarkersTest, AMarkerIsAKindOfFileOfItsOwn) {
-    EXPECT_EQ(platform::hostFileKind(write("marker", "TESSARIN HELPER pc\r\n")), platform::HostFileKind::HelperMarker);
-    EXPECT_EQ(platform::hostFileKind(write("script", "#!/bin/sh\n")), platform::HostFileKind::HostExecutable);
-    EXPECT_EQ(platform::hostFileKind(write("image", "MZ")), platform::HostFileKind::Other);
 }
 
 TEST_F(HelperMarkersTest, OnlyTheHelpersNamesResolveAndOnlyToExecutables) {

@@ -20,7 +20,6 @@ ProgramKind programKind(const fs::path& hostPath) {
     switch (platform::hostFileKind(hostPath)) {
         case platform::HostFileKind::Missing: return ProgramKind::Missing;
         case platform::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
-        case platform::HostFileKind::HelperMarker: return ProgramKind::HelperMarker;
         case platform::HostFileKind::Other: break;
     }
     return ProgramKind::DosImage;

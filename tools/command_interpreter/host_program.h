@@ -10,7 +10,6 @@ namespace command {
 enum class ProgramKind {
     Missing,
     HostExecutable,  // begins with the ELF magic or "#!"
-    HelperMarker,    // stands for an installed helper (platform/helper_markers.h)
     DosImage,        // anything else
 };
 

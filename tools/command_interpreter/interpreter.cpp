@@ -231,19 +231,18 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     }
     if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
 
-    const ProgramKind kind = programKind(*found);
-    if (kind == ProgramKind::DosImage) return runDosProgram(*found, words);
     // A marker runs the installed helper it stands for, started as the
     // marker's file (pc1 and pc2 find their power.ini beside it).
     fs::path executable = *found;
-    if (kind == ProgramKind::HelperMarker) {
-        const std::string helper = platform::helperMarkerName(*found);
+    if (const std::string helper = platform::helperMarkerName(*found); !helper.empty()) {
         executable = platform::helperProgram(helperFolder(), helper);
         if (executable.empty()) {
             std::cout << words[0].text << ": cannot be started: the helper program " << helper
                       << " is not installed in " << helperFolder().string() << "\n";
             return 1;
         }
+    } else if (programKind(*found) == ProgramKind::DosImage) {
+        return runDosProgram(*found, words);
     }
 
     std::vector<std::string> arguments{found->string()};
