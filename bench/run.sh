@@ -6,6 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin="$build/tessarin"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The runs have a drive of their own, never the user's.
+cp -r "$build/demo-drive" "$tmp/drive"
 
 echo "== DrawText of 40 captions, start-up work without its ticks"
 "$build/bench/platform_bench" --benchmark_min_time=0.5
@@ -14,7 +16,7 @@ echo "== DrawText of 40 captions, start-up work without its ticks"
 headless_wall_time() {
     printf 'wait %s\n' "$1" > "$tmp/wait.txt"
     start=$(date +%s.%N)
-    "$bin" --headless --script "$tmp/wait.txt"
+    "$bin" --headless --drive "C=$tmp/drive" --script "$tmp/wait.txt"
     end=$(date +%s.%N)
     awk "BEGIN{printf \"%.3f\", $end - $start}"
 }

@@ -14,6 +14,7 @@
 #include "dos/program_folder.h"
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
+#include "host/common/temporary_files.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
@@ -54,6 +55,8 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
+    // What a killed run left behind goes before this one writes anything.
+    host::removeStaleTemporaries();
     if (line.drives.empty()) {
         std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
         if (!own) return 2;
@@ -154,6 +157,10 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         runtime.textCapture = textOut.get();
     }
 
+    runtime.closeOutputs = [&portLog, &textOut] {
+        if (portLog) portLog->close();
+        if (textOut) textOut->close();
+    };
     platform::installRuntime(&runtime);
     // The machine leaves the runtime and the port log however this ends.
     struct Detach {
@@ -171,7 +178,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         // properly: files closed, the host's last work done.
         status = ReportEscapedFailure();
     }
-    runtime.files->closeAll();
+    // What the shell did not close itself is incomplete: its file keeps
+    // its old content.
+    runtime.files->discardAll();
     theHost->programEnding(status);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.

@@ -1,10 +1,15 @@
 #include "app/user_drive.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "host/common/temporary_files.h"
 
 namespace app {
 
@@ -44,6 +49,45 @@ std::string failure(const std::string& what, const fs::path& path, const std::er
     return what + " " + path.string() + ": " + error.message();
 }
 
+// ".drive-c.new-<pid>-": the start of the staging folders' names.
+std::string stagingStart(const fs::path& target) { return "." + target.filename().string() + ".new-"; }
+
+// Staging folders of starts that were killed before they finished.
+void removeStaleStaging(const fs::path& parent, const fs::path& target) {
+    const std::string start = stagingStart(target);
+    std::error_code error;
+    for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(start)) continue;
+        const std::size_t dash = name.find('-', start.size());
+        const std::string digits = name.substr(start.size(), dash == std::string::npos ? 0 : dash - start.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || host::processRuns(pid)) continue;
+        std::error_code ignored;
+        if (fs::is_directory(fs::symlink_status(it->path(), ignored))) fs::remove_all(it->path(), ignored);
+    }
+}
+
+// The signals that end the program wait while the drive is made, so that
+// none leaves a staging folder behind; one that came meanwhile ends the
+// program once the folder is gone.
+class EndSignalsHeld {
+public:
+    EndSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
 }  // namespace
 
 fs::path userDriveFolder(const char* xdgDataHome, const char* home) {
@@ -63,10 +107,9 @@ std::string makeDrive(const fs::path& seed, const fs::path& target) {
     const fs::path parent = fs::absolute(target, error).parent_path();
     fs::create_directories(parent, error);
     if (error) return failure("cannot make", parent, error);
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".new-XXXXXX";
-    std::string pattern = (parent / hidden).string();
+    removeStaleStaging(parent, target);
+    const EndSignalsHeld held;
+    std::string pattern = (parent / (stagingStart(target) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return failure("cannot make a folder in", parent, {errno, std::generic_category()});
     const fs::path staging = pattern;
     fs::permissions(staging, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

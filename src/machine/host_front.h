@@ -19,6 +19,8 @@ public:
 
     // A key typed: its character, or character 0 and its scan code.
     virtual void pressKey(Key key) = 0;
+    // Whether a key typed now finds room in the keyboard buffer.
+    virtual bool keyboardHasRoom() const { return true; }
     virtual void pressCtrlBreak() = 0;
     // The pointer's position in 640 x 480 screen pixels, kept on the screen.
     virtual void movePointer(int x, int y) = 0;

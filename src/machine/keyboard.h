@@ -22,6 +22,7 @@ public:
         ++generation_;
     }
     bool empty() const { return buffer_.empty(); }
+    bool full() const { return buffer_.size() >= kCapacity; }
     Key take() {
         Key key = buffer_.front();
         buffer_.pop_front();

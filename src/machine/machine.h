@@ -42,6 +42,7 @@ public:
 
     // The front.
     void pressKey(Key key) override { keyboard.press(key); }
+    bool keyboardHasRoom() const override { return !keyboard.full(); }
     void pressCtrlBreak() override { keyboard.pressCtrlBreak(); }
     void movePointer(int x, int y) override { mouse.movePointer(x, y); }
     void pressButton(MouseButton button) override;

@@ -1,9 +1,10 @@
 #include "platform/child_process.h"
 
+#include "platform/tied_spawn.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,23 +18,6 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
-
-// posix_spawn's actions and attributes, released on every path out.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
-
-}  // namespace
 
 ChildProcess::~ChildProcess() {
     if (pid_ > 0 && !ended_) {
@@ -49,30 +33,18 @@ int ChildProcess::start(const ChildLaunch& launch) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
 
-    SpawnSetup setup;
-    // dup2 clears close-on-exec on the copies, so only the child's 1 and 2
-    // stay open; the shell's own ends are closed in the child by exec.
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], 2);
-    std::string directory = launch.workingDirectory.string();
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, directory.c_str());
-
-    // Its own process group, so that terminate() reaches what it starts; no
-    // signal ignored or blocked by the shell's host library is inherited.
-    sigset_t allSignals;
-    sigset_t noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
-    posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
-    posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-
+    // Its own process group, so that terminate() reaches what it starts;
+    // SIGHUP when the shell is gone, which the bundled interpreter passes on
+    // to its group.
     const ExecVectors exec(launch.arguments, launch.environment);
+    TiedSpawn spawn;
+    spawn.exec = &exec;
+    spawn.outputDescriptor = pipeFds[1];
+    spawn.workingDirectory = launch.workingDirectory;
+    spawn.ownGroup = true;
+    spawn.deathSignal = SIGHUP;
     pid_t pid = -1;
-    int error = exec.empty() ? EINVAL
-                             : posix_spawn(&pid, exec.program(), &setup.actions, &setup.attributes, exec.argv(), exec.envp());
+    int error = spawnTied(spawn, pid);
     close(pipeFds[1]);
     if (error != 0) {
         close(pipeFds[0]);
@@ -88,6 +60,7 @@ bool ChildProcess::reapIfEnded() {
     if (ended_ || pid_ <= 0) return true;
     int status = 0;
     pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
     if (got == pid_ || (got < 0 && errno == ECHILD)) ended_ = true;
     return ended_;
 }

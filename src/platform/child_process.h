@@ -43,6 +43,10 @@ public:
     // its group is left, killing what remains after the grace.
     void endGroup();
 
+    // The exit status once the child has ended and was reaped: its own, or
+    // 128 + the signal that ended it; -1 before.
+    int exitStatus() const { return exitStatus_; }
+
     static constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 private:
@@ -56,6 +60,7 @@ private:
     bool ended_ = false;
     bool terminating_ = false;
     bool killed_ = false;
+    int exitStatus_ = -1;
     std::chrono::steady_clock::time_point terminatedAt_{};
 };
 

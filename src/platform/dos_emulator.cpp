@@ -1,8 +1,8 @@
 #include "platform/dos_emulator.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +16,9 @@
 #include <system_error>
 
 #include "host/common/end_signals.h"
+#include "host/common/temporary_files.h"
 #include "platform/host_programs.h"
+#include "platform/tied_spawn.h"
 
 namespace platform {
 
@@ -35,6 +37,8 @@ constexpr const char* kCopyFolder = "D";       // the copy under a DOS name, mou
 constexpr const char* kHomeFolder = "home";    // HOME of a headless DOSBox
 
 constexpr std::size_t kLongestDosStem = 8;
+// From the request to end to the kill, as for a program the shell runs.
+constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 // Characters a name keeps when DOSBox is to run it. DOSBox reads its
 // [autoexec] as a batch file, so '%' and the shell's redirections must not
@@ -163,30 +167,37 @@ private:
     struct sigaction savedQuit_ {};
 };
 
-// Starts DOSBox with its output in `log` and waits for it; the errno of a
-// failed start, or 0 with `status` set.
-int startAndWait(const fs::path& emulator, const std::vector<std::string>& arguments,
+// Waits for DOSBox, asking it to end once `longestRun` has passed and
+// killing it kTerminationGrace later.
+void waitWithLongestRun(pid_t pid, std::chrono::nanoseconds longestRun, int& waitStatus, bool& ended) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kLookMilliseconds = 20;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point askAt = longestRun > Clock::time_point::max() - start ? Clock::time_point::max()
+                                                                                 : start + longestRun;
+    bool asked = false, killed = false;
+    for (;;) {
+        const pid_t got = waitpid(pid, &waitStatus, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR)) return;
+        const Clock::time_point now = Clock::now();
+        if (!asked && now >= askAt) {
+            asked = ended = true;
+            kill(pid, SIGTERM);
+        } else if (asked && !killed && now >= askAt + kTerminationGrace) {
+            killed = true;
+            kill(pid, SIGKILL);
+        }
+        poll(nullptr, 0, kLookMilliseconds);
+    }
+}
+
+// Starts DOSBox (arguments[0]) with its output in `log` and waits for it;
+// the errno of a failed start, or 0 with `status` set.
+int startAndWait(const std::vector<std::string>& arguments,
                  const std::map<std::string, std::string>& environment, const fs::path& directory,
-                 const fs::path& log, int& status) {
+                 const fs::path& log, std::chrono::nanoseconds longestRun, int& status, bool& endedAfterLongestRun) {
     int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (logFd < 0) return errno;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    // Nothing the starting program blocked or ignored is inherited.
-    sigset_t allSignals;
-    sigset_t noSignals;
-    sigfillset(&allSignals);
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &allSignals);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     const ExecVectors exec(arguments, environment);
 
@@ -197,10 +208,14 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
     for (int signal : host::EndSignals::kSignals) sigaddset(&endSignals, signal);
     sigset_t before;
     sigprocmask(SIG_BLOCK, &endSignals, &before);
+    // DOSBox ends with the shell, however the shell ends.
+    TiedSpawn spawn;
+    spawn.exec = &exec;
+    spawn.outputDescriptor = logFd;
+    spawn.workingDirectory = directory;
+    spawn.deathSignal = SIGKILL;
     pid_t pid = -1;
-    int error = posix_spawn(&pid, emulator.c_str(), &actions, &attributes, exec.argv(), exec.envp());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    int error = spawnTied(spawn, pid);
     ::close(logFd);
     if (error != 0) {
         sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -210,11 +225,15 @@ int startAndWait(const fs::path& emulator, const std::vector<std::string>& argum
     sigprocmask(SIG_SETMASK, &before, nullptr);
 
     int waitStatus = 0;
-    while (waitpid(pid, &waitStatus, 0) < 0) {
-        if (errno != EINTR) {
-            status = 1;
-            return 0;
+    if (longestRun == std::chrono::nanoseconds::max()) {
+        while (waitpid(pid, &waitStatus, 0) < 0) {
+            if (errno != EINTR) {
+                status = 1;
+                return 0;
+            }
         }
+    } else {
+        waitWithLongestRun(pid, longestRun, waitStatus, endedAfterLongestRun);
     }
     status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
              : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
@@ -257,10 +276,8 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
 
     PrivateFolder folder;
     {
-        std::string pattern = (fs::temp_directory_path(error) / "tessarin-dos-XXXXXX").string();
-        if (error) return cannotPrepare(error.message());
-        if (!mkdtemp(pattern.data())) return cannotPrepare("no private folder: " + errorText(errno));
-        folder.path = pattern;
+        folder.path = host::makePrivateFolder("tessarin-dos");
+        if (folder.path.empty()) return cannotPrepare("no private folder: " + errorText(errno));
     }
     if (!fitsDosBoxLine(folder.path.string()))
         return cannotPrepare("the temporary folder's name holds a character DOSBox cannot take");
@@ -317,8 +334,8 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     // dosbox.conf in the current folder nor the user's own.
     const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
     DosProgramRun run;
-    const int startError = startAndWait(emulator, arguments, environment, imageFolder, folder.path / kLogFile,
-                                        run.exitStatus);
+    const int startError = startAndWait(arguments, environment, imageFolder, folder.path / kLogFile,
+                                        launch.longestRun, run.exitStatus, run.endedAfterLongestRun);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {
         run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);

@@ -3,6 +3,7 @@
 // for. ReplaceProgram and the command interpreter both go through here, so a
 // DOS program is presented to DOSBox, runs headless and fails with the same
 // lines whoever starts it.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,9 @@ struct DosProgramLaunch {
     std::vector<std::string> arguments;  // the DOS command line after the program's name
     std::map<std::string, std::string> environment;  // DOSBox's environment
     EmulatorDisplay display = EmulatorDisplay::Window;
+    // Real time after which DOSBox is asked to end (SIGTERM, and SIGKILL
+    // two seconds later), when nothing can reach it any more.
+    std::chrono::nanoseconds longestRun = std::chrono::nanoseconds::max();
 };
 
 enum class DosProgramResult {
@@ -40,6 +44,7 @@ struct DosProgramRun {
     DosProgramResult result = DosProgramResult::Ran;
     int exitStatus = 0;   // DOSBox's exit status, 128 + the signal that ended it
     std::string message;  // one line for the user: why it did not run, or how DOSBox failed
+    bool endedAfterLongestRun = false;
 };
 
 // Runs the image in DOSBox and waits until DOSBox ends.

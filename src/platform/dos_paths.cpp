@@ -1,5 +1,7 @@
 #include "platform/dos_paths.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -145,6 +147,36 @@ PathError DosDrives::changeDirectory(const std::string& dosPath) {
     if (!found.resolved.isDirectory) return PathError::PathNotFound;
     currentDirectories_[parsed.drive] = dos::joinDirectory(found.diskNames);
     return PathError::None;
+}
+
+fs::path DosDrives::writeTarget(const fs::path& hostPath) const {
+    // The links are followed by hand, so that one that leads nowhere yet
+    // still says where the new file goes.
+    constexpr int kMostLinks = 40;
+    fs::path path = hostPath;
+    for (int hop = 0;; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (hop == kMostLinks) return {};
+        std::error_code error;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) return {};
+        path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
+    }
+    // A device or a FIFO is written in place, wherever it is: no file of
+    // the host's is replaced through it.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) return path;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error);
+    if (error) return {};
+    for (const auto& [letter, folder] : folders_) {
+        const fs::path root = fs::weakly_canonical(folder, error);
+        if (error) continue;
+        const fs::path inside = real.lexically_relative(root);
+        if (!inside.empty() && *inside.begin() != "..") return path;
+    }
+    return {};
 }
 
 DosDrives::Resolved DosDrives::resolve(const std::string& dosPath) const {

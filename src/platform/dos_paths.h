@@ -52,6 +52,13 @@ public:
     // or one on an unmapped drive.
     std::filesystem::path hostPathFor(const std::string& dosPath) const;
 
+    // Where a write to `hostPath`, a path on a drive, lands: the path
+    // itself, or where the symbolic links it is lead (to a file that need
+    // not exist yet). Empty when that is a file or a place for one outside
+    // every drive's folder: reading follows links anywhere, writing stays
+    // on the drives (a device is written wherever it is).
+    std::filesystem::path writeTarget(const std::filesystem::path& hostPath) const;
+
     // The host folder of the current directory of the current drive.
     std::filesystem::path currentHostDirectory() const;
 

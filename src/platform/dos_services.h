@@ -75,13 +75,15 @@ void SeekFile(std::int16_t fileNumber, std::int32_t position, Where where = Wher
 std::int32_t FilePosition(std::int16_t fileNumber, Where where = Where::current());
 std::int16_t FreeFileNumber(Where where = Where::current());
 
-// Whole files by name. FileExists is true when the name is an existing file,
-// not a folder; a name that leads nowhere (a missing folder, a malformed
-// name, an unmapped drive) is simply false. ReplaceFile makes `target` a
+// Whole files by name. FileKindOf tells what the name is: an ordinary file
+// (through links), something else that exists (a folder, a FIFO, a
+// device), or nothing; a name that leads nowhere (a missing folder, a
+// malformed name, an unmapped drive) is nothing. ReplaceFile makes `target` a
 // copy of `source` in one step: the copy is written beside the target and
 // renamed over it, so the target is either the old file or the whole new
 // one, never a part. "File not found" for a missing source.
-bool FileExists(const std::string& name, Where where = Where::current());
+enum class FileKind { None, Ordinary, Other };
+FileKind FileKindOf(const std::string& name, Where where = Where::current());
 void ReplaceFile(const std::string& source, const std::string& target, Where where = Where::current());
 
 // --- Program end -------------------------------------------------------------

@@ -54,6 +54,9 @@ struct FatalFailure : std::exception {
     // the name reaches no mapped drive). Shown on standard error only.
     std::string dosPath;
     std::string hostPath;
+    // Said after the file on standard error, when the message alone would
+    // not tell what is wrong with it.
+    std::string detail;
 
     const char* message() const { return FailureMessage(failure); }
     const char* what() const noexcept override { return message(); }

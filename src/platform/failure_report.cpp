@@ -13,6 +13,7 @@ std::string StandardErrorLine(const FatalFailure& failure) {
         line += failure.hostPath.empty() ? "on no drive of this PC" : failure.hostPath;
         line += ")";
     }
+    if (!failure.detail.empty()) line += ": " + failure.detail;
     return line + "\n";
 }
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "host/common/temporary_files.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -17,28 +19,6 @@ namespace {
 
 constexpr mode_t kNewFilePermissions = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 07777;
-// Room for the marks around the target's name within a host name of at
-// most 255 bytes.
-constexpr std::size_t kLongestNamePart = 200;
-constexpr int kNameAttempts = 1000;
-
-// ".tsx.ini.4711-3.tmp" beside "tsx.ini": hidden on the host, and no
-// lookup of a file name the shell uses can land on it, even ignoring case.
-fs::path temporaryName(const fs::path& target, unsigned serial) {
-    const std::string name = target.filename().string().substr(0, kLongestNamePart);
-    return target.parent_path() /
-           ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp");
-}
-
-// The folder's entries reach the disk, the rename among them. A folder that
-// cannot be opened for this is left to the host.
-int syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(descriptor);
-    return error;
-}
 
 // The new content keeps the old file's permissions and owner where the host
 // allows it; where it refuses, the file has what any new file gets.
@@ -94,34 +74,17 @@ int createReplacement(const fs::path& path, FileReplacement& replacement) {
             return -1;
         }
     }
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        replacement.temporary = temporaryName(replacement.target, ++serial);
-        const int descriptor =
-            ::open(replacement.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFilePermissions);
-        // A name taken by a run that was killed before its close is skipped.
-        if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor >= 0 && exists) keepPermissions(descriptor, existing);
-        return descriptor;
-    }
-    errno = EEXIST;
-    return -1;
+    const int descriptor = host::createTemporaryBeside(replacement.target, replacement.temporary, kNewFilePermissions);
+    if (descriptor >= 0 && exists) keepPermissions(descriptor, existing);
+    return descriptor;
 }
 
 int commitReplacement(int descriptor, const FileReplacement& replacement) {
-    int error = ::fsync(descriptor) == 0 ? 0 : errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0 && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(replacement.temporary.c_str());
-        return error;
-    }
-    return syncFolder(replacement.target.parent_path());
+    return host::commitTemporary(descriptor, replacement.temporary, replacement.target);
 }
 
 void discardReplacement(int descriptor, const FileReplacement& replacement) {
-    ::close(descriptor);
-    ::unlink(replacement.temporary.c_str());
+    host::discardTemporary(descriptor, replacement.temporary);
 }
 
 int replaceWithCopy(const fs::path& source, const fs::path& target, NewFilePermissions permissions) {

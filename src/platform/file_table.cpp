@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/runtime.h"
+
 namespace platform {
 
 namespace {
@@ -42,9 +44,7 @@ void NumberedFile::raise(Failure failure, Where where) const {
     RaiseFileFailure(failure, dosName, hostPath.string(), where);
 }
 
-NumberedFile::~NumberedFile() {
-    if (descriptor >= 0) close();
-}
+NumberedFile::~NumberedFile() { discard(); }
 
 std::string NumberedFile::readAt(std::int64_t offset, std::size_t count, Where where) {
     // Counts are 16-bit, so one window always holds them.
@@ -122,14 +122,18 @@ int NumberedFile::close() {
     return error;
 }
 
-FileTable::FileTable() = default;
-FileTable::~FileTable() { closeAll(); }
+void NumberedFile::discard() {
+    if (descriptor < 0) return;
+    const int host = std::exchange(descriptor, -1);
+    if (!replacement.temporary.empty()) discardReplacement(host, replacement);
+    else ::close(host);
+}
 
-void FileTable::closeAll() {
-    for (auto& file : files_) {
-        if (file) file->close();
-        file.reset();
-    }
+FileTable::FileTable() = default;
+FileTable::~FileTable() { discardAll(); }
+
+void FileTable::discardAll() {
+    for (auto& file : files_) file.reset();
 }
 
 NumberedFile* FileTable::find(int number) {
@@ -150,6 +154,17 @@ int FileTable::lowestFreeNumber() const {
     for (int number = kLowestNumber; number <= kHighestNumber; ++number)
         if (!files_[static_cast<std::size_t>(number)]) return number;
     return 0;
+}
+
+std::filesystem::path checkedWriteTarget(const std::string& dosName, const std::filesystem::path& hostPath,
+                                         Where where) {
+    std::filesystem::path target = runtime().drives->writeTarget(hostPath);
+    if (!target.empty()) return target;
+    FatalFailure refused{Failure::PermissionDenied, callerName(where)};
+    refused.dosPath = dosName;
+    refused.hostPath = hostPath.string();
+    refused.detail = "a link that leads off the drive; the shell writes only on its drives";
+    throw refused;
 }
 
 Failure failureOfPathError(PathError error) {

@@ -32,6 +32,9 @@ struct NumberedFile {
     // then takes the place of its target) and releases the host file.
     // Returns the host's error number, 0 when all went well.
     int close();
+    // Releases the host file without saving: a file being replaced keeps
+    // its old content, and its temporary goes.
+    void discard();
 
     // Raises a failure of an operation on this file, naming it.
     [[noreturn]] void raise(Failure failure, Where where) const;
@@ -75,9 +78,11 @@ public:
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
 
-    // Closes every open file; what was written is saved, failures are not
-    // reported (the program is ending or starting over).
-    void closeAll();
+    // Closes every open file without saving what the shell did not close
+    // itself: the program ends from outside the shell's logic (a signal, a
+    // closed window, the end of a script, a failure), and a file still open
+    // for writing is incomplete, so its target keeps its old content.
+    void discardAll();
 
     // Null when the number is out of range or not open.
     NumberedFile* find(int number);
@@ -95,5 +100,17 @@ private:
 Failure failureOfHostError(int error);
 // The failure of a DOS path that cannot be resolved.
 Failure failureOfPathError(PathError error);
+
+// Closes every open file, saving what was written, as CloseFile without a
+// number does but without the checks every operation makes on its entry
+// (an end that is under way is not broken off by Ctrl+Break or a closed
+// window); raises the first failure, naming its file.
+void saveAllFiles(Where where);
+
+// Where a write to `hostPath` (which the DOS name `dosName` stands for)
+// lands; a link that leads off the drives raises "Permission denied",
+// naming the link.
+std::filesystem::path checkedWriteTarget(const std::string& dosName, const std::filesystem::path& hostPath,
+                                         Where where);
 
 }  // namespace platform

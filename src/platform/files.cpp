@@ -96,7 +96,8 @@ void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode
 
     platform::FileReplacement replacement;
     int descriptor = -1;
-    if (mode == FileMode::ForWriting) descriptor = openForWriting(target.hostPath, replacement);
+    if (mode == FileMode::ForWriting)
+        descriptor = openForWriting(platform::checkedWriteTarget(name, target.hostPath, where), replacement);
     else if (target.exists) descriptor = openForReading(target.hostPath, where);
     if (descriptor < 0 && (mode == FileMode::ForWriting || target.exists)) {
         const int error = errno;
@@ -145,6 +146,10 @@ void CloseFile(std::int16_t fileNumber, Where where) {
 
 void CloseFile(Where where) {
     platform::enterOperation(where);
+    platform::saveAllFiles(where);
+}
+
+void platform::saveAllFiles(Where where) {
     platform::noteActivity();
     // Every file is closed even when one of them fails; the first failure counts.
     int firstError = 0;

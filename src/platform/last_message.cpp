@@ -8,15 +8,15 @@ namespace {
 constexpr machine::Nanoseconds kLongestHold = 5 * machine::kNanosecondsPerSecond;
 }  // namespace
 
-void holdLastMessage() {
+void holdMessage(machine::Nanoseconds longest, HoldIn in) {
     Runtime& r = runtime();
-    if (!r.host.showsWindow()) return;
+    if (in == HoldIn::WindowOnly && !r.host.showsWindow()) return;
     machine::Keyboard& keyboard = r.machine.keyboard;
     // Only what the user does once the message is there ends the wait.
     keyboard.discardAll();
     keyboard.takeCtrlBreak();
     const std::uint64_t pressesBefore = r.machine.mouse.pressCount();
-    const machine::Nanoseconds deadline = r.machine.now() + kLongestHold;
+    const machine::Nanoseconds deadline = r.machine.now() + longest;
     // The handler of the minute event does not draw over the message.
     const MinuteHold hold(r);
     while (r.machine.now() < deadline && keyboard.empty() && !keyboard.takeCtrlBreak() &&
@@ -27,5 +27,7 @@ void holdLastMessage() {
         r.machine.advanceTo(r.host.now());
     }
 }
+
+void holdLastMessage() { holdMessage(kLongestHold, HoldIn::WindowOnly); }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Operations on whole files by name: whether one exists, and replacing one
 // by a copy of another.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/dos_paths.h"
 #include "platform/file_replacement.h"
@@ -9,11 +11,13 @@
 
 using platform::DosDrives;
 
-bool FileExists(const std::string& name, Where where) {
+FileKind FileKindOf(const std::string& name, Where where) {
     platform::enterOperation(where);
-    if (name.empty()) return false;
+    if (name.empty()) return FileKind::None;
     const DosDrives::Resolved found = platform::runtime().drives->resolve(name);
-    return found.error == platform::PathError::None && found.exists && !found.isDirectory;
+    if (found.error != platform::PathError::None || !found.exists) return FileKind::None;
+    std::error_code error;
+    return std::filesystem::is_regular_file(found.hostPath, error) ? FileKind::Ordinary : FileKind::Other;
 }
 
 void ReplaceFile(const std::string& source, const std::string& target, Where where) {
@@ -29,6 +33,7 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
     if (to.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
 
     platform::noteActivity();
-    if (const int error = platform::replaceWithCopy(from.hostPath, to.hostPath))
-        RaiseFailure(platform::failureOfHostError(error), where);
+    const std::filesystem::path written = platform::checkedWriteTarget(target, to.hostPath, where);
+    if (const int error = platform::replaceWithCopy(from.hostPath, written))
+        RaiseFileFailure(platform::failureOfHostError(error), target, to.hostPath.string(), where);
 }

@@ -2,8 +2,9 @@
 // front of the shell, their output shown at the text cursor.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,63 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     throw ProgramEnd{exitStatus};
 }
 
+// What a command wrote, as one line: its lines that hold more than blanks,
+// trimmed, joined by "; " (the first kLongestText characters).
+class OutputLine {
+public:
+    void take(std::string_view bytes) {
+        for (char c : bytes) {
+            if (c == '\n') endLine();
+            else if (c != '\r' && current_.size() < kLongestText) current_ += c;
+        }
+    }
+    std::string line() {
+        endLine();
+        return said_;
+    }
+
+private:
+    static constexpr std::size_t kLongestText = 512;
+    void endLine() {
+        const std::size_t first = current_.find_first_not_of(" \t");
+        if (first != std::string::npos && said_.size() < kLongestText) {
+            const std::size_t last = current_.find_last_not_of(" \t");
+            said_ += (said_.empty() ? "" : "; ") + current_.substr(first, last - first + 1);
+        }
+        current_.clear();
+    }
+    std::string current_;
+    std::string said_;
+};
+
+// "copy ..." in any case: the interpreter's built-in.
+bool isCopyCommand(const std::string& commandLine) {
+    const std::size_t start = commandLine.find_first_not_of(" \t");
+    return start != std::string::npos && upperCase(commandLine.substr(start, 5)) == "COPY ";
+}
+
+// A copy the interpreter could not make (the settings rewrite's, whose
+// outcome the shell does not look at) is seen all the same: its message
+// stays on the screen until a key, a click or five seconds, and the
+// terminal says it.
+void showFailedCopy(const std::string& commandLine, const std::string& message) {
+    constexpr machine::Nanoseconds kHold = 5 * machine::kNanosecondsPerSecond;
+    std::cerr << "tessarin: " << commandLine << ": " << (message.empty() ? "the copy failed" : message) << std::endl;
+    platform::holdMessage(kHold, platform::HoldIn::Everywhere);
+}
+
+// A moment in real time, `after` from now; never for machine::kNever.
+class Deadline {
+public:
+    explicit Deadline(host::Nanoseconds after)
+        : never_(after == machine::kNever), at_(std::chrono::steady_clock::now() + std::chrono::nanoseconds(never_ ? 0 : after)) {}
+    bool passed() const { return !never_ && std::chrono::steady_clock::now() >= at_; }
+
+private:
+    bool never_;
+    std::chrono::steady_clock::time_point at_;
+};
+
 // Replaces this process; returns only when exec failed (errno tells why).
 void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     const platform::ExecVectors exec(arguments, childEnvironment(r));
@@ -204,6 +262,7 @@ void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     std::filesystem::path directory = r.drives->currentHostDirectory();
     if (!directory.empty() && chdir(directory.c_str()) != 0) return;
     r.host.programEnding(0);
+    if (r.closeOutputs) r.closeOutputs();
     std::cout.flush();
     std::fflush(nullptr);
     execve(exec.program(), exec.argv(), exec.envp());
@@ -241,10 +300,13 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
+    OutputLine said;
     std::string output;
     bool terminated = false;
+    const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
+        said.take(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
         // A closed window ends the shell: the command is asked to end first.
@@ -252,8 +314,16 @@ void RunCommand(const std::string& commandLine, Where where) {
             child.terminate();
             terminated = true;
         }
+        // Nothing more of the script can reach it: it is asked to end.
+        if (!terminated && noMoreInput.passed()) {
+            std::cerr << "tessarin: the script has no more commands, and the command " << commandLine
+                      << " still ran: it is asked to end" << std::endl;
+            child.terminate();
+            terminated = true;
+        }
     }
     screen.write(output);
+    said.take(output);
     screen.finish();
     // Nothing of a command asked to end outlives the shell.
     if (terminated) child.endGroup();
@@ -261,13 +331,17 @@ void RunCommand(const std::string& commandLine, Where where) {
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
+    if (!terminated && !r.machine.quitRequested() && child.exitStatus() != 0 && isCopyCommand(commandLine))
+        showFailedCopy(commandLine, said.line());
 }
 
 void ReplaceProgram(const std::string& fileName, Where where) {
     platform::enterOperation(where);
     Runtime& r = platform::runtime();
-    // First, so that a program just written (the game runner's) is in place.
-    r.files->closeAll();
+    // First, so that a program just written (the game runner's) is in place;
+    // a file that cannot be saved ends the shell with its failure, and
+    // nothing is started.
+    platform::saveAllFiles(where);
     std::string name = fileName;
     if (lastComponent(name).find('.') == std::string::npos) name += ".EXE";
 
@@ -294,12 +368,17 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     launch.shownName = shownName;
     launch.environment = childEnvironment(r);
     launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
+    if (const host::Nanoseconds left = r.host.timeLeftForPrograms(); left != machine::kNever)
+        launch.longestRun = std::chrono::nanoseconds(left);
     platform::DosProgramRun run = platform::runDosProgram(launch, [&r] {
         r.host.programEnding(0);
         std::cout.flush();
         std::fflush(nullptr);
     });
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
+    if (run.endedAfterLongestRun)
+        std::cerr << "tessarin: the script has no more commands, and DOSBox still ran " << shownName
+                  << ": it was asked to end" << std::endl;
     if (!run.message.empty()) std::cerr << "tessarin: " << run.message << std::endl;
     throw ProgramEnd{run.exitStatus};
 }

@@ -3,6 +3,7 @@
 // Internal to platform/: the shell never includes this header.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +87,9 @@ public:
     std::unique_ptr<DosDrives> drives;
     std::unique_ptr<FileTable> files;
     TextCapture* textCapture = nullptr;
+    // Saves the run's output files (the text output, the port log) before
+    // a program takes the shell's place by exec; set by whoever made them.
+    std::function<void()> closeOutputs;
 
     // Screen and text.
     ScreenMode screenMode = ScreenMode::TextMode;
@@ -154,6 +158,12 @@ machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 // the program ends) until a key, a click, a closed window or five seconds,
 // so that the user learns why the shell ended. Headless it returns at once.
 void holdLastMessage();
+// Where the screen is held for a message.
+enum class HoldIn { WindowOnly, Everywhere };
+// Keeps the screen as it is until a key, a click, a closed window or
+// `longest` of machine time; headless too when `in` says so, on its
+// virtual clock.
+void holdMessage(machine::Nanoseconds longest, HoldIn in);
 
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);

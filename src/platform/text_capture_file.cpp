@@ -6,7 +6,9 @@
 
 namespace platform {
 
-TextCaptureFile::TextCaptureFile(const std::string& path) : path_(path), out_(path, std::ios::binary) {}
+TextCaptureFile::TextCaptureFile(const std::string& path) : path_(path), place_(path) {
+    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
+}
 
 void TextCaptureFile::character(std::uint8_t c) {
     char32_t u = c >= 0x20 && c < 0x7F ? c : dos::kCp437ToUnicode[c];
@@ -28,9 +30,13 @@ void TextCaptureFile::lineEnd() {
 }
 
 bool TextCaptureFile::close() {
+    if (closed_) return written_;
+    closed_ = true;
     if (!out_.is_open()) return false;
     out_.close();
-    if (!out_.fail()) return true;
+    written_ = !out_.fail() && place_.commit();
+    if (written_) return true;
+    place_.discard();
     std::cerr << "tessarin: cannot write the text output " << path_ << "\n";
     return false;
 }

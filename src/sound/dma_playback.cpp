@@ -84,6 +84,31 @@ bool IsPlayableWave(const WaveInfo& info) {
     return t >= 0 && t <= 255;
 }
 
+RateRange PlayableRates(std::int16_t channels) {
+    // The time constant grows with the rate: the card plays the stretch
+    // where it is 0 to 255, whose ends are found by halving.
+    auto constantAt = [channels](std::int64_t rateHz) {
+        return std::nearbyint(ExactTimeConstant(channels, static_cast<std::int32_t>(rateHz)));
+    };
+    constexpr std::int64_t kHighestRate = std::numeric_limits<std::int32_t>::max();
+    std::int64_t low = 1, high = kHighestRate;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (constantAt(middle) >= 0) high = middle;
+        else low = middle + 1;
+    }
+    RateRange range;
+    range.lowestHz = static_cast<std::int32_t>(low);
+    high = kHighestRate;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low + 1) / 2;
+        if (constantAt(middle) <= 255) low = middle;
+        else high = middle - 1;
+    }
+    range.highestHz = static_cast<std::int32_t>(low);
+    return range;
+}
+
 void PlayWave(const std::string& path) {
     CheckSoundBlaster();
     const WaveInfo info = ReadWaveHeader(path);

@@ -16,6 +16,14 @@ constexpr std::int32_t HighSpeedThreshold = 22000;
 // whose rate gives the card a time constant.
 bool IsPlayableWave(const WaveInfo& info);
 
+// The lowest and the highest sample rate the card plays a valid header with
+// `channels` channels at (1 or more).
+struct RateRange {
+    std::int32_t lowestHz = 0;
+    std::int32_t highestHz = 0;
+};
+RateRange PlayableRates(std::int16_t channels);
+
 // Plays the whole file and returns when the last sample has played, or ends
 // the shell with the card check's message or "Bad Wave File Format".
 void PlayWave(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
@@ -21,10 +22,18 @@ constexpr std::int16_t kFieldColumn = 23;
 // The bars over rows 19 and 20, and the rows of a refused name's message.
 constexpr std::int16_t kBarRow = 19;
 constexpr std::int16_t kProblemRow = 21;
+// Columns 23 to 71 lie inside the panel.
+constexpr std::size_t kProblemWidth = 49;
 
 constexpr char kSolidBlock = static_cast<char>(219);
 
-enum class SoundFileCheck { Playable, Missing, NotPlayable };
+enum class SoundFileCheck { Playable, Missing, NotASound, RateNotPlayable };
+
+// What a refused name's message says: the file, and why.
+struct SoundFileProblem {
+    SoundFileCheck check = SoundFileCheck::Playable;
+    WaveInfo info;  // for a rate the card cannot play
+};
 
 const char* TitleOf(EventSound sound) {
     return sound == EventSound::Start ? "Starting Tessarin" : "Quiting Tessarin";
@@ -57,23 +66,57 @@ std::string AskAnswer() {
 // that holds a path of its own names none.
 std::string SoundFileOf(const std::string& name) { return HomeDir + name + ".WAV"; }
 
-SoundFileCheck CheckSoundFile(const std::string& name) {
-    if (name.find_first_of("\\/:") != std::string::npos) return SoundFileCheck::Missing;
+SoundFileProblem CheckSoundFile(const std::string& name) {
+    if (name.find_first_of("\\/:") != std::string::npos) return {SoundFileCheck::Missing, {}};
     const std::string file = SoundFileOf(name);
-    // Checked first: reading the header of a missing file would create it.
-    if (!FileExists(file)) return SoundFileCheck::Missing;
-    return IsPlayableWave(ReadWaveHeader(file)) ? SoundFileCheck::Playable : SoundFileCheck::NotPlayable;
+    // Checked first: reading the header of a missing file would create it,
+    // and a FIFO or a device is no sound (reading one would end the shell).
+    switch (FileKindOf(file)) {
+        case FileKind::None: return {SoundFileCheck::Missing, {}};
+        case FileKind::Other: return {SoundFileCheck::NotASound, {}};
+        case FileKind::Ordinary: break;
+    }
+    const WaveInfo info = ReadWaveHeader(file);
+    if (IsPlayableWave(info)) return {SoundFileCheck::Playable, info};
+    // A header without channels has no rate to speak of.
+    const bool rateOnly = info.valid && info.channels >= 1;
+    return {rateOnly ? SoundFileCheck::RateNotPlayable : SoundFileCheck::NotASound, info};
 }
 
-// Two lines inside the panel, below the question; the next asking draws the
-// panel over them.
-void TellProblem(SoundFileCheck problem) {
+// The lines of a refused name's message, each at most kProblemWidth
+// characters so that it stays inside the panel.
+std::vector<std::string> ProblemLines(const std::string& name, const SoundFileProblem& problem) {
+    std::string file = name + ".WAV";
+    if (file.size() > kProblemWidth) file = file.substr(0, kProblemWidth - 3) + "...";
+    switch (problem.check) {
+        case SoundFileCheck::Missing: return {file, "There is no sound file of that name."};
+        case SoundFileCheck::NotASound: return {file, "That file is not an 8-bit WAV sound."};
+        case SoundFileCheck::RateNotPlayable: {
+            const std::int16_t channels = problem.info.channels;
+            const RateRange rates = PlayableRates(channels);
+            const std::string how = channels == 1   ? "mono"
+                                    : channels == 2 ? "in stereo"
+                                                    : "with " + std::to_string(channels) + " channels";
+            return {file, "The card cannot play its rate, " + std::to_string(problem.info.sampleRate) + " Hz;",
+                    "it plays " + how + " at " + std::to_string(rates.lowestHz) + " to " +
+                        std::to_string(rates.highestHz) + " Hz."};
+        }
+        case SoundFileCheck::Playable: break;
+    }
+    return {};
+}
+
+// The message inside the panel, below the question; the next asking draws
+// the panel over it.
+void TellProblem(const std::string& name, const SoundFileProblem& problem) {
     SetTextColour(kInputColour);
-    SetTextCursor(kProblemRow, kFieldColumn);
-    PrintText(problem == SoundFileCheck::Missing ? "There is no sound file of that name."
-                                                 : "That file is not an 8-bit WAV sound.",
-              LineEnd::No);
-    SetTextCursor(CheckedInteger(kProblemRow + 1L), kFieldColumn);
+    std::int16_t row = kProblemRow;
+    for (const std::string& line : ProblemLines(name, problem)) {
+        SetTextCursor(row, kFieldColumn);
+        PrintText(line.substr(0, kProblemWidth), LineEnd::No);
+        row = CheckedInteger(row + 1L);
+    }
+    SetTextCursor(row, kFieldColumn);
     PrintText("Press a key to try again.", LineEnd::No);
     // WaitForKey also ends when the clock is due; the clock is drawn then.
     do {
@@ -101,9 +144,9 @@ PromptOutcome SoundFilePrompt(EventSound sound) {
         const std::string answer = AskAnswer();
         if (answer == "y" || answer == "Y") {
             if (!name.empty()) {
-                const SoundFileCheck check = CheckSoundFile(name);
-                if (check != SoundFileCheck::Playable) {
-                    TellProblem(check);
+                const SoundFileProblem problem = CheckSoundFile(name);
+                if (problem.check != SoundFileCheck::Playable) {
+                    TellProblem(name, problem);
                     continue;
                 }
                 ReplaceFile(SoundFileOf(name), EventSoundFile(sound));

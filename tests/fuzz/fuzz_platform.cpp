@@ -1,7 +1,14 @@
 #include "fuzz_platform.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/dos_paths.h"
 #include "platform/dos_services.h"
@@ -34,9 +41,49 @@ void VirtualHost::quitWhenSpent() {
     if (now_ >= end_ && front_) front_->requestQuit();
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path>& madeFolders() {
+    static std::vector<fs::path> folders;
+    return folders;
+}
+
+void removeMadeFolders() {
+    std::error_code ignored;
+    for (const fs::path& folder : madeFolders()) fs::remove_all(folder, ignored);
+}
+
+// "tessarin-fuzz...-<pid>-XXXXXX" of a run that crashed or was killed.
+void removeStaleFolders() {
+    std::error_code error;
+    for (fs::directory_iterator it(fs::temp_directory_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with("tessarin-fuzz") || name.size() < 8) continue;
+        const std::string rest = name.substr(0, name.size() - 7);  // without "-XXXXXX"
+        const std::size_t dash = rest.rfind('-');
+        if (dash == std::string::npos) continue;
+        const std::string digits = rest.substr(dash + 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+}  // namespace
+
 std::filesystem::path makeFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (madeFolders().empty()) {
+        removeStaleFolders();
+        std::atexit(removeMadeFolders);
+    }
+    std::string pattern =
+        (fs::temp_directory_path() / (prefix + "-" + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
+    madeFolders().push_back(pattern);
     return pattern;
 }
 
@@ -53,7 +100,7 @@ Platform::~Platform() {
 }
 
 void Platform::startInput(host::Nanoseconds budget) {
-    runtime.files->closeAll();
+    runtime.files->discardAll();
     machine.clearQuitRequest();
     machine.keyboard.discardAll();
     host.startInput(budget);

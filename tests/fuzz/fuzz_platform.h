@@ -62,7 +62,9 @@ private:
 // The target's one platform, made on first use.
 Platform& platformForRun();
 
-// A folder of its own under the system's temporary folder.
+// A folder of its own under the system's temporary folder, named with the
+// process id and removed when the process exits; folders that a crashed or
+// killed run left are removed at the first call.
 std::filesystem::path makeFolder(const std::string& prefix);
 
 }  // namespace fuzz

@@ -15,6 +15,7 @@
 #include "host/common/wave_io.h"
 #include "host/headless/headless_host.h"
 #include "machine/machine.h"
+#include "support/leftovers.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 
@@ -234,7 +235,12 @@ TEST_F(HeadlessHostTest, AudioCaptureIsWrittenAsMachineTimePasses) {
     host->waitUntil(10 * kSecond, InputDelivery::Discard);
     host->pump(InputDelivery::Discard);
     host->waitUntil(10 * kSecond, InputDelivery::Discard);
-    EXPECT_GE(readBytes(options.audioOut).size(), 44u + 8 * 44100 * 4);
+    // Written beside its name, which it takes at the end: the earlier file
+    // of that name stays until then.
+    EXPECT_FALSE(fs::exists(options.audioOut));
+    const std::vector<fs::path> beingWritten = test::temporariesBelow(folder);
+    ASSERT_EQ(beingWritten.size(), 1u);
+    EXPECT_GE(readBytes(beingWritten[0].string()).size(), 44u + 8 * 44100 * 4);
     // A source late by less than a second still lands where it belongs.
     const host::Nanoseconds frame396900 = 9 * kSecond;
     host->play(frame396900, late);
@@ -242,6 +248,7 @@ TEST_F(HeadlessHostTest, AudioCaptureIsWrittenAsMachineTimePasses) {
 
     std::optional<host::WaveSound> wav = host::readWaveFile(options.audioOut);
     ASSERT_TRUE(wav);
+    EXPECT_TRUE(test::temporariesBelow(folder).empty());
     const std::vector<std::int16_t> samples = wav->samples16();
     ASSERT_EQ(samples.size(), 10u * 44100 * 2);
     EXPECT_EQ(samples[22050 * 2], 1000);

@@ -290,8 +290,9 @@ TEST_F(FilesTest, AWrittenFileReplacesTheOldOneWhenClosed) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // Files left open get what was written when every file is closed, as
-    // at the start-up and at the end of the program; a link keeps leading
-    // to the file that was written through it.
+    // at the start-up and at the program's own end; a link keeps leading to
+    // the file that was written through it. A file still open when the
+    // program ends from outside keeps its old content.
     OpenFile("C:\\TESSARIN\\new.ins", 3, FileMode::ForWriting);
     WriteLine(3, "[sound]");
     OpenFile("C:\\TESSARIN\\LINK.INI", 4, FileMode::ForWriting);
@@ -300,8 +301,8 @@ TEST_F(FilesTest, AWrittenFileReplacesTheOldOneWhenClosed) {
     CloseFile();
     OpenFile("C:\\TESSARIN\\new.ins", 3, FileMode::ForWriting);
     WriteLine(3, "[end sound]");
-    runtime->files->closeAll();
-    EXPECT_EQ(readFile("Tessarin/new.ins"), "[end sound]\r\n");
+    runtime->files->discardAll();
+    EXPECT_EQ(readFile("Tessarin/new.ins"), "[sound]\r\n");
     EXPECT_EQ(readFile("Tessarin/real.ini"), "new\r\n");
     EXPECT_TRUE(fs::is_symlink(drivePath() / "Tessarin" / "link.ini"));
     EXPECT_EQ(readFile("Tessarin/EMPTY.INI"), "");

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/dos_services.h"
 #include "support/platform_fixture.h"
+#include "support/run_shell.h"
 
 namespace {
 
@@ -15,21 +17,66 @@ namespace fs = std::filesystem;
 
 using NamedFilesTest = test::PlatformTest;
 
-TEST_F(NamedFilesTest, OnlyAnExistingFileExists) {
+TEST_F(NamedFilesTest, WhatANameIs) {
     writeFile("TESSARIN/BELL.WAV", "RIFF");
     fs::create_directories(drivePath() / "TESSARIN" / "DESKTOP");
+    ASSERT_EQ(mkfifo((drivePath() / "TESSARIN" / "PIPE.WAV").c_str(), 0600), 0);
+    fs::create_symlink("BELL.WAV", drivePath() / "TESSARIN" / "LINK.WAV");
     struct Case {
         const char* name;
-        bool exists;
+        FileKind kind;
     };
-    for (Case c : {Case{"C:\\TESSARIN\\BELL.WAV", true}, Case{"c:\\tessarin\\bell.wav", true},
-                   Case{"\\Tessarin\\..\\TESSARIN\\Bell.Wav", true}, Case{"C:\\TESSARIN\\GONG.WAV", false},
-                   Case{"C:\\TESSARIN\\DESKTOP", false}, Case{"C:\\NOWHERE\\BELL.WAV", false},
-                   Case{"D:\\BELL.WAV", false}, Case{"", false}}) {
+    for (Case c : {Case{"C:\\TESSARIN\\BELL.WAV", FileKind::Ordinary}, Case{"c:\\tessarin\\bell.wav", FileKind::Ordinary},
+                   Case{"\\Tessarin\\..\\TESSARIN\\Bell.Wav", FileKind::Ordinary},
+                   Case{"C:\\TESSARIN\\LINK.WAV", FileKind::Ordinary},
+                   Case{"C:\\TESSARIN\\GONG.WAV", FileKind::None}, Case{"C:\\TESSARIN\\DESKTOP", FileKind::Other},
+                   Case{"C:\\TESSARIN\\PIPE.WAV", FileKind::Other}, Case{"C:\\NOWHERE\\BELL.WAV", FileKind::None},
+                   Case{"D:\\BELL.WAV", FileKind::None}, Case{"", FileKind::None}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileExists(c.name), c.exists);
+        EXPECT_EQ(FileKindOf(c.name), c.kind);
     }
     EXPECT_FALSE(fs::exists(drivePath() / "TESSARIN" / "GONG.WAV")) << "looking creates nothing";
+}
+
+// Reading follows links anywhere; a write whose link leads off the drive
+// is refused naming the link, and the file there is untouched. A link that
+// leads to a file not made yet on the drive gets it made there.
+TEST_F(NamedFilesTest, WritesStayOnTheDrive) {
+    const fs::path outside = drivePath().parent_path() / (drivePath().filename().string() + "-outside.txt");
+    std::ofstream(outside) << "not the shell's";
+    writeFile("TESSARIN/BELL.WAV", "new");
+    fs::create_symlink(outside, drivePath() / "TESSARIN" / "away.ini");
+    fs::create_symlink(outside.string() + "-missing", drivePath() / "TESSARIN" / "gone.ini");
+    fs::create_symlink("SOUNDS/made.ini", drivePath() / "TESSARIN" / "later.ini");
+    fs::create_directories(drivePath() / "TESSARIN" / "SOUNDS");
+    struct Case {
+        const char* name;
+        const char* link;
+        bool refused;
+    };
+    for (const Case c : {Case{"C:\\TESSARIN\\away.ini", "away.ini", true},
+                         Case{"C:\\TESSARIN\\gone.ini", "gone.ini", true},
+                         Case{"C:\\TESSARIN\\later.ini", "later.ini", false}}) {
+        SCOPED_TRACE(c.name);
+        FatalFailure opened = test::fatalFailureOf([&] {
+            OpenFile(c.name, 1, FileMode::ForWriting);
+            WriteLine(1, "written");
+            CloseFile(1);
+        });
+        FatalFailure copied = test::fatalFailureOf([&] { ReplaceFile("C:\\TESSARIN\\BELL.WAV", c.name); });
+        for (const FatalFailure* failure : {&opened, &copied}) {
+            EXPECT_EQ(failure->failure == Failure::PermissionDenied, c.refused) << failure->where;
+            if (c.refused) {
+                EXPECT_EQ(failure->dosPath, c.name);
+                EXPECT_NE(failure->detail.find("link that leads off the drive"), std::string::npos);
+            }
+        }
+        EXPECT_TRUE(fs::is_symlink(drivePath() / "TESSARIN" / c.link));
+    }
+    EXPECT_EQ(test::readWholeFile(outside), "not the shell's");
+    EXPECT_FALSE(fs::exists(outside.string() + "-missing"));
+    EXPECT_EQ(readFile("TESSARIN/SOUNDS/made.ini"), "new");
+    fs::remove(outside);
 }
 
 TEST_F(NamedFilesTest, ReplacingKeepsTheTargetsNameAndPermissionsAndLeavesNothingBehind) {

@@ -13,6 +13,7 @@
 
 #include "platform/host_programs.h"
 #include "support/fixture_drive.h"
+#include "support/leftovers.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
 #include "support/screen_text.h"
@@ -65,17 +66,34 @@ TEST_F(ScriptedGameRunner, TheLinesAfterTheHeaderAreCopiedWithCrLfEnds) {
         {"other line ends", "header\r\none\rtw\no\r\nthree", "one\r\ntw\no\r\nthree\r\n", " 3 regels"},
         {"empty lines", "header\r\n\r\n\r\nx\r\n", "\r\n\r\nx\r\n", " 3 regels"},
     };
+    // The game is complete once the runner hands it on; without DOSBox the
+    // shell then ends with its line (or says that the game is empty).
+    test::SavedVariable path("PATH");
+    setenv("PATH", (driveFolder / "no-programs-here").c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         drive.writeTo(driveFolder);
         store(c.stored);
         // An existing game is overwritten, whatever it was longer.
         writeBytes(driveFolder / "hetspel.qsx", std::string(200, 'x'));
-        test::ShellRun r = run(kUnpackOnly);
-        EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+        test::ShellRun r = run(kUnpackAndGo);
+        EXPECT_EQ(r.exitStatus, 1) << r.standardError;
         EXPECT_EQ(unpacked(), c.unpacked);
-        EXPECT_EQ(r.textOut, std::string(c.count) + "\n");
+        EXPECT_TRUE(r.textOut.starts_with(std::string(c.count) + "\n")) << r.textOut;
     }
+}
+
+// The runner's file is complete only when it hands the game on: an end
+// before then (here the script's, in the wait for a key) keeps the old game.
+TEST_F(ScriptedGameRunner, AnEndInTheWaitKeepsTheOldGame) {
+    drive.writeTo(driveFolder);
+    store("header\r\none\r\n");
+    writeBytes(driveFolder / "hetspel.qsx", "the old game");
+    test::ShellRun r = run(kUnpackOnly);
+    EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(r.textOut, " 1 regels\n");
+    EXPECT_EQ(unpacked(), "the old game");
+    EXPECT_TRUE(test::temporariesBelow(driveFolder).empty());
 }
 
 TEST_F(ScriptedGameRunner, TheCountStandsAtTheTextCursorOverTheDesktop) {
@@ -148,19 +166,26 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
     }
 }
 
-TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndLeaveTheGameIncomplete) {
+// The count fails with "Overflow" in the middle of the copy: the game is
+// incomplete, so the old one stays (or none, as before).
+TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndKeepTheOldGame) {
     drive.writeTo(driveFolder);
     std::string stored = "header\r\n";
     for (int line = 1; line <= 32770; ++line) stored += std::to_string(line) + "\r\n";
     store(stored);
-    test::ShellRun r = run(kUnpackAndGo);
-    EXPECT_EQ(r.exitStatus, 1);
-    // No file is to blame: standard error names none.
-    EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n");
-    // Line 32768 was written before the count of it failed.
-    std::string game = unpacked();
-    EXPECT_TRUE(game.ends_with("\r\n32767\r\n32768\r\n")) << game.substr(game.size() - std::min<std::size_t>(game.size(), 40));
-    EXPECT_EQ(r.textOut.find("regels"), std::string::npos);
+    for (const bool oldGame : {false, true}) {
+        SCOPED_TRACE(oldGame ? "an old game" : "no game before");
+        if (oldGame) writeBytes(driveFolder / "hetspel.qsx", "the old game");
+        test::ShellRun r = run(kUnpackAndGo);
+        EXPECT_EQ(r.exitStatus, 1);
+        // No file is to blame: standard error names none.
+        EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n");
+        EXPECT_EQ(fs::exists(driveFolder / "hetspel.qsx"), oldGame);
+        if (oldGame) {
+            EXPECT_EQ(unpacked(), "the old game");
+        }
+        EXPECT_EQ(r.textOut.find("regels"), std::string::npos);
+    }
 }
 
 // TMPDIR and HOME of the runs: what the shell or the programs it starts

@@ -16,7 +16,8 @@ protected:
     // How often the panel asked for a name.
     static int askings(const std::string& textOut) {
         int count = 0;
-        for (std::size_t at = textOut.find(".WAV"); at != std::string::npos; at = textOut.find(".WAV", at + 1))
+        const std::string field = std::string(31, ' ') + ".WAV";
+        for (std::size_t at = textOut.find(field); at != std::string::npos; at = textOut.find(field, at + 1))
             ++count;
         return count;
     }
@@ -211,25 +212,29 @@ void PrintTo(const Refused& c, std::ostream* out) { *out << c.name; }
 
 class ScriptedRefused : public ScriptedSoundPrompt, public ::testing::WithParamInterface<Refused> {};
 
-// The panel says why on rows 21 and 22, waits for a key and asks again;
-// no file changes and none is made.
+// The panel names the file and says why from row 21 on, waits for a key
+// and asks again; no file changes and none is made.
 TEST_P(ScriptedRefused, ANameThatIsNoPlayableSoundChangesNothing) {
     const Refused& c = GetParam();
     test::WaveFields sixteenBits;
     sixteenBits.bitsPerSample = 16;
     sixteenBits.bytesPerSecond = 22050;
     test::WaveFields tooSlow;  // no time constant the card can take
-    tooSlow.sampleRate = 1000;
-    tooSlow.bytesPerSecond = 1000;
+    tooSlow.sampleRate = 3000;
+    tooSlow.bytesPerSecond = 3000;
     extraFiles = {{"WORDS.WAV", "These are words, not sound.\r\n"},
                   {"DEEP.WAV", test::waveFile(sixteenBits, std::string(4410, '\0'))},
                   {"SLOW.WAV", test::waveFile(tooSlow, std::string(1000, '\x80'))},
                   {"BELL.WAV", test::waveFile({}, test::sineSamples(660, 11025, 0.4))}};
+    // A FIFO is no sound, and reading it would hold the shell.
+    writeDrive();
+    ASSERT_EQ(mkfifo((home() / "PIPE.WAV").c_str(), 0600), 0);
     auto r = run(std::string(kAfterStartUp) + kOpenDialog + kChooseStart + "wait 0.3\ntype " + c.typed +
                  "\nkey enter\ntype y\nkey enter\nwait 2\nscreenshot message.png\nkey x\nwait 0.3\n" +
                  "screenshot again.png\nkey enter\ntype c\nkey enter\nwait 0.3\nscreenshot after.png\n");
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_NE(r.textOut.find(std::string(c.message) + "Press a key to try again."), std::string::npos) << r.textOut;
+    EXPECT_EQ(r.standardError, "");
     EXPECT_EQ(askings(r.textOut), 2);
     // The message in the panel, inside its two rows (y 320-351, from x 176).
     host::RgbImage message = shot(r, "message.png");
@@ -249,24 +254,37 @@ TEST_P(ScriptedRefused, ANameThatIsNoPlayableSoundChangesNothing) {
     EXPECT_EQ(homeFile("dat2.cfg"), quitSound);
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(home())) names.insert(entry.path().filename().string());
-    const std::set<std::string> expected = {"BELL.WAV",     "DEEP.WAV", "Plume.qbf", "SLOW.WAV",
-                                            "WORDS.WAV",    "dat1.cfg", "dat2.cfg",  "desktop",
-                                            "impact.qbf",   "pc",       "tessarin.ini", "tsx.ini"};
+    const std::set<std::string> expected = {"BELL.WAV",   "DEEP.WAV", "PIPE.WAV", "Plume.qbf",    "SLOW.WAV",
+                                            "WORDS.WAV",  "dat1.cfg", "dat2.cfg", "desktop",      "impact.qbf",
+                                            "pc",         "tessarin.ini", "tsx.ini"};
     EXPECT_EQ(names, expected);
 }
 
+// Each message names the file, then says why.
 const Refused kRefused[] = {
-    {"Missing", "nothing", "There is no sound file of that name."},
-    {"NotAWaveFile", "words", "That file is not an 8-bit WAV sound."},
-    {"SixteenBits", "deep", "That file is not an 8-bit WAV sound."},
-    {"ARateTheCardCannotPlay", "slow", "That file is not an 8-bit WAV sound."},
+    {"Missing", "nothing", "nothing.WAVThere is no sound file of that name."},
+    {"NotAWaveFile", "words", "words.WAVThat file is not an 8-bit WAV sound."},
+    {"SixteenBits", "deep", "deep.WAVThat file is not an 8-bit WAV sound."},
+    {"ARateTheCardCannotPlay", "slow", "slow.WAVThe card cannot play its rate, 3000 Hz;it plays mono at 3899 to 1999999 Hz."},
+    {"AFifo", "pipe", "pipe.WAVThat file is not an 8-bit WAV sound."},
     // Only the installation folder's own files count.
-    // Typed in two goes: the keyboard buffer holds 15 keys.
-    {"APathOfItsOwn", "..\\TESSARIN\nwait 0.1\ntype \\BELL", "There is no sound file of that name."},
-    {"TheExtensionTypedToo", "bell.wav", "There is no sound file of that name."},
+    {"APathOfItsOwn", "..\\TESSARIN\\BELL", "..\\TESSARIN\\BELL.WAVThere is no sound file of that name."},
+    {"TheExtensionTypedToo", "bell.wav", "bell.wav.WAVThere is no sound file of that name."},
 };
 INSTANTIATE_TEST_SUITE_P(SoundPrompt, ScriptedRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The script types as fast as the keyboard buffer (15 keys) takes them:
+// a name longer than the buffer arrives whole, and the Enter after it too.
+TEST_F(ScriptedSoundPrompt, ANameLongerThanTheKeyboardBufferArrivesWhole) {
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123";
+    auto r = run(std::string(kAfterStartUp) + kOpenDialog + kChooseStart + "wait 0.3\ntype " + name +
+                 "\nkey enter\nkey c\nkey enter\nwait 0.5\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_NE(r.textOut.find("\n" + name + "\n"), std::string::npos) << r.textOut;
+    EXPECT_NE(r.textOut.find("(Y/N/C)? c\n"), std::string::npos) << r.textOut;
+    EXPECT_EQ(askings(r.textOut), 1) << "the answer c was taken";
+}
 
 TEST_F(ScriptedSoundPrompt, ThePointerStaysVisibleThroughPromptQuestionAndDialog) {
     // Three rounds of prompt, confirmation, question and "No"; then a cancel.

@@ -43,4 +43,16 @@ std::optional<Failure> failureOf(Body&& body) {
     return std::nullopt;
 }
 
+// The whole failure `body` raised, or one of Failure::IllegalFunctionCall
+// with `where` "none raised" when it raised none.
+template <typename Body>
+FatalFailure fatalFailureOf(Body&& body) {
+    try {
+        body();
+    } catch (const FatalFailure& f) {
+        return f;
+    }
+    return FatalFailure{Failure::IllegalFunctionCall, "none raised"};
+}
+
 }  // namespace test

@@ -108,6 +108,21 @@ TEST_F(CommandInterpreterTest, CopyFailuresLeaveTheDestinationAlone) {
     EXPECT_EQ(namesIn(""), std::vector<std::string>{"keep.txt"});
 }
 
+// Writing stays on the drives: a link at the destination that leads off
+// them is refused, and the file there is untouched.
+TEST_F(CommandInterpreterTest, CopyWritesNothingThroughALinkOffTheDrive) {
+    write("new.txt", "new");
+    const fs::path outside = drive_.parent_path() / (drive_.filename().string() + "-outside");
+    test::writeFileContent(outside, "not the shell's");
+    fs::create_symlink(outside, at("away.txt"));
+    test::ToolRun result = run("copy new.txt away.txt");
+    EXPECT_EQ(result.output, "Cannot write away.txt: it is a link that leads off the drive\n        0 file(s) copied\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(test::fileContent(outside), "not the shell's");
+    EXPECT_TRUE(fs::is_symlink(at("away.txt")));
+    fs::remove(outside);
+}
+
 TEST_F(CommandInterpreterTest, QuotesGroupBlanksAndAreRemoved) {
     test::writeArgumentPrinter(at("BIN/show"));
     test::ToolRun result = run(R"(show "two words"   c""d "" x"y z"w)", "\\BIN");

@@ -41,7 +41,10 @@ CopyOutcome copyFile(const platform::DosDrives& drives, const std::string& sourc
 
     std::error_code ignored;
     if (to.exists && fs::equivalent(from.hostPath, to.hostPath, ignored)) return {CopyResult::OntoItself, {}};
-    return replaceAtomically(from.hostPath, to.hostPath);
+    // Writing stays on the drives, whatever a link at the target says.
+    const fs::path written = drives.writeTarget(to.hostPath);
+    if (written.empty()) return {CopyResult::WriteFailed, "it is a link that leads off the drive"};
+    return replaceAtomically(from.hostPath, written);
 }
 
 }  // namespace command

@@ -1,6 +1,8 @@
 // tessarin-command /C <command line>: runs one command line and passes on
 // its exit status. The DOS drives come from the environment the shell sets
 // (TESSARIN_DRIVE_C and the like); without them C: is the working directory.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +15,30 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host/common/temporary_files.h"
 #include "interpreter.h"
 
 namespace {
+
+// A signal that ends the interpreter removes the copy it interrupts. SIGHUP
+// comes when the shell is gone; it is passed on to the program the
+// interpreter runs (its process group), which then ends with it.
+void endedBySignal(int signal) {
+    host::removeTemporariesNow();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    if (signal == SIGHUP) kill(0, SIGHUP);
+    raise(signal);
+}
+
+void removeCopiesAtSignals() {
+    struct sigaction caught {};
+    caught.sa_handler = endedBySignal;
+    sigemptyset(&caught.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &caught, nullptr);
+}
 
 int runCommand(const command::Command& command) {
     platform::DosDrives drives = platform::DosDrives::importFrom([](const char* name) { return std::getenv(name); });
@@ -36,6 +59,7 @@ int main(int argc, char** argv) {
     // Whatever fails ends the interpreter with one line where its messages
     // go, as a DOS command interpreter would say it; stdio, since nothing
     // here may need memory.
+    removeCopiesAtSignals();
     try {
         std::optional<command::Command> command = command::commandOfArguments({argv + std::min(argc, 1), argv + argc});
         if (!command) {

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "host/common/temporary_files.h"
+
 namespace host {
 
 namespace {
@@ -13,7 +15,9 @@ std::array<struct sigaction, EndSignals::kSignals.size()> saved{};
 
 void endSignalArrived(int signal) {
     if (noted != 0) {
-        // Asked twice: the program ends now, by the signal itself.
+        // Asked twice: the program ends now, by the signal itself, and
+        // leaves no temporary file behind.
+        removeTemporariesNow();
         struct sigaction fallBack {};
         fallBack.sa_handler = SIG_DFL;
         sigemptyset(&fallBack.sa_mask);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/common/replaced_output.h"
+
 namespace host {
 
 namespace {
@@ -75,10 +77,12 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image) {
 
 bool writePng(const RgbImage& image, const std::filesystem::path& path) {
     std::vector<std::uint8_t> png = encodePng(image);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    ReplacedOutput place(path);
+    if (!place.ready()) return false;
+    std::ofstream out(place.writePath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
-    return !out.fail();
+    return !out.fail() && place.commit();
 }
 
 }  // namespace host

@@ -5,8 +5,8 @@
 
 namespace host {
 
-PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path) {
-    out_.open(path, std::ios::binary | std::ios::trunc);
+PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path), place_(path) {
+    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
     complete_ = out_.is_open();
     if (!complete_) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
 }
@@ -33,9 +33,10 @@ bool PortLogFile::close() {
     if (!out_.is_open()) return complete_;
     flushRun();
     out_.close();
-    if (out_.fail()) {
+    if (out_.fail() || !place_.commit()) {
+        place_.discard();
         complete_ = false;
-        std::cerr << "tessarin: the port log " << path_.string() << " is incomplete\n";
+        std::cerr << "tessarin: the port log " << path_.string() << " could not be written\n";
     }
     return complete_;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/common/replaced_output.h"
 #include "machine/io_bus.h"
 
 namespace host {
@@ -23,7 +24,8 @@ public:
     void recordRead(std::uint16_t port, std::uint8_t value) override;
     void recordWrite(std::uint16_t port, std::uint8_t value) override;
 
-    // Writes the pending run and closes the file; later accesses are
+    // Writes the pending run and closes the file, which then takes its name
+    // (until then the earlier file of that name stays); later accesses are
     // ignored. False when anything could not be written (then reported on
     // standard error); closing again changes nothing.
     bool close();
@@ -34,6 +36,7 @@ private:
     void flushRun();
 
     std::filesystem::path path_;
+    ReplacedOutput place_;  // before out_, which writes to it
     std::ofstream out_;
     // The read run not yet written: `runCount` reads of `runPort` giving `runValue`.
     std::uint16_t runPort_ = 0;

@@ -99,7 +99,8 @@ bool writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, 
 }
 
 WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveFormat& format)
-    : format_(format), out_(path, std::ios::binary | std::ios::trunc) {
+    : format_(format), place_(path) {
+    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
     const std::string header = waveHeader(format_, 0);
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
 }
@@ -128,7 +129,11 @@ bool WaveFileWriter::close() {
     const std::string data = littleEndian32(static_cast<std::uint32_t>(dataBytes_));
     out_.write(data.data(), 4);
     out_.close();
-    return !out_.fail();
+    if (out_.fail()) {
+        place_.discard();
+        return false;
+    }
+    return place_.commit();
 }
 
 std::vector<std::int16_t> WaveSound::samples16() const {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/replaced_output.h"
+
 #include "machine/machine_time.h"
 
 namespace host {
@@ -58,12 +60,14 @@ public:
     bool cut() const { return cut_; }
     // False once anything could not be written.
     bool good() const { return out_.is_open() && out_.good(); }
-    // Sets the sizes and closes the file; returns false when anything could
-    // not be written.
+    // Sets the sizes and closes the file, which then takes its name (until
+    // then the earlier file of that name stays); returns false when
+    // anything could not be written.
     bool close();
 
 private:
     WaveFormat format_;
+    ReplacedOutput place_;  // before out_, which writes to it
     std::ofstream out_;
     std::uint64_t dataBytes_ = 0;
     bool cut_ = false;

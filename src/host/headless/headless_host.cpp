@@ -8,6 +8,7 @@
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
+#include "host/common/temporary_files.h"
 
 namespace host {
 
@@ -17,6 +18,10 @@ using Kind = ScriptAction::Kind;
 
 // One pump is the cost of one operation of the shell.
 constexpr Nanoseconds kPumpCost = 1000;
+// How often a key that found the keyboard buffer full looks again, and for
+// how long.
+constexpr Nanoseconds kKeyRetry = machine::kNanosecondsPerSecond / 100;
+constexpr Nanoseconds kLongestKeyWait = machine::kNanosecondsPerSecond;
 constexpr std::size_t kChannels = 2;
 // The capture is written a second at a time.
 constexpr std::uint64_t kPieceFrames = machine::kAudioRateHz;
@@ -35,10 +40,8 @@ Nanoseconds addSaturating(Nanoseconds a, Nanoseconds b) {
 
 HeadlessHost::HeadlessHost(HeadlessOptions options)
     : options_(std::move(options)), workingFolder_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessarin-headless-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        privateFolder_ = pattern;
-    else
+    privateFolder_ = makePrivateFolder("tessarin-headless");
+    if (privateFolder_.empty())
         std::cerr << "tessarin: cannot make a temporary folder; the speaker player's sound is not captured\n";
     takeWaits();
 }
@@ -105,9 +108,30 @@ void HeadlessHost::runDueActions() {
             return;
         }
         nextDue_ = now_;
+        if (!keyFindsRoom(script[nextAction_])) return;
         perform(script[nextAction_++]);
         takeWaits();
     }
+}
+
+// A key waits until the keyboard buffer has room for it, as a typist who
+// sees the screen would, looking again every kKeyRetry; the actions after
+// it wait with it. One that has found no room for kLongestKeyWait (nothing
+// reads the keyboard) is typed into the full buffer, which drops it.
+bool HeadlessHost::keyFindsRoom(const ScriptAction& action) {
+    if (action.kind != Kind::Key || front_->keyboardHasRoom()) {
+        keyWaitingSince_.reset();
+        return true;
+    }
+    if (!keyWaitingSince_) keyWaitingSince_ = now_;
+    if (now_ - *keyWaitingSince_ >= kLongestKeyWait) {
+        std::cerr << "tessarin: script line " << action.line
+                  << ": the keyboard buffer stayed full, so the key was lost\n";
+        keyWaitingSince_.reset();
+        return true;
+    }
+    nextDue_ = addSaturating(now_, kKeyRetry);
+    return false;
 }
 
 // Waits are not actions of their own: each moves the time the next action
@@ -157,6 +181,12 @@ void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFram
     if (first >= kLongestWavFrames) return;
     const std::uint64_t frames = std::min<std::uint64_t>(stereoFrames.size() / kChannels, kLongestWavFrames - first);
     capture_.mixAt(first, stereoFrames.first(static_cast<std::size_t>(frames) * kChannels));
+}
+
+Nanoseconds HeadlessHost::timeLeftForPrograms() const {
+    if (scriptEnded_) return 0;
+    if (nextAction_ < options_.script.size()) return machine::kNever;
+    return nextDue_ > now_ ? nextDue_ - now_ : 0;
 }
 
 std::string HeadlessHost::speakerCaptureFile() {

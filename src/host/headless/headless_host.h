@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     std::string speakerCaptureFile() override;
     void programEnding(int exitStatus) override;
+    Nanoseconds timeLeftForPrograms() const override;
 
     // True once a screenshot or the audio file could not be written (each
     // failure is also reported on standard error).
@@ -50,6 +52,7 @@ private:
     // A signal that ends the program ends the run, as a closed window would.
     void noticeEndSignal();
     void runDueActions();
+    bool keyFindsRoom(const ScriptAction& action);
     void takeWaits();
     void perform(const ScriptAction& action);
     void endScript();
@@ -70,6 +73,8 @@ private:
     // When the next action (or, after the last one, the end of the script) is due.
     Nanoseconds nextDue_ = 0;
     bool scriptEnded_ = false;
+    // Since when the next key has found the keyboard buffer full.
+    std::optional<Nanoseconds> keyWaitingSince_;
 
     // Everything played, on the frames of machine time, until it is written.
     AudioMixer capture_;

@@ -15,6 +15,10 @@
 //                                 the key without a character of scan code HH
 //   type TEXT                     every character after "type " as a key (UTF-8,
 //                                 typed as code page 437; trailing blanks dropped)
+//
+// A key (of key or type) waits while the keyboard buffer is full, and the
+// actions after it with it, so no key is lost to a shell that reads them;
+// after a second without room it is typed into the full buffer and lost.
 //   screenshot FILE.png [--pointer]
 //   quit
 //

@@ -8,7 +8,8 @@
 namespace host {
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, double timeOfDayAtStart)
-    : out_(file, std::ios::binary | std::ios::trunc), file_(file) {
+    : file_(file), place_(file) {
+    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
     out_ << "# A session in the window, recorded by tessarin --record; replay it with\n"
          << "# tessarin --script FILE (the drive must be as it was when the session began).\n"
          << "clock " << formatTimeOfDay(timeOfDayAtStart) << "\n";
@@ -27,8 +28,8 @@ void InputRecorder::write(machine::Nanoseconds at, const std::string& command) {
         out_ << line;
         writtenMicroseconds_ = micros;
     }
-    // Each line goes out at once: a session that ends by a crash or by the
-    // stored game taking the program's place keeps what it recorded.
+    // Each line goes out at once, so that the recording is complete however
+    // the session ends (the stored game taking the program's place too).
     out_ << command << "\n";
     out_.flush();
 }
@@ -58,7 +59,8 @@ void InputRecorder::end(machine::Nanoseconds at) {
     if (ended_) return;
     write(at, "quit");
     ended_ = true;
-    if (!out_) std::fprintf(stderr, "tessarin: the recording %s is incomplete: it could not be written\n", file_.c_str());
+    out_.close();
+    if (out_.fail() || !place_.commit()) std::fprintf(stderr, "tessarin: the recording %s is incomplete: it could not be written\n", file_.c_str());
 }
 
 }  // namespace host

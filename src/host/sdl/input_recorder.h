@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/common/replaced_output.h"
 #include "machine/host_front.h"
 #include "machine/keyboard.h"
 #include "machine/machine_time.h"
@@ -25,14 +26,16 @@ public:
     void pointer(machine::Nanoseconds at, int x, int y);
     void button(machine::Nanoseconds at, machine::MouseButton button, bool down);
     void screenshot(machine::Nanoseconds at, const std::string& file);
-    // The session ended: a last wait to its end, then quit.
+    // The session ended: a last wait to its end, then quit; the recording
+    // then takes its name (until then the earlier file of that name stays).
     void end(machine::Nanoseconds at);
 
 private:
     void write(machine::Nanoseconds at, const std::string& command);
 
-    std::ofstream out_;
     std::filesystem::path file_;
+    ReplacedOutput place_;  // before out_, which writes to it
+    std::ofstream out_;
     long long writtenMicroseconds_ = 0;  // machine time the script has reached
     int x_ = -1;
     int y_ = -1;

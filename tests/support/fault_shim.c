@@ -1,0 +1,96 @@
+// A preloaded library that makes one kind of file call fail, for the tests
+// that check what a failing disk leaves behind. TESSARIN_FAULT holds
+// "CALL PATTERN ERROR [NTH]": CALL is write, fsync, close or rename; the call
+// fails with ERROR (ENOSPC, EIO, EDQUOT or EROFS) when the file's path (for
+// rename, the new name's) holds PATTERN (close: only of a file written to); NTH counts such calls from 1 and
+// fails only that one, 0 or none fails each. Every other call goes on.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static char call[16];
+static char pattern[256];
+static int error;
+static long nth;
+static long seen;
+static int ready;
+
+static void readFault(void) {
+    if (ready) return;
+    ready = 1;
+    const char* fault = getenv("TESSARIN_FAULT");
+    char name[16] = "";
+    if (!fault || sscanf(fault, "%15s %255s %15s %ld", call, pattern, name, &nth) < 3) {
+        call[0] = 0;
+        return;
+    }
+    error = strcmp(name, "EIO") == 0 ? EIO : strcmp(name, "EDQUOT") == 0 ? EDQUOT : strcmp(name, "EROFS") == 0 ? EROFS : ENOSPC;
+}
+
+static int failsFor(const char* which, const char* path) {
+    readFault();
+    if (!call[0] || strcmp(call, which) != 0 || !path || !strstr(path, pattern)) return 0;
+    ++seen;
+    return nth == 0 || seen == nth;
+}
+
+static int failsForDescriptor(const char* which, int descriptor) {
+    readFault();
+    if (!call[0] || strcmp(call, which) != 0) return 0;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0) return 0;
+    path[length] = 0;
+    return failsFor(which, path);
+}
+
+ssize_t write(int descriptor, const void* data, size_t count) {
+    static ssize_t (*next)(int, const void*, size_t);
+    if (!next) next = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (descriptor > 2 && failsForDescriptor("write", descriptor)) {
+        errno = error;
+        return -1;
+    }
+    return next(descriptor, data, count);
+}
+
+int fsync(int descriptor) {
+    static int (*next)(int);
+    if (!next) next = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    if (failsForDescriptor("fsync", descriptor)) {
+        errno = error;
+        return -1;
+    }
+    return next(descriptor);
+}
+
+int close(int descriptor) {
+    static int (*next)(int);
+    if (!next) next = (int (*)(int))dlsym(RTLD_NEXT, "close");
+    // Only a file written to: closing one that was read cannot lose data.
+    const int mode = fcntl(descriptor, F_GETFL);
+    if (descriptor > 2 && mode >= 0 && (mode & O_ACCMODE) != O_RDONLY && failsForDescriptor("close", descriptor)) {
+        // The descriptor is released all the same, as the kernel does.
+        next(descriptor);
+        errno = error;
+        return -1;
+    }
+    return next(descriptor);
+}
+
+int rename(const char* from, const char* to) {
+    static int (*next)(const char*, const char*);
+    if (!next) next = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (failsFor("rename", to)) {
+        errno = error;
+        return -1;
+    }
+    return next(from, to);
+}
