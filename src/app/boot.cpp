@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/drive_lock.h"
 #include "app/drive_tasks.h"
 #include "app/escaped_failure.h"
 #include "app/program_files.h"
@@ -55,14 +56,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
-    // What a killed run left behind goes before this one writes anything.
+    // What a killed run left behind goes before this one writes anything
+    // (it makes nothing itself).
     host::removeStaleTemporaries();
-    if (line.drives.empty()) {
-        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
-        if (!own) return 2;
-        line.drives.emplace_back('C', *own);
-    }
-
     std::unique_ptr<host::Host> theHost;
     host::HeadlessHost* headlessHost = nullptr;
     if (line.headless) {
@@ -115,6 +111,23 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         std::cerr << "tessarin: " << failure.what() << (line.headless ? "" : " (--headless runs without a window)")
                   << "\n";
         return 2;
+    }
+    // Only now that the run can go on is the user's drive made.
+    if (line.drives.empty()) {
+        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
+        if (!own) return 2;
+        line.drives.emplace_back('C', *own);
+    }
+    std::optional<app::DriveLock> driveLock;
+    for (const auto& [letter, folder] : line.drives) {
+        if (letter != 'C') continue;
+        std::string lockError;
+        driveLock = app::DriveLock::take(folder, lockError);
+        if (!driveLock) {
+            std::cerr << "tessarin: " << lockError << "\n";
+            return 2;
+        }
+        if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
     }
 
     platform::RuntimeOptions options;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "Usage: tessarin [options]\n"
-    "       tessarin --check-drive [DIR]\n"
+    "       tessarin --check-drive [--fix] [DIR]\n"
     "       tessarin --init-drive DIR\n"
     "Tessarin 2000: a desktop shell on an emulated DOS PC.\n"
     "\n"
@@ -25,6 +25,8 @@ const char* const kUsage =
     "  --cwd DOSPATH           DOS current directory at start (default C:\\)\n"
     "  --check-drive [DIR]     list every problem the shell would meet on the drive in\n"
     "                          DIR (default: the drive it would run on) and end\n"
+    "  --fix                   with --check-drive: rewrite the files whose lines end in\n"
+    "                          LF alone with CR LF (nothing else changes), then check again\n"
     "  --init-drive DIR        make a fresh drive from the demo drive in DIR (a new or\n"
     "                          empty folder) and end\n"
     "  --fullscreen            start in fullscreen (Alt+Enter toggles)\n"
@@ -35,8 +37,8 @@ const char* const kUsage =
     "  --record FILE           write the window's input to FILE as a script that\n"
     "                          --script replays\n"
     "  --headless              run without a window, on a virtual clock\n"
-    "  --script FILE           headless input script ('-' reads standard input);\n"
-    "                          implies --headless\n"
+    "  --script FILE           headless input script: a file, a pipe, '<(...)', or '-'\n"
+    "                          for standard input; at most 8 MiB; implies --headless\n"
     "  --clock HH:MM:SS        time of day the clock starts at (headless default 12:00:00,\n"
     "                          or the script's clock line; a window starts at the time of day)\n"
     "  --audio-out FILE.wav    everything the shell plays, in machine time\n"
@@ -56,11 +58,27 @@ const char* const kUsage =
     "  key names: one character, esc, enter, backspace, tab, space, f1-f12, up, down,\n"
     "  left, right, home, end, pgup, pgdn, insert, delete, ctrl-break, char-HH, scan-HH\n"
     "\n"
-    "In the window: Alt+Enter fullscreen, Ctrl+F5 screenshot, Ctrl+Pause Ctrl+Break.\n"
-    "Exit status: 0 normal end, 1 after a fatal failure (or problems found by\n"
-    "--check-drive), 2 bad command line or script or an output file that could not\n"
-    "be written, 128 + N after signal N (SIGINT, SIGTERM, SIGHUP); the stored game's\n"
-    "(or DOSBox's) once it took the shell's place. See tessarin(1).\n";
+    "Keys: in the window Alt+Enter fullscreen, Ctrl+F5 screenshot (PNG in ~/Pictures),\n"
+    "  Ctrl+Pause or Ctrl+ScrollLock Ctrl+Break; on the desktop Esc shutdown dialog,\n"
+    "  g sound settings, o the stored game; in the shutdown dialog 1-4 choose, Esc\n"
+    "  carry out; in the sound settings Esc back; in the sound device dialog Esc\n"
+    "  cancel; the sound name prompt takes a name, Enter, then y, n or c and Enter.\n"
+    "\n"
+    "The drive: C:\\DONT-DEL.ETE names the installation folder (C:\\TESSARIN\\); in it\n"
+    "  desktop\\1.lnk to 40.lnk, four columns of ten slots: a shown link is four\n"
+    "  lines, y / caption (at most 126 pixels, about 19 characters) / directory /\n"
+    "  command, e.g. y / Web browser / C:\\TESSARIN / x-www-browser (the command at\n"
+    "  most 124 characters: a built-in, a DOS path, or a name found in\n"
+    "  the directory, also with .COM .EXE .BAT, then on PATH; DOS-path arguments\n"
+    "  reach host programs as host paths); n for a free slot. tessarin.ini:\n"
+    "  [colours] twelve numbers 0-15 [end colours], [sound] 1 speaker, 2 card, 0 none\n"
+    "  [end sound]; tsx.ini: 1-4. Every line ends in CR LF (--check-drive --fix).\n"
+    "\n"
+    "Exit status: 0 normal end (or no problems found by --check-drive), 1 after a\n"
+    "fatal failure (or problems found), 2 bad command line or script, no display,\n"
+    "a drive another run holds, or an output file that could not be written,\n"
+    "128 + N after signal N (SIGINT, SIGTERM, SIGHUP); the stored game's (or\n"
+    "DOSBox's) once it took the shell's place. See tessarin(1).\n";
 
 namespace {
 
@@ -87,6 +105,7 @@ enum OptionCode : int {
     kBlasterDma,
     kNoSoundcard,
     kVerbose,
+    kFix,
 };
 
 const option kOptions[] = {
@@ -95,6 +114,7 @@ const option kOptions[] = {
     {"drive", required_argument, nullptr, kDrive},
     {"cwd", required_argument, nullptr, kCwd},
     {"check-drive", optional_argument, nullptr, kCheckDrive},
+    {"fix", no_argument, nullptr, kFix},
     {"init-drive", required_argument, nullptr, kInitDrive},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"scale", required_argument, nullptr, kScale},
@@ -149,6 +169,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             line.task = Task::CheckDrive;
             if (value) line.taskFolder = value;
             break;
+        case kFix: line.fixLineEnds = true; break;
         case kInitDrive:
             line.task = Task::InitDrive;
             line.taskFolder = value;
@@ -230,6 +251,7 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         words.clear();
     }
     if (!words.empty()) parsed.error = "unexpected argument '" + words[0] + "'";
+    else if (line.fixLineEnds && line.task != Task::CheckDrive) parsed.error = "--fix goes with --check-drive";
     return parsed;
 }
 

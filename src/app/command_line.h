@@ -26,6 +26,7 @@ struct CommandLine {
     // --check-drive DIR (empty: the drive the shell would run on) and
     // --init-drive DIR.
     std::filesystem::path taskFolder;
+    bool fixLineEnds = false;  // --fix, with --check-drive
 
     std::vector<std::pair<char, std::filesystem::path>> drives;  // absolute folders
     std::string cwd = "C:\\";

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/drive_lock.h"
 #include "app/user_drive.h"
 #include "drive_check/drive_check.h"
 
@@ -69,6 +70,31 @@ int RunInitDrive(const CommandLine& line, const ProgramFiles& files) {
     return 0;
 }
 
+namespace {
+
+drive_check::Setup checkSetup(const CommandLine& line, const ProgramFiles& files, const fs::path& folder) {
+    drive_check::Setup setup;
+    setup.driveC = fs::absolute(folder);
+    setup.startDirectory = line.cwd;
+    setup.card = line.soundBlaster;
+    setup.environment = shellEnvironment(line, setup.driveC);
+    setup.bundledInterpreter = files.commandInterpreter;
+    setup.helperFolder = files.helperFolder;
+    return setup;
+}
+
+// A path as a shell command line takes it.
+std::string shellWord(const std::string& text) {
+    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                "-_./+,:@%") == std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
 int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
     fs::path folder = line.taskFolder;
     if (folder.empty()) {
@@ -81,17 +107,43 @@ int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
                   << " (your own drive is made at the first start)\n";
         return 2;
     }
-    drive_check::Setup setup;
-    setup.driveC = fs::absolute(folder);
-    setup.startDirectory = line.cwd;
-    setup.card = line.soundBlaster;
-    setup.environment = shellEnvironment(line, setup.driveC);
-    setup.bundledInterpreter = files.commandInterpreter;
-    setup.helperFolder = files.helperFolder;
-    const std::vector<drive_check::Problem> problems = drive_check::checkDrive(setup);
+    const drive_check::Setup setup = checkSetup(line, files, folder);
+    std::vector<drive_check::Problem> problems = drive_check::checkDrive(setup);
+    if (line.fixLineEnds) {
+        // No shell may write the drive while its files are replaced.
+        std::string lockError;
+        const std::optional<DriveLock> lock = DriveLock::take(setup.driveC, lockError);
+        if (!lock) {
+            std::cerr << "tessarin: --fix: " << lockError << "\n";
+            return 2;
+        }
+        for (const drive_check::FixedFile& fixed : drive_check::fixLineEnds(problems)) {
+            if (fixed.error.empty())
+                std::cout << "Fixed the line ends of " << fixed.dosPath << " (" << fixed.hostPath.string() << ")\n";
+            else
+                std::cerr << "tessarin: --fix: cannot rewrite " << fixed.dosPath << " (" << fixed.hostPath.string()
+                          << "): " << fixed.error << "\n";
+        }
+        problems = drive_check::checkDrive(setup);
+    }
     for (const drive_check::Problem& problem : problems) std::cout << drive_check::describeProblem(problem) << "\n";
     if (problems.empty()) std::cout << "The drive in " << setup.driveC.string() << " has no problems the shell would meet.\n";
     return problems.empty() ? 0 : 1;
+}
+
+void NoteLoneLfFiles(const CommandLine& line, const ProgramFiles& files, const fs::path& driveC) {
+    drive_check::Setup setup = checkSetup(line, files, driveC);
+    setup.lineEndsOnly = true;
+    std::string names;
+    std::string last;
+    for (const drive_check::Problem& problem : drive_check::checkDrive(setup)) {
+        if (problem.kind != drive_check::ProblemKind::LoneLf || problem.dosPath == last) continue;
+        names += (names.empty() ? "" : ", ") + problem.dosPath;
+        last = problem.dosPath;
+    }
+    if (names.empty()) return;
+    std::cerr << "tessarin: lines that end in LF alone, which the shell does not read as lines, in " << names
+              << ": tessarin --check-drive --fix " << shellWord(setup.driveC.string()) << " rewrites them with CR LF\n";
 }
 
 }  // namespace app

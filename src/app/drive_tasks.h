@@ -19,8 +19,13 @@ std::optional<std::filesystem::path> OpenOwnDrive(const ProgramFiles& files, boo
 // --init-drive DIR. Exit status: 0 made, 1 failed, 2 the folder is not empty.
 int RunInitDrive(const CommandLine& line, const ProgramFiles& files);
 
-// --check-drive [DIR]. Exit status: 0 nothing found, 1 problems listed, 2
-// no drive to check.
+// --check-drive [DIR], and with --fix the files whose lines end in LF
+// alone rewritten with CR LF. Exit status: 0 nothing (left) to report, 1
+// problems listed, 2 no drive to check, or it is in use (--fix).
 int RunCheckDrive(const CommandLine& line, const ProgramFiles& files);
+
+// At start: one notice on standard error naming the drive's files whose
+// lines end in LF alone, and the command that mends them.
+void NoteLoneLfFiles(const CommandLine& line, const ProgramFiles& files, const std::filesystem::path& driveC);
 
 }  // namespace app

@@ -4,14 +4,18 @@
 
 namespace drive_check {
 
-Context::Context(const Setup& s) : setup(s) {
+Context::Context(const Setup& s)
+    : setup(s), machine_(s.card), runtime_(machine_, host_, {}), drives(*runtime_.drives) {
     drives.mapDrive('C', setup.driveC);
     drives.setCurrentDrive('C');
     drives.changeDirectory(setup.startDirectory);
+    platform::installRuntime(&runtime_);
 }
 
-void Context::report(const std::string& dosPath, int line, std::string what, std::string fix) {
-    problems.push_back({dosPath, drives.hostPathFor(dosPath), line, std::move(what), std::move(fix)});
+Context::~Context() { platform::installRuntime(nullptr); }
+
+void Context::report(const std::string& dosPath, int line, std::string what, std::string fix, ProblemKind kind) {
+    problems.push_back({dosPath, drives.hostPathFor(dosPath), line, std::move(what), std::move(fix), kind});
 }
 
 std::string Context::variable(const std::string& name) const {
@@ -45,10 +49,12 @@ std::optional<std::filesystem::path> Context::findFile(const std::string& dosPat
 std::optional<ShellLines> Context::readLines(const std::string& dosPath, const std::string& when) {
     std::optional<std::filesystem::path> hostPath = findFile(dosPath, when);
     if (!hostPath) return std::nullopt;
-    std::optional<ShellLines> lines = ShellLines::read(*hostPath);
+    std::string failure;
+    std::optional<ShellLines> lines = ShellLines::read(dosPath, failure);
     if (!lines)
-        report(dosPath, 0, "the file cannot be read: the shell ends " + when + " with \"Permission denied\"",
-               "make it readable (chmod u+r)");
+        report(dosPath, 0, "the shell cannot read the file: it ends " + when + " with \"" + failure + "\"",
+               failure == std::string("Permission denied") ? "make it readable (chmod u+r)"
+                                                           : "write the file again, with lines of CR LF");
     return lines;
 }
 
@@ -59,7 +65,9 @@ void Context::reportLoneLf(const std::string& dosPath, const ShellLines& lines, 
     report(dosPath, line->number,
            "the line ends in LF without CR, as files written on Linux do; the shell reads a line up to CR, so " +
                consequence,
-           "end every line with CR LF (unix2dos FILE does it; it is in the package dos2unix)");
+           "end every line with CR LF: tessarin --check-drive --fix does it (so does unix2dos FILE, in the package "
+           "dos2unix)",
+           ProblemKind::LoneLf);
 }
 
 }  // namespace drive_check

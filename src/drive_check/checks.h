@@ -7,20 +7,45 @@
 #include <vector>
 
 #include "drive_check/drive_check.h"
+#include "drive_check/reading_host.h"
 #include "drive_check/shell_lines.h"
+#include "machine/machine.h"
 #include "platform/dos_paths.h"
+#include "platform/runtime.h"
 
 namespace drive_check {
 
 class Context {
 public:
     explicit Context(const Setup& setup);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 
     const Setup& setup;
-    platform::DosDrives drives;  // C: mapped, its current directory the start directory
+
+private:
+    // The platform the shell reads its files through, on a machine of the
+    // check's own, installed while the check runs.
+    machine::Machine machine_;
+    ReadingHost host_;
+    platform::Runtime runtime_;
+
+public:
+    platform::DosDrives& drives;  // C: mapped, its current directory the start directory
     std::vector<Problem> problems;
 
-    void report(const std::string& dosPath, int line, std::string what, std::string fix);
+    // A shown link's caption, for the check of its width.
+    struct Caption {
+        std::string file;
+        int line = 0;
+        int slot = 0;
+        std::string text;
+    };
+    std::vector<Caption> captions;
+
+    void report(const std::string& dosPath, int line, std::string what, std::string fix,
+                ProblemKind kind = ProblemKind::Other);
     // A variable of the DOS environment, empty when it is not set.
     std::string variable(const std::string& name) const;
 
@@ -28,7 +53,8 @@ public:
     // none, the problem is reported (`when` tells when the shell meets it,
     // e.g. "at start") and the result is empty.
     std::optional<std::filesystem::path> findFile(const std::string& dosPath, const std::string& when);
-    // The lines of the file `dosPath`, reported as missing when it is.
+    // The lines of the file `dosPath` as the shell's ReadLine gives them,
+    // reported as missing when it is.
     std::optional<ShellLines> readLines(const std::string& dosPath, const std::string& when);
     // Reports the first line of `lines` (among the first `count`) that ends
     // in a lone LF, with `consequence` telling what the shell then does.
@@ -36,8 +62,11 @@ public:
                       const std::string& consequence);
 };
 
-// HomeDir + "Plume.qbf" and "impact.qbf".
-void checkFonts(Context& context, const std::string& homeDir);
+// HomeDir + "Plume.qbf" and "impact.qbf"; returns whether text can be
+// measured in the first.
+bool checkFonts(Context& context, const std::string& homeDir);
+// The captions of the shown links against their buttons, in the font.
+void checkCaptions(Context& context, const std::string& homeDir);
 // The 40 link files; returns whether any link is shown.
 bool checkLinks(Context& context, const std::string& homeDir);
 // The [sound] value of "tessarin.ini" and its line (0 without a [sound] section).

@@ -49,6 +49,12 @@ std::string readHomeDir(Context& context) {
                        std::string("make the folder, or name the right one in ") + kPointerFile);
         return {};
     }
+    if (homeDir.find(' ') != std::string::npos)
+        context.report(kPointerFile, 1,
+                       "the installation folder \"" + homeDir +
+                           "\" holds a blank, and the command lines the shell builds with it break there: the "
+                           "speaker player does not play, and a change of the sound device is not saved",
+                       "give the folder a name without blanks, and name it so in " + std::string(kPointerFile));
     return homeDir;
 }
 
@@ -63,8 +69,15 @@ std::vector<Problem> checkDrive(const Setup& setup) {
     }
     const std::string homeDir = readHomeDir(context);
     if (homeDir.empty()) return context.problems;
-    checkFonts(context, homeDir);
+    if (setup.lineEndsOnly) {
+        checkLinks(context, homeDir);
+        checkSettings(context, homeDir);
+        std::erase_if(context.problems, [](const Problem& problem) { return problem.kind != ProblemKind::LoneLf; });
+        return context.problems;
+    }
+    const bool fontMeasures = checkFonts(context, homeDir);
     const bool anyLink = checkLinks(context, homeDir);
+    if (fontMeasures) checkCaptions(context, homeDir);
     const SoundSetting sound = checkSettings(context, homeDir);
     checkSounds(context, homeDir, sound);
     // Links and the speaker player run through the command interpreter.

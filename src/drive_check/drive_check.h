@@ -30,6 +30,13 @@ struct Setup {
     std::filesystem::path bundledInterpreter;
     // The installed helper programs a drive's marker files stand for.
     std::filesystem::path helperFolder;
+    // Only the text files' line ends are looked at (the notice at start).
+    bool lineEndsOnly = false;
+};
+
+enum class ProblemKind {
+    Other,
+    LoneLf,  // a text file whose lines end in LF alone: --fix mends it
 };
 
 struct Problem {
@@ -38,9 +45,19 @@ struct Problem {
     int line = 0;                    // 1-based; 0 when no line is to blame
     std::string what;                // what is wrong and what the shell does about it
     std::string fix;                 // what to do
+    ProblemKind kind = ProblemKind::Other;
 };
 
 std::vector<Problem> checkDrive(const Setup& setup);
+
+// The files of the LoneLf problems, each rewritten with CR LF where a line
+// ended in LF alone, by atomic replacement; every other byte stays.
+struct FixedFile {
+    std::string dosPath;
+    std::filesystem::path hostPath;
+    std::string error;  // empty when the file was rewritten
+};
+std::vector<FixedFile> fixLineEnds(const std::vector<Problem>& problems);
 
 // One line: "C:\TESSARIN\tsx.ini (/home/a/drive-c/TESSARIN/tsx.ini) line 1:
 // ... Fix: ...", without a line end.

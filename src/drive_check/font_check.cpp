@@ -1,10 +1,11 @@
 // The fonts: both must be there; the one every text is drawn with is read
-// as the renderer reads it, record by record.
+// as the renderer reads it, record by record, and the links' captions are
+// measured in it as the renderer draws them.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "drive_check/checks.h"
+#include "platform/dos_services.h"
 
 namespace drive_check {
 
@@ -17,22 +18,44 @@ constexpr int kLastCode = 255;
 constexpr int kMostStrips = 30;
 // A pen advance beyond this runs off the screen at the second character.
 constexpr int kLongestAdvance = 640;
+// The renderer's fonts are open under their font numbers; the check uses
+// the drawing font's.
+constexpr std::int16_t kFontNumber = 2;
 
+// A link's button on the desktop: 140 pixels wide, the caption 28 - 15
+// pixels in from its left edge, one more when pressed.
+constexpr int kButtonWidth = 140;
+constexpr int kCaptionInset = 140 / 5 - 15;
+
+// The font file opened as the renderer opens it (records of two bytes),
+// each record read with ReadRecord: 0 past the end of the file.
 class Records {
 public:
-    explicit Records(std::string bytes) : bytes_(std::move(bytes)) {}
-    // Record n (from 1), 0 past the end of the file, as the renderer reads it.
-    std::int16_t at(long n) const {
-        const auto offset = static_cast<std::size_t>(2 * (n - 1));
-        if (n < 1 || offset >= bytes_.size()) return 0;
-        const auto low = static_cast<std::uint8_t>(bytes_[offset]);
-        const auto high = offset + 1 < bytes_.size() ? static_cast<std::uint8_t>(bytes_[offset + 1]) : 0;
-        return static_cast<std::int16_t>(low | high << 8);
+    Records(const std::string& dosPath, const std::filesystem::path& hostPath) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(hostPath, error);
+        count_ = error ? 0 : static_cast<long>((bytes + 1) / 2);
+        OpenFile(dosPath, kFontNumber, FileMode::Record, 2);
     }
-    long count() const { return static_cast<long>((bytes_.size() + 1) / 2); }
+    ~Records() {
+        try {
+            CloseFile(kFontNumber);
+        } catch (const FatalFailure&) {
+            // A file only read has nothing to lose at its close.
+        }
+    }
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+
+    std::int16_t at(long n) const {
+        if (n < 1 || n > count_) return 0;
+        const std::string bytes = ReadRecord(kFontNumber, static_cast<std::int32_t>(n), 2);
+        return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8);
+    }
+    long count() const { return count_; }
 
 private:
-    std::string bytes_;
+    long count_ = 0;
 };
 
 std::string characterName(int code) {
@@ -79,20 +102,81 @@ std::string fontDamage(const Records& font) {
     return {};
 }
 
+// The offset from the text's x of the last column DrawText paints for
+// `text` (column gap 0), the same walk over the glyphs; -1 for none.
+long lastColumn(const Records& font, const std::string& text) {
+    const std::int16_t strips = font.at(1);
+    const std::int16_t blankAdvance = font.at(2);
+    const std::int16_t glyphSpacing = font.at(3);
+    long pen = 0;
+    long last = -1;
+    for (unsigned char c : text) {
+        const int k = c - 29;
+        if (k <= 3) {
+            pen += blankAdvance;
+            continue;
+        }
+        const std::int16_t start = font.at(k);
+        const std::int16_t end = font.at(k + 1);
+        if (strips > 0 && start > 0) {
+            for (long d = start; d <= end - 1; d += strips) {
+                last = pen;
+                pen += 1;
+            }
+        }
+        pen += glyphSpacing;
+    }
+    return last;
+}
+
 }  // namespace
 
-void checkFonts(Context& context, const std::string& homeDir) {
+bool checkFonts(Context& context, const std::string& homeDir) {
     const std::string drawingFont = homeDir + "Plume.qbf";
+    bool measurable = false;
     if (std::optional<std::filesystem::path> hostPath = context.findFile(drawingFont, "at start")) {
-        std::ifstream in(*hostPath, std::ios::binary);
-        const std::string damage = fontDamage(Records({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}));
-        if (!damage.empty())
-            context.report(drawingFont, 0, "the font is damaged: " + damage,
-                           "make it again with font-maker (see fonts.md in tessarin's documentation), or copy it from the "
-                           "demo drive");
+        try {
+            const Records font(drawingFont, *hostPath);
+            const std::string damage = fontDamage(font);
+            measurable = damage.empty();
+            if (!damage.empty())
+                context.report(drawingFont, 0, "the font is damaged: " + damage,
+                               "make it again with font-maker (see fonts.md in tessarin's documentation), or copy it "
+                               "from the demo drive");
+        } catch (const FatalFailure& failure) {
+            context.report(drawingFont, 0,
+                           std::string("the shell cannot read the font: it ends at start with \"") + failure.message() +
+                               "\"",
+                           "make it readable, or copy it from the demo drive");
+        }
     }
     // The second font is opened, never drawn with.
     context.findFile(homeDir + "impact.qbf", "at start");
+    return measurable;
+}
+
+void checkCaptions(Context& context, const std::string& homeDir) {
+    const std::string drawingFont = homeDir + "Plume.qbf";
+    const platform::DosDrives::Resolved file = context.drives.resolve(drawingFont);
+    try {
+        const Records font(drawingFont, file.hostPath);
+        for (const Context::Caption& caption : context.captions) {
+            const long last = lastColumn(font, caption.text);
+            if (last < 0) continue;
+            // Relative to the button's left edge; the pressed caption stands
+            // one pixel further right, and the right edge is the button's.
+            const long pressedLast = kCaptionInset + last + 1;
+            const long over = pressedLast - (kButtonWidth - 1);
+            if (over <= 0) continue;
+            context.report(caption.file, caption.line,
+                           "the caption \"" + caption.text + "\" is " + std::to_string(over) +
+                               (over == 1 ? " pixel" : " pixels") +
+                               " wider than its button: it runs over the button's right edge",
+                           "shorten the caption");
+        }
+    } catch (const FatalFailure&) {
+        // The font was reported already.
+    }
 }
 
 }  // namespace drive_check

@@ -16,8 +16,9 @@ constexpr std::size_t kLongestCommandLine = 124;
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void checkDirectory(Context& context, const std::string& file, const ShellLine& line) {
-    const platform::DosDrives::Resolved directory = context.drives.resolve(line.text);
-    if (directory.error == platform::PathError::None && directory.isDirectory) return;
+    // As ChangeDirectory makes it current, on a copy of the drives.
+    platform::DosDrives drives = context.drives;
+    if (drives.changeDirectory(line.text) == platform::PathError::None) return;
     context.report(file, line.number,
                    "the link's directory " + quoted(line.text) + " does not exist (" +
                        context.drives.hostPathFor(line.text).string() +
@@ -59,7 +60,7 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
 }
 
 // Returns whether the shell shows the link.
-bool checkLink(Context& context, const std::string& file) {
+bool checkLink(Context& context, const std::string& file, int slot) {
     std::optional<ShellLines> lines = context.readLines(file, "at start");
     if (!lines) return false;
     if (lines->empty()) {
@@ -80,13 +81,18 @@ bool checkLink(Context& context, const std::string& file) {
                            "add the missing lines, or write \"n\" on line 1 for a free slot");
             return false;
         }
+        if (!first.endsInLoneLf)
+            context.captions.push_back({file, lines->lines()[1].number, slot, lines->lines()[1].text});
         checkDirectory(context, file, lines->lines()[2]);
         checkCommand(context, file, lines->lines()[2], lines->lines()[3]);
         return !first.endsInLoneLf;
     }
     // A free slot is written as an empty line or "n"; anything else looks
     // like a link the shell will not show.
-    if (first.text.empty() || first.text == "n") return false;
+    if (first.text.empty() || first.text == "n") {
+        context.reportLoneLf(file, *lines, 1, "the slot is free as meant, but a y written on its first line would not show");
+        return false;
+    }
     context.report(file, 1,
                    "the first line is " + quoted(first.text) +
                        ", neither \"y\" nor a free slot: the shell shows a link only for a lower-case y alone on "
@@ -109,7 +115,7 @@ bool checkLinks(Context& context, const std::string& homeDir) {
     }
     bool anyShown = false;
     for (int slot = 1; slot <= kSlots; ++slot)
-        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk") || anyShown;
+        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk", slot) || anyShown;
     return anyShown;
 }
 

@@ -1,6 +1,5 @@
 // The command interpreter's way from a command line to its program: a
-// built-in command, a DOS path (also with .COM, .EXE, .BAT), a bare name in
-// the current directory, then on the host PATH (also in lower case).
+// built-in command, else the interpreter's own lookup of the program.
 #include <array>
 #include <cctype>
 
@@ -41,28 +40,9 @@ FoundProgram findProgram(const platform::DosDrives& drives, const std::string& c
         program.found = program.builtIn = true;
         return program;
     }
-    const std::string& name = words[0].text;
-    const std::size_t lastSeparator = name.find_last_of("\\/:");
-    const std::string lastComponent = lastSeparator == std::string::npos ? name : name.substr(lastSeparator + 1);
-    std::vector<std::string> candidates{name};
-    if (lastComponent.find('.') == std::string::npos)
-        for (const char* extension : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + extension);
-    for (const std::string& candidate : candidates) {
-        const platform::DosDrives::Resolved resolved = drives.resolve(candidate);
-        if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory) {
-            program.found = true;
-            program.hostPath = resolved.hostPath;
-            return program;
-        }
-    }
-    if (startsWithDrive(name) || name.find_first_of("\\/") != std::string::npos) return program;
-    for (const std::string& hostName : {name, lowerCase(name)}) {
-        program.hostPath = platform::findOnPath(hostName, path);
-        if (!program.hostPath.empty()) {
-            program.found = true;
-            return program;
-        }
-    }
+    const std::optional<std::filesystem::path> found = platform::findCommandProgram(drives, words[0].text, path);
+    program.found = found.has_value();
+    if (found) program.hostPath = *found;
     return program;
 }
 

@@ -11,10 +11,31 @@ namespace drive_check {
 
 namespace {
 
-constexpr std::array<const char*, 12> kColourRoles = {
-    "desktop", "titleBar", "titleText", "buttonText", "face",    "light",
-    "shadow",  "dialog",   "dialogText", "boxFace",   "boxLight", "boxShadow",
+// Each colour's field and where the shell first paints with it: a value
+// outside 0-15 ends the shell there with "Illegal function call".
+struct ColourRole {
+    const char* field;
+    const char* failsWhen;
 };
+constexpr const char* kAtStart = "at start";
+constexpr const char* kInADialog = "when the shutdown dialog (Esc) or the sound settings dialog (g) opens";
+constexpr std::array<ColourRole, 12> kColourRoles = {{
+    {"desktop", kAtStart},
+    {"titleBar", kInADialog},
+    {"titleText", kInADialog},
+    {"buttonText", kAtStart},
+    {"face", kAtStart},
+    {"light", kAtStart},
+    {"shadow", kAtStart},
+    {"dialog", kInADialog},
+    {"dialogText", kInADialog},
+    {"boxFace", "when the shutdown dialog (Esc) opens"},
+    {"boxLight", "when the shutdown dialog (Esc) opens"},
+    {"boxShadow", "when the shutdown dialog (Esc) opens"},
+}};
+constexpr std::array<const char*, 16> kPaletteNames = {
+    "black", "blue",       "green",       "cyan",      "red",           "magenta", "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
 constexpr std::size_t kColourGroup = 13;
 
 // A value line as the shell converts it; nothing for "Overflow".
@@ -24,6 +45,26 @@ std::optional<int> convertedValue(const std::string& text) {
     } catch (const FatalFailure&) {
         return std::nullopt;
     }
+}
+
+// Whether the whole line is a number as TextToNumber reads one (blanks
+// around it allowed): "7", "-2", "7.5", "&HF"; not "blue", "12abc" or "".
+bool isWholeNumberText(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    const std::string number = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    auto allOf = [](const std::string& digits, const char* set) {
+        return !digits.empty() && digits.find_first_not_of(set) == std::string::npos;
+    };
+    if (number.size() > 2 && (number[0] == '&') && (number[1] == 'H' || number[1] == 'h'))
+        return allOf(number.substr(2), "0123456789abcdefABCDEF");
+    std::size_t at = number[0] == '+' || number[0] == '-' ? 1 : 0;
+    const std::string unsignedPart = number.substr(at);
+    const std::size_t point = unsignedPart.find('.');
+    if (point == std::string::npos) return allOf(unsignedPart, "0123456789");
+    const std::string whole = unsignedPart.substr(0, point), fraction = unsignedPart.substr(point + 1);
+    return (whole.empty() || allOf(whole, "0123456789")) && (fraction.empty() || allOf(fraction, "0123456789")) &&
+           !(whole.empty() && fraction.empty());
 }
 
 std::string trimmedLowerCase(const std::string& text) {
@@ -63,20 +104,39 @@ public:
         if (!colours_) return;
         for (std::size_t i = 0; i < kColourRoles.size(); ++i) {
             const ShellLine& line = (*colours_)[i];
+            const ColourRole& role = kColourRoles[i];
             const std::optional<int> value = convertedValue(line.text);
+            const std::string colourOf = std::string("the colour of ") + role.field;
             if (!value) {
                 context_.report(dosPath_, line.number,
-                                std::string("the colour of ") + kColourRoles[i] +
-                                    " is too large a number: the shell ends at start with \"Overflow\"",
+                                colourOf + " is too large a number: the shell ends at start with \"Overflow\"",
                                 "use a palette number from 0 to 15");
             } else if (*value < 0 || *value > 15) {
                 context_.report(dosPath_, line.number,
-                                std::string("the colour of ") + kColourRoles[i] + " is " + std::to_string(*value) +
-                                    ", outside 0-15: the shell ends with \"Illegal function call\" when it paints "
-                                    "with it",
+                                colourOf + " is " + std::to_string(*value) +
+                                    ", outside 0-15: the shell ends with \"Illegal function call\" " + role.failsWhen,
                                 "use a palette number from 0 to 15");
+            } else if (!isWholeNumberText(line.text)) {
+                context_.report(dosPath_, line.number,
+                                colourOf + " is \"" + line.text + "\", not a number: the shell takes " +
+                                    (line.text.find_first_not_of(' ') == std::string::npos ? std::string("an empty line")
+                                                                                          : std::string("it")) +
+                                    " as " + std::to_string(*value) + " and paints " +
+                                    kPaletteNames[static_cast<std::size_t>(*value)] + " instead",
+                                "write the palette number, from 0 to 15 (0 black, 1 blue, 2 green, 3 cyan, 4 red, "
+                                "5 magenta, 6 brown, 7 light grey, 8 dark grey, 9-15 their light kinds, 15 white)");
             }
         }
+    }
+
+    // A [sound] value the shell has no sound for.
+    void checkSoundValue() {
+        if (sound_.line == 0 || sound_.device == "0" || sound_.device == "1" || sound_.device == "2") return;
+        context_.report(dosPath_, sound_.line,
+                        "the sound device is \"" + sound_.device +
+                            "\", which the shell does not know: it knows 1 (the speaker player pc), 2 (the sound "
+                            "card) and 0 (no sound), and plays no sound for anything else",
+                        "write 0, 1 or 2");
     }
 
     const SoundSetting& sound() const { return sound_; }
@@ -163,6 +223,9 @@ void checkShutdownChoice(Context& context, const std::string& dosPath) {
         return;
     }
     const ShellLine& line = lines->lines().front();
+    context.reportLoneLf(dosPath, *lines, 1,
+                         "it reads the choice with the LF after it; the number still counts, and the shutdown dialog "
+                         "writes the file anew with CR LF");
     const std::optional<int> choice = convertedValue(line.text);
     if (!choice) {
         context.report(dosPath, 1, "the number is too large: the shell ends at start with \"Overflow\"",
@@ -187,6 +250,7 @@ SoundSetting checkSettings(Context& context, const std::string& homeDir) {
         SettingsReader reader(context, settings, *lines);
         reader.read();
         reader.checkColours();
+        reader.checkSoundValue();
         sound = reader.sound();
     }
     checkShutdownChoice(context, homeDir + "tsx.ini");

@@ -1,41 +1,46 @@
 #include "drive_check/shell_lines.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/dos_services.h"
 
 namespace drive_check {
 
-std::optional<ShellLines> ShellLines::read(const std::filesystem::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return fromText(text);
+namespace {
+// The start-up files are read as file 1 by the shell too.
+constexpr std::int16_t kFileNumber = 1;
+}  // namespace
+
+std::optional<ShellLines> ShellLines::read(const std::string& dosPath, std::string& failure) {
+    std::vector<std::string> shellLines;
+    try {
+        OpenFile(dosPath, kFileNumber, FileMode::ForReading);
+        while (!AtEndOfFile(kFileNumber)) shellLines.push_back(ReadLine(kFileNumber));
+        CloseFile(kFileNumber);
+    } catch (const FatalFailure& shellFailure) {
+        failure = shellFailure.message();
+        try {
+            CloseFile(kFileNumber);
+        } catch (const FatalFailure&) {
+            // Closing a file that was only read fails for nothing the check reports.
+        }
+        return std::nullopt;
+    }
+    return fromShellLines(shellLines);
 }
 
-ShellLines ShellLines::fromText(const std::string& text) {
+ShellLines ShellLines::fromShellLines(const std::vector<std::string>& shellLines) {
     ShellLines file;
-    ShellLine line;
-    line.number = 1;
-    auto finish = [&](bool loneLf) {
-        line.endsInLoneLf = loneLf;
-        file.lines_.push_back(line);
-        line = ShellLine{};
-        line.number = static_cast<int>(file.lines_.size()) + 1;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            finish(false);
-        } else if (c == '\n') {
-            finish(true);
-        } else {
-            line.text += c;
+    for (std::size_t i = 0; i < shellLines.size(); ++i) {
+        const std::string& text = shellLines[i];
+        std::size_t begin = 0;
+        for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', begin)) {
+            file.lines_.push_back({text.substr(begin, lf - begin), static_cast<int>(file.lines_.size()) + 1, true});
+            begin = lf + 1;
         }
+        // After the file's last lone LF nothing more is a line.
+        const bool lastOfFile = i + 1 == shellLines.size();
+        if (begin == 0 || begin < text.size() || !lastOfFile)
+            file.lines_.push_back({text.substr(begin), static_cast<int>(file.lines_.size()) + 1, false});
     }
-    // A last line without a line end is a line, as the shell reads it.
-    if (!line.text.empty()) finish(false);
     return file;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// A text file's lines as its writer meant them (ended by CR LF, CR or a
-// lone LF), each marked when it ended in a lone LF. The shell reads a line
-// up to CR only: to it a lone LF is part of the line, so such a file does
-// not read as meant.
-#include <filesystem>
+// A text file's lines read through the shell's own ReadLine, which ends a
+// line at CR only: to it a lone LF is part of the line. Each such line is
+// split again at its lone LFs into the lines its writer meant, each marked
+// when it ended in a lone LF, so that the rest of the check sees what the
+// file was meant to say and can tell where the shell reads otherwise.
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +18,13 @@ struct ShellLine {
 
 class ShellLines {
 public:
-    // Nothing when the file cannot be read.
-    static std::optional<ShellLines> read(const std::filesystem::path& hostPath);
-    static ShellLines fromText(const std::string& text);
+    // Reads the file `dosPath` with the platform's OpenFile, AtEndOfFile,
+    // ReadLine and CloseFile, as the shell does (a runtime must be
+    // installed). Nothing when the shell could not read it either;
+    // `failure` then holds the shell's message.
+    static std::optional<ShellLines> read(const std::string& dosPath, std::string& failure);
+    // The lines the shell's ReadLine gave, split at their lone LFs.
+    static ShellLines fromShellLines(const std::vector<std::string>& shellLines);
 
     const std::vector<ShellLine>& lines() const { return lines_; }
     bool empty() const { return lines_.empty(); }

@@ -3,10 +3,9 @@
 // player and what it accepts.
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "drive_check/checks.h"
+#include "host/common/eight_bit_sound.h"
 #include "host/common/wave_io.h"
 #include "platform/dos_services.h"
 
@@ -23,37 +22,44 @@ constexpr EventSound kSounds[] = {
     {"dat2.cfg", "when the shutdown dialog's choice is carried out"},
 };
 
-// The bytes of a file read front to back; past its end they are 0, as the
-// shell's binary reads give them.
+// A sound file opened in binary mode and read front to back with
+// ReadBytes, as ReadWaveHeader reads it: past its end the bytes are 0, and a
+// missing file reads as empty.
 class ByteReader {
 public:
-    explicit ByteReader(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::string text(std::size_t count) {
-        std::string taken;
-        for (std::size_t i = 0; i < count; ++i) taken += byte();
-        return UpperCase(taken);
+    explicit ByteReader(const std::string& dosPath) : file_(FreeFileNumber()) {
+        OpenFile(dosPath, file_, FileMode::Binary);
     }
-    std::uint32_t number(std::size_t count) {
+    ~ByteReader() {
+        try {
+            CloseFile(file_);
+        } catch (const FatalFailure&) {
+            // Nothing was written that could be lost.
+        }
+    }
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+
+    std::string text(std::int16_t count) { return UpperCase(ReadBytes(file_, count)); }
+    std::uint32_t number(std::int16_t count) {
+        const std::string bytes = ReadBytes(file_, count);
         std::uint32_t value = 0;
-        for (std::size_t i = 0; i < count; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(byte())) << (8 * i);
+        for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
         return value;
     }
-    void skip(std::int64_t count) { position_ += count; }
-    std::int64_t position() const { return position_; }
+    void skip(std::int64_t count) {
+        for (; count > 0; count -= 1024) ReadBytes(file_, static_cast<std::int16_t>(std::min<std::int64_t>(count, 1024)));
+    }
+    std::int64_t position() { return FilePosition(file_); }
 
 private:
-    char byte() {
-        const std::int64_t at = position_++;
-        return at < static_cast<std::int64_t>(bytes_.size()) ? bytes_[static_cast<std::size_t>(at)] : '\0';
-    }
-    std::string bytes_;
-    std::int64_t position_ = 0;
+    std::int16_t file_;
 };
 
 // Whether PlayWave plays the file: a header ReadWaveHeader takes and a rate
 // that gives the DSP a time constant.
-bool cardPlays(const std::string& bytes) {
-    ByteReader in(bytes);
+bool cardPlays(const std::string& dosPath) {
+    ByteReader in(dosPath);
     const std::string riff = in.text(4);
     in.skip(4);
     const std::string wave = in.text(4);
@@ -64,7 +70,10 @@ bool cardPlays(const std::string& bytes) {
     const auto rate = static_cast<std::int32_t>(in.number(4));
     in.skip(6);
     const auto bits = static_cast<std::int16_t>(in.number(2));
-    in.skip(std::max<std::int64_t>(0, std::int64_t{formatSize} - 16));
+    // A format body that would end the header past byte 32767 is refused.
+    const std::int64_t extra = std::int64_t{formatSize} - 16;
+    if (extra > 32767 - 36 - 8) return false;
+    in.skip(extra);
     std::string chunk = in.text(4);
     if (chunk == "FACT") {
         in.skip(8);
@@ -79,18 +88,11 @@ bool cardPlays(const std::string& bytes) {
     return timeConstant >= 0 && timeConstant <= 255;
 }
 
-// Whether the speaker player plays the file: an 8-bit mono or stereo WAV.
-bool speakerPlayerPlays(const std::string& bytes) {
-    const std::optional<host::WaveSound> sound = host::decodeWave(bytes);
-    if (!sound) return false;
-    const host::WaveFormat& format = sound->format;
-    return (format.channels == 1 || format.channels == 2) && format.bitsPerSample == 8 && format.rateHz > 0 &&
-           format.rateHz <= 1'000'000;
-}
-
-std::string fileBytes(const std::filesystem::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Why the speaker player refuses the file, as the player decides it; empty
+// when it plays it.
+std::string speakerPlayerProblem(const std::filesystem::path& hostPath) {
+    const host::WaveFileReader reader(hostPath);
+    return host::eightBitSoundProblem(reader);
 }
 
 constexpr const char* kSoundFix =
@@ -115,8 +117,13 @@ void checkCardSounds(Context& context, const std::string& homeDir, const SoundSe
         const std::string dosPath = homeDir + sound.file;
         const platform::DosDrives::Resolved file = context.drives.resolve(dosPath);
         // A missing file reads as empty, and so as no WAV file.
-        const std::string bytes = file.exists && !file.isDirectory ? fileBytes(file.hostPath) : std::string();
-        if (cardPlays(bytes)) continue;
+        bool plays = false;
+        try {
+            plays = !file.isDirectory && cardPlays(dosPath);
+        } catch (const FatalFailure&) {
+            // The shell cannot read it either.
+        }
+        if (plays) continue;
         context.report(dosPath, 0,
                        std::string(file.exists ? "the sound card cannot play this file" : "the sound file is missing") +
                            ": the shell ends " + sound.when + " with \"Bad Wave File Format\"",
@@ -135,11 +142,12 @@ void checkSpeakerSounds(Context& context, const std::string& homeDir) {
     for (const EventSound& sound : kSounds) {
         const std::string dosPath = homeDir + sound.file;
         const platform::DosDrives::Resolved file = context.drives.resolve(dosPath);
-        if (file.exists && !file.isDirectory && speakerPlayerPlays(fileBytes(file.hostPath))) continue;
+        const std::string refused = file.exists && !file.isDirectory ? speakerPlayerProblem(file.hostPath)
+                                                                     : std::string("is missing");
+        if (refused.empty()) continue;
         context.report(dosPath, 0,
-                       std::string(file.exists ? "the speaker player cannot play this file"
-                                               : "the sound file is missing") +
-                           ": no sound plays " + sound.when + ", and the player's complaint shows on the screen",
+                       "the speaker player cannot play this file: it " + refused + ", so no sound plays " + sound.when +
+                           ", and the player's complaint shows on the screen",
                        kSoundFix);
     }
 }

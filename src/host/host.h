@@ -57,6 +57,11 @@ public:
     // the shell starts open windows of their own only when it is.
     virtual bool showsWindow() const { return false; }
 
+    // The window's title: the program's name and, after it, `notice` (why
+    // the shell ended, a setting that changed); the name alone for an empty
+    // notice. The headless host keeps it for whoever asks.
+    virtual void setTitleNotice(const std::string& notice) { (void)notice; }
+
     // The program ends with this exit status: final screenshot, flushes.
     virtual void programEnding(int exitStatus) { (void)exitStatus; }
 };

@@ -1,21 +1,52 @@
 // The report of a fatal failure, written through the text cursor like any
-// output, in whatever screen mode is active, and as one line on standard
-// error that also names the file.
+// output, in whatever screen mode is active, as one line on standard error
+// that also names the file, and in the window's title.
 #include <cstdio>
 
+#include "platform/dos_paths.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
-std::string StandardErrorLine(const FatalFailure& failure) {
-    std::string line = std::string("tessarin: ") + failure.message() + " in " + failure.where;
+namespace {
+
+// The failure as one line, without "tessarin: " and a line end.
+std::string failureText(const FatalFailure& failure) {
+    std::string line = std::string(failure.message()) + " in " + failure.where;
     if (!failure.dosPath.empty() || !failure.hostPath.empty()) {
         line += ": " + failure.dosPath + " (";
         line += failure.hostPath.empty() ? "on no drive of this PC" : failure.hostPath;
         line += ")";
     }
     if (!failure.detail.empty()) line += ": " + failure.detail;
-    return line + "\n";
+    return line;
 }
+
+// A host path as a shell command line takes it: quoted when it holds
+// anything but the characters no shell treats specially.
+std::string shellWord(const std::string& text) {
+    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                "-_./+,:@%") == std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string StandardErrorLine(const FatalFailure& failure) { return "tessarin: " + failureText(failure) + "\n"; }
+
+namespace platform {
+
+void printCheckDriveHint() {
+    Runtime& r = runtime();
+    std::string command = "tessarin --check-drive";
+    if (r.drives->isMapped('C')) command += " " + shellWord(r.drives->hostFolder('C').string());
+    std::fprintf(stderr, "tessarin: %s lists every problem the shell would meet on the drive\n", command.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace platform
 
 int ReportFatalFailure(const FatalFailure& failure) {
     platform::Runtime& r = platform::runtime();
@@ -27,6 +58,9 @@ int ReportFatalFailure(const FatalFailure& failure) {
     platform::putLineEnd();
     write("Hit any key to return to system");
     std::fputs(StandardErrorLine(failure).c_str(), stderr);
+    // Ctrl+Break is the user's own doing, not the drive's.
+    if (failure.failure != Failure::Break) platform::printCheckDriveHint();
+    r.host.setTitleNotice(failureText(failure));
 
     machine::Keyboard& keyboard = r.machine.keyboard;
     keyboard.discardAll();

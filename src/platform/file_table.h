@@ -59,6 +59,7 @@ struct NumberedFile {
 
     // Offset of the next byte to read (text reading and binary mode).
     std::int64_t nextOffset = 0;
+    int linesRead = 0;  // text reading
 
 private:
     void fillWindow(std::int64_t offset, Where where);

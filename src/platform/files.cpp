@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
@@ -184,6 +185,7 @@ std::string ReadLine(std::int16_t fileNumber, Where where) {
         if (line.size() == kLongestText) file.raise(Failure::OutOfStringSpace, where);
         line += static_cast<char>(byte);
     }
+    platform::noteLineOrigin(platform::runtime(), line, file.dosName, file.hostPath.string(), ++file.linesRead);
     return line;
 }
 

@@ -16,6 +16,7 @@
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
 #include "platform/child_process.h"
+#include "platform/command_report.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -194,6 +195,8 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
     std::cerr << "tessarin: " << message << std::endl;
+    platform::printCheckDriveHint();
+    platform::runtime().host.setTitleNotice(message);
     platform::holdLastMessage();
     throw ProgramEnd{exitStatus};
 }
@@ -300,12 +303,14 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
+    platform::OutputTail tail;
     OutputLine said;
     std::string output;
     bool terminated = false;
     const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
+        tail.take(output);
         said.take(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
@@ -323,6 +328,7 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
     }
     screen.write(output);
+    tail.take(output);
     said.take(output);
     screen.finish();
     // Nothing of a command asked to end outlives the shell.
@@ -331,8 +337,12 @@ void RunCommand(const std::string& commandLine, Where where) {
     r.machine.advanceTo(r.host.now());
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
-    if (!terminated && !r.machine.quitRequested() && child.exitStatus() != 0 && isCopyCommand(commandLine))
-        showFailedCopy(commandLine, said.line());
+    if (!terminated && !r.machine.quitRequested()) {
+        // The settings rewrite's copy has its own hold; any other command
+        // that failed is said with the file it came from.
+        if (child.exitStatus() != 0 && isCopyCommand(commandLine)) showFailedCopy(commandLine, said.line());
+        else platform::reportCommandEnd(r, commandLine, child.exitStatus(), tail.lastLine());
+    }
 }
 
 void ReplaceProgram(const std::string& fileName, Where where) {

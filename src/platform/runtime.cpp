@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/minute_event.h"
@@ -43,6 +44,7 @@ void enterOperation(Where where) {
     r.host.pump(host::InputDelivery::Deliver);
     r.machine.advanceTo(r.host.now());
     checkBreakAndQuit(where);
+    expireCommandNotice(r);
     runDueMinuteHandler(r);
 }
 

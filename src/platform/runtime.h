@@ -116,6 +116,20 @@ public:
         int repeats = 0;
     };
     std::unordered_map<std::uint64_t, PollRecord> polls;
+
+    // Where the texts the shell read came from (ReadLine), so that a command
+    // line that fails is named by the file and line that hold it.
+    struct LineOrigin {
+        std::string dosPath;
+        std::string hostPath;
+        int line = 0;
+    };
+    std::unordered_map<std::string, LineOrigin> lineOrigins;
+    // A failed command's notice in the window's title, and the input counts
+    // when it was put there: the next key or click ends it.
+    std::string commandNotice;
+    std::uint64_t noticeKeys = 0;
+    std::uint64_t noticePresses = 0;
 };
 
 Runtime& runtime();
@@ -155,15 +169,21 @@ machine::Nanoseconds nextTickTime(machine::Nanoseconds t);
 machine::Nanoseconds nextSecondTime(machine::Nanoseconds t);
 
 // In a window, keeps the screen as it is (a message written just before
-// the program ends) until a key, a click, a closed window or five seconds,
-// so that the user learns why the shell ended. Headless it returns at once.
+// the program ends, the same in the window's title) until a key, a click, a
+// closed window or a minute, so that the user learns why the shell ended.
+// Headless it returns at once.
 void holdLastMessage();
 // Where the screen is held for a message.
 enum class HoldIn { WindowOnly, Everywhere };
-// Keeps the screen as it is until a key, a click, a closed window or
-// `longest` of machine time; headless too when `in` says so, on its
-// virtual clock.
+// Keeps the screen as it is until a key, a click (pressed and released
+// again), a closed window or `longest` of machine time; headless too when
+// `in` says so, on its virtual clock. What the user typed or clicked to end
+// the hold goes no further.
 void holdMessage(machine::Nanoseconds longest, HoldIn in);
+
+// After every message on standard error that ends the shell: one line
+// naming the drive check for the drive the shell ran on.
+void printCheckDriveHint();
 
 // The name of the shell function at `where` ("LoadLinks").
 std::string callerName(const Where& where);

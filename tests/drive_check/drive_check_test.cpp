@@ -152,7 +152,25 @@ const Planted kPlanted[] = {
     {"settings in LF", [](auto& f) { f.settings = "[colours]\n3\n1\n15\n0\n7\n15\n8\n7\n0\n15\n8\n7\n[end colours]\n"; },
      noPlant, "C:\\TESSARIN\\tessarin.ini", 1, "a file without any CR has no sections to the shell"},
     {"colour 16", [](auto& f) { f.settings = "[colours]\r\n16\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"; },
-     noPlant, "C:\\TESSARIN\\tessarin.ini", 2, "the colour of desktop is 16, outside 0-15"},
+     noPlant, "C:\\TESSARIN\\tessarin.ini", 2,
+     "the colour of desktop is 16, outside 0-15: the shell ends with \"Illegal function call\" at start"},
+    {"title bar 15.6", [](auto& f) { f.settings = "[colours]\r\n3\r\n15.6\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"; },
+     noPlant, "C:\\TESSARIN\\tessarin.ini", 3,
+     "the colour of titleBar is 16, outside 0-15: the shell ends with \"Illegal function call\" when the shutdown "
+     "dialog (Esc) or the sound settings dialog (g) opens"},
+    {"colour blue", [](auto& f) { f.settings = "[colours]\r\nblue\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"; },
+     noPlant, "C:\\TESSARIN\\tessarin.ini", 2,
+     "the colour of desktop is \"blue\", not a number: the shell takes it as 0 and paints black instead"},
+    {"colour 12abc", [](auto& f) { f.settings = "[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n12abc\r\n8\r\n7\r\n[end colours]\r\n"; },
+     noPlant, "C:\\TESSARIN\\tessarin.ini", 11, "takes it as 12 and paints light red instead"},
+    {"sound value 3", [](auto& f) { soundDevice(f, "3"); }, noPlant, "C:\\TESSARIN\\tessarin.ini", 16,
+     "the sound device is \"3\", which the shell does not know"},
+    {"caption a pixel too wide", [](auto& f) { f.links[12] = test::linkFile(std::string(32, 'W'), "C:\\", "PROG"); },
+     [](const fs::path& d, auto&) { writeProgram(d / "PROG"); }, "C:\\TESSARIN\\desktop\\12.lnk", 2,
+     "is 1 pixel wider than its button"},
+    {"installation folder with a blank", [](auto& f) { f.homeDir = "C:\\MY SHELL\\"; },
+     [](const fs::path& d, auto&) { fs::rename(d / "TESSARIN", d / "MY SHELL"); }, "C:\\DONT-DEL.ETE", 1,
+     "the installation folder \"C:\\MY SHELL\\\" holds a blank"},
     {"colour -1", [](auto& f) { f.settings = "x\r\n[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n-1\r\n[end colours]\r\n"; },
      noPlant, "C:\\TESSARIN\\tessarin.ini", 14, "the colour of boxShadow is -1"},
     {"colour overflow", [](auto& f) { f.settings = "[colours]\r\n3\r\n99999\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"; },
@@ -216,7 +234,17 @@ const Planted kPlanted[] = {
          writeProgram(d / "TESSARIN" / "pc");
          write(d / "TESSARIN" / "dat1.cfg", "not a sound");
      },
-     "C:\\TESSARIN\\dat1.cfg", 0, "the speaker player cannot play this file"},
+     "C:\\TESSARIN\\dat1.cfg", 0, "the speaker player cannot play this file: it is not an 8-bit WAV file"},
+    {"a rate the speaker player refuses", [](auto& f) { soundDevice(f, "1"); },
+     [](const fs::path& d, auto&) {
+         goodSounds(d);
+         writeProgram(d / "COMMAND.COM");
+         writeProgram(d / "TESSARIN" / "pc");
+         test::WaveFields fast;
+         fast.sampleRate = fast.bytesPerSecond = 48000;
+         write(d / "TESSARIN" / "dat2.cfg", test::waveFile(fast, std::string(100, '\x80')));
+     },
+     "C:\\TESSARIN\\dat2.cfg", 0, "it has a sample rate of 48000 Hz; 4000 to 44100 Hz can be played"},
     {"interpreter marker without its helper", [](auto& f) { f.links[1] = kLinkInC; },
      [](const fs::path& d, drive_check::Setup& s) {
          writeProgram(d / "PROG");

@@ -11,8 +11,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -296,6 +302,60 @@ TEST_P(SdlWindowTest, OverABarTheHostDrawsTheArrowAtTheEdge) {
     moveOver(300, 200);  // back over the picture: the window system's again
     EXPECT_TRUE(host->pointerIsSystemCursor());
     expectShowsTheScreen("the arrow gone from the picture");
+}
+
+// The names of every window below `window`.
+void collectWindowNames(Display* x, Window window, std::vector<std::string>& names) {
+    char* name = nullptr;
+    if (XFetchName(x, window, &name) && name) {
+        names.emplace_back(name);
+        XFree(name);
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) collectWindowNames(x, children[i], names);
+    if (children) XFree(children);
+}
+
+// The real program in a window: while a fatal failure's report waits for
+// its key, the window's title says what failed and which file.
+TEST(ProgramWindow, AFatalFailureNamesItsFileInTheTitle) {
+    test::XvfbDisplay display;
+    if (!display.available()) GTEST_SKIP() << "Xvfb is not installed";
+    // A drive without its pointer file.
+    char folderName[] = "/tmp/tessarin-title-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        const std::string drive = "C=" + folder;
+        execl(TESSARIN_BUILD_DIR "/tessarin", "tessarin", "--drive", drive.c_str(), "--quiet", nullptr);
+        _exit(127);
+    }
+    Display* x = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(x, nullptr);
+    const std::string expected = "Tessarin 2000: File not found in RunStartUp: C:\\DONT-DEL.ETE (" + folder +
+                                 "/DONT-DEL.ETE)";
+    bool found = false;
+    std::vector<std::string> names;
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (!found && std::chrono::steady_clock::now() < giveUp) {
+        names.clear();
+        collectWindowNames(x, DefaultRootWindow(x), names);
+        found = std::find(names.begin(), names.end(), expected) != names.end();
+        if (!found) std::this_thread::sleep_for(50ms);
+    }
+    XCloseDisplay(x);
+    kill(program, SIGTERM);
+    int status = 0;
+    waitpid(program, &status, 0);
+    std::filesystem::remove_all(folder);
+    std::string seen;
+    for (const std::string& name : names) seen += "\"" + name + "\" ";
+    EXPECT_TRUE(found) << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SdlWindowTest,

@@ -1,6 +1,7 @@
 // The message the shell writes just before it ends (a sound-card check, a
-// stored game that cannot start) stays on a window's screen until a key, a
-// click, a closed window or five seconds; a headless run ends at once.
+// stored game that cannot start) stays on a window's screen, and in its
+// title, until a key, a click, a closed window or a minute; a headless run
+// ends at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(LastMessageTest, AWindowKeepsTheMessageUntilTheUserActsOrFiveSeconds) {
+TEST_F(LastMessageTest, AWindowKeepsTheMessageUntilTheUserActsOrAMinute) {
     using Act = std::function<void(machine::Machine&)>;
     struct Case {
         const char* what;
@@ -40,12 +41,19 @@ TEST_F(LastMessageTest, AWindowKeepsTheMessageUntilTheUserActsOrFiveSeconds) {
     };
     const Case cases[] = {
         {"headless", false, nullptr, 0},
-        {"nobody there", true, nullptr, 5 * kSecond},
+        {"nobody there", true, nullptr, 60 * kSecond},
         {"a key", true, [](machine::Machine& m) { m.pressKey({'x', 0x2D}); }, 2 * kSecond},
         {"Ctrl+Break", true, [](machine::Machine& m) { m.pressCtrlBreak(); }, 2 * kSecond},
-        {"a click", true, [](machine::Machine& m) { m.pressButton(machine::MouseButton::Right); }, 2 * kSecond},
+        {"a click", true,
+         [](machine::Machine& m) {
+             m.pressButton(machine::MouseButton::Right);
+             m.releaseButton(machine::MouseButton::Right);
+         },
+         2 * kSecond},
         {"the window closed", true, [](machine::Machine& m) { m.requestQuit(); }, 2 * kSecond},
-        {"the mouse moved", true, [](machine::Machine& m) { m.movePointer(1, 1); }, 5 * kSecond},
+        {"the mouse moved", true, [](machine::Machine& m) { m.movePointer(1, 1); }, 60 * kSecond},
+        {"a button held down", true, [](machine::Machine& m) { m.pressButton(machine::MouseButton::Right); },
+         60 * kSecond},
     };
     // A key typed before the message came does not end it.
     machine.pressKey({'a', 0x1E});
@@ -61,10 +69,13 @@ TEST_F(LastMessageTest, AWindowKeepsTheMessageUntilTheUserActsOrFiveSeconds) {
                 acted = true;
             }
         };
+        host.titleNotice.clear();
         EXPECT_EQ(end([] { EndProgramAfterFailure("SoundBlaster Card Would Not Reset!"); }), 1) << c.what;
+        EXPECT_EQ(host.titleNotice, "SoundBlaster Card Would Not Reset!") << c.what;
         const machine::Nanoseconds shown = host.now() - start;
         EXPECT_GE(shown, c.shown) << c.what;
-        EXPECT_LT(shown, c.shown + kSecond / 10) << c.what;
+        // The act comes at a wait, and the hold looks again a tick or two later.
+        EXPECT_LT(shown, c.shown + kSecond / 5) << c.what;
     }
 }
 
@@ -77,7 +88,8 @@ TEST_F(LastMessageTest, AStoredGameThatCannotStartIsExplainedInTheWindowToo) {
     const std::optional<int> status = end([] { ReplaceProgram("hetspel.qsx"); });
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(status, 1);
-    EXPECT_GE(host.now() - start, 5 * kSecond);
+    EXPECT_GE(host.now() - start, 60 * kSecond);
+    EXPECT_NE(host.titleNotice.find("HETSPEL.QSX"), std::string::npos) << host.titleNotice;
 }
 
 }  // namespace

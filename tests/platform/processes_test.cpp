@@ -82,6 +82,50 @@ TEST_F(ProcessesTest, AProgramLeftRunningInTheBackgroundDoesNotHoldTheShell) {
     kill(detached, SIGKILL);
 }
 
+TEST_F(ProcessesTest, ACommandThatFailsIsSaidAndHoldsTheWindowUntilAKey) {
+    // A link's command that cannot start holds its message 5 s (headless
+    // too); a program's own failure is only said. Either stands in the title
+    // until the user acts, and a program end before that keeps the window.
+    writeFile("TESSARIN/desktop/1.lnk", "y\r\nBroken\r\nC:\\\r\nno-such-program\r\n");
+    OpenFile("C:\\TESSARIN\\desktop\\1.lnk", 1, FileMode::ForReading);
+    std::string command;
+    for (int line = 0; line < 4; ++line) command = ReadLine(1);
+    CloseFile(1);
+    writeScript("FAIL", "echo giving up\nexit 3\n");
+    constexpr machine::Nanoseconds kSecond = machine::kNanosecondsPerSecond;
+    struct Case {
+        const char* command;
+        bool window;
+        machine::Nanoseconds held;  // by RunCommand
+        std::string notice;
+    };
+    const std::string link = "C:\\TESSARIN\\desktop\\1.lnk (" + (drivePath() / "TESSARIN/desktop/1.lnk").string() + ") line 4: ";
+    const Case cases[] = {
+        {"no-such-program", false, 5 * kSecond, link + "no-such-program: Bad command or file name"},
+        {"fail", false, 0, "fail: giving up (exit status 3)"},
+        {"fail", true, 0, "fail: giving up (exit status 3)"},
+    };
+    ASSERT_EQ(command, "no-such-program");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        host.windowShown = c.window;
+        const machine::Nanoseconds start = host.now();
+        RunCommand(c.command);
+        EXPECT_GE(host.now() - start, c.held);
+        EXPECT_LT(host.now() - start, c.held + kSecond);
+        EXPECT_EQ(host.titleNotice, c.notice);
+        // The end of the program waits for the notice to be read in a window.
+        const machine::Nanoseconds ending = host.now();
+        EXPECT_THROW(EndProgram(), ProgramEnd);
+        EXPECT_EQ(host.now() - ending >= 60 * kSecond, c.window);
+        // A key ends the notice.
+        machine.pressKey({'x', 0x2D});
+        machine.keyboard.discardAll();
+        RunCommand("echo fine");
+        EXPECT_EQ(host.titleNotice, "");
+    }
+}
+
 TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
     writeScript("MYSHELL", "echo \"mine: $1 $2\"\n");
     writeFile("README.TXT", "not a program");

@@ -118,8 +118,44 @@ TEST_F(ScriptedDesktop, AMissingLinkDirectoryEndsTheShell) {
     EXPECT_EQ(r.exitStatus, 1);
     // Standard error also names the directory, as DOS path and host path.
     EXPECT_EQ(r.standardError,
-              "tessarin: Path not found in LaunchLink: C:\\NOWHERE (" + (driveFolder / "NOWHERE").string() + ")\n");
+              "tessarin: Path not found in LaunchLink: C:\\NOWHERE (" + (driveFolder / "NOWHERE").string() + ")\n" +
+                  test::checkDriveHint(driveFolder));
     EXPECT_EQ(marks(), "");
+}
+
+TEST_F(ScriptedDesktop, ALinkWhoseProgramCannotStartIsSeen) {
+    drive.links[9] = test::linkFile("Nothing", "C:\\", "x-no-such-program --now");
+    drive.links[10] = test::linkFile("Failing", "C:\\", "C:\\FAIL.SH");
+    writeDrive();
+    std::ofstream(driveFolder / "FAIL.SH") << "#!/bin/sh\necho giving up\nexit 3\n";
+    chmod((driveFolder / "FAIL.SH").c_str(), 0755);
+    // The interpreter's message stays on the screen until a key (or 5 s of
+    // virtual time); the key goes no further, and the desktop comes back.
+    auto r = test::runShell(driveFolder, std::string(kAfterStartUp) +
+                                             "click 50 235\nwait 4\nscreenshot held.png\nkey esc\nwait 1\n"
+                                             "screenshot back.png\nclick 50 235\nwait 6\nscreenshot timed.png\n"
+                                             "click 50 260\nwait 1\nscreenshot ran.png\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    const std::string link9 = "C:\\TESSARIN\\desktop\\9.lnk (" + (driveFolder / "TESSARIN" / "desktop" / "9.lnk").string() +
+                              ") line 4: ";
+    const std::string link10 = "C:\\TESSARIN\\desktop\\10.lnk (" +
+                               (driveFolder / "TESSARIN" / "desktop" / "10.lnk").string() + ") line 4: ";
+    EXPECT_EQ(r.standardError, "tessarin: " + link9 + "x-no-such-program --now: Bad command or file name\n" +
+                                   "tessarin: " + link9 + "x-no-such-program --now: Bad command or file name\n" +
+                                   "tessarin: " + link10 + "C:\\FAIL.SH: giving up (exit status 3)\n");
+    EXPECT_NE(r.textOut.find("Bad command or file name\n"), std::string::npos) << r.textOut;
+    // Held: the message's black text cells over the title bar at the top
+    // left; then the title bar again, the Esc not taken for the shutdown
+    // dialog. A program that ran and failed is not held.
+    auto blackInTitleBar = [&](const char* name) {
+        const host::RgbImage image = shot(r, name);
+        int black = 0;
+        for (int y = 3; y <= 14; ++y)
+            for (int x = 3; x <= 180; ++x) black += test::paletteIndexAt(image, x, y) == 0;
+        return black;
+    };
+    EXPECT_GT(blackInTitleBar("held.png"), 1000);
+    for (const char* name : {"back.png", "timed.png", "ran.png"}) EXPECT_EQ(blackInTitleBar(name), 0) << name;
 }
 
 TEST_F(ScriptedDesktop, TheStartMenuOpensAndStaysAndBlaBlaBlaPlaysTheTune) {

@@ -160,7 +160,8 @@ TEST_F(ScriptedGameRunner, FailuresEndTheShellWithTheirMessage) {
         test::ShellRun r = run(kUnpackAndGo);
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.standardError, "tessarin: " + std::string(c.message) + " in GameRunner: " + c.file + " (" +
-                                       (driveFolder / c.hostFile).string() + ")\n");
+                                       (driveFolder / c.hostFile).string() + ")\n" +
+                                       test::checkDriveHint(driveFolder));
         EXPECT_NE(r.textOut.find(std::string(c.message) + " in GameRunner\n"), std::string::npos) << r.textOut;
         EXPECT_FALSE(fs::is_regular_file(driveFolder / "hetspel.qsx"));
     }
@@ -179,7 +180,7 @@ TEST_F(ScriptedGameRunner, MoreThan32767LinesOverflowTheCounterAndKeepTheOldGame
         test::ShellRun r = run(kUnpackAndGo);
         EXPECT_EQ(r.exitStatus, 1);
         // No file is to blame: standard error names none.
-        EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n");
+        EXPECT_EQ(r.standardError, "tessarin: Overflow in GameRunner\n" + test::checkDriveHint(driveFolder));
         EXPECT_EQ(fs::exists(driveFolder / "hetspel.qsx"), oldGame);
         if (oldGame) {
             EXPECT_EQ(unpacked(), "the old game");
@@ -280,7 +281,8 @@ TEST_F(ScriptedGameRunner, AnEmptyGameIsNotStarted) {
     store("header\r\n");
     test::ShellRun r = run(kUnpackAndGo);
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.standardError, "tessarin: HETSPEL.QSX is empty: there is no program to start\n");
+    EXPECT_EQ(r.standardError,
+              "tessarin: HETSPEL.QSX is empty: there is no program to start\n" + test::checkDriveHint(driveFolder));
     EXPECT_EQ(r.textOut, " 0 regels\nHETSPEL.QSX is empty: there is no program to start\n");
 }
 

@@ -3,9 +3,15 @@
 // --init-drive and --check-drive; and no window without a display.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/png_reader.h"
@@ -113,14 +119,119 @@ TEST_F(OwnDriveTest, InitDriveMakesAFreshDriveOnlyInAnEmptyFolder) {
     EXPECT_EQ(run({"--check-drive"}).exitStatus, 2);
 }
 
-TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLine) {
+TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLineAndNothingIsMade) {
+    const std::string message =
+        "tessarin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): use --headless "
+        "to run without a window, or set DISPLAY\n";
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME"};
     const test::ToolRun windowless =
         test::runTool({kProgram, "--drive", "C=" + (fs::path(TESSARIN_BUILD_DIR) / "demo-drive").string()}, {}, base_,
-                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+                      unset);
     EXPECT_EQ(windowless.exitStatus, 2);
-    EXPECT_EQ(windowless.errors,
-              "tessarin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): use --headless "
-              "to run without a window, or set DISPLAY\n");
+    EXPECT_EQ(windowless.errors, message);
+    // On the user's own drive, which the first start would make: under a
+    // fresh HOME nothing at all is made.
+    const test::ToolRun firstStart = test::runTool({kProgram}, {{"HOME", home_.string()}}, base_, unset);
+    EXPECT_EQ(firstStart.exitStatus, 2);
+    EXPECT_EQ(firstStart.errors, message);
+    EXPECT_TRUE(fs::is_empty(home_));
+}
+
+// Every file below `folder` and its bytes.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != ".tessarin.lock")
+            files[entry.path().lexically_relative(folder).string()] = test::readWholeFile(entry.path());
+    return files;
+}
+
+TEST_F(OwnDriveTest, LineEndsOfLinuxEditorsAreNamedAtStartAndMendedByFix) {
+    const fs::path drive = base_ / "drive";
+    ASSERT_EQ(run({"--init-drive", drive.string()}).exitStatus, 0);
+    // Four files as a Linux editor saves them, one of them only in part.
+    auto lfOnly = [](std::string text) {
+        std::string out;
+        for (char c : text)
+            if (c != '\r') out += c;
+        return out;
+    };
+    const std::vector<std::string> edited = {"DONT-DEL.ETE", "TESSARIN/desktop/3.lnk", "TESSARIN/tessarin.ini"};
+    for (const std::string& name : edited) {
+        const std::string text = lfOnly(test::readWholeFile(drive / name));
+        std::ofstream(drive / name, std::ios::binary) << text;
+    }
+    std::ofstream(drive / "TESSARIN/tsx.ini", std::ios::binary) << "3\n";
+    std::map<std::string, std::string> expected = filesBelow(drive);
+    for (const std::string& name : edited) {
+        std::string crLf;
+        for (char c : expected[name]) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        expected[name] = crLf;
+    }
+    expected["TESSARIN/tsx.ini"] = "3\r\n";
+
+    const test::ToolRun started = runHeadless("", {"--drive", "C=" + drive.string()});
+    EXPECT_EQ(started.exitStatus, 0);
+    EXPECT_EQ(started.errors, "tessarin: lines that end in LF alone, which the shell does not read as lines, in "
+                              "C:\\DONT-DEL.ETE, C:\\TESSARIN\\desktop\\3.lnk, C:\\TESSARIN\\tessarin.ini, "
+                              "C:\\TESSARIN\\tsx.ini: tessarin --check-drive --fix " +
+                                  drive.string() + " rewrites them with CR LF\n");
+
+    const test::ToolRun found = run({"--check-drive", drive.string()});
+    EXPECT_EQ(found.exitStatus, 1);
+    EXPECT_EQ(std::count(found.output.begin(), found.output.end(), '\n'), 4) << found.output;
+
+    const test::ToolRun fixed = run({"--check-drive", "--fix", drive.string()});
+    EXPECT_EQ(fixed.exitStatus, 0) << fixed.output << fixed.errors;
+    EXPECT_EQ(fixed.output, "Fixed the line ends of C:\\DONT-DEL.ETE (" + (drive / "DONT-DEL.ETE").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\desktop\\3.lnk (" +
+                                (drive / "TESSARIN/desktop/3.lnk").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\tessarin.ini (" +
+                                (drive / "TESSARIN/tessarin.ini").string() + ")\n" +
+                                "Fixed the line ends of C:\\TESSARIN\\tsx.ini (" + (drive / "TESSARIN/tsx.ini").string() +
+                                ")\nThe drive in " + drive.string() + " has no problems the shell would meet.\n");
+    // Only the four files changed, and in them only the line ends.
+    const std::map<std::string, std::string> after = filesBelow(drive);
+    EXPECT_EQ(after.size(), expected.size());
+    for (const auto& [name, bytes] : expected) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    EXPECT_EQ(run({"--check-drive", drive.string()}).exitStatus, 0);
+    EXPECT_EQ(run({"--fix"}).exitStatus, 2);
+}
+
+TEST_F(OwnDriveTest, OneShellRunsOnADriveAtATime) {
+    // The first run's link runs a program that waits until the test lets it
+    // end (the demo drive's start sound plays before the desktop is up).
+    const fs::path drive = base_ / "drive";
+    ASSERT_EQ(run({"--init-drive", drive.string()}).exitStatus, 0);
+    std::ofstream(drive / "HOLD.SH") << "#!/bin/sh\ntouch \"$(dirname \"$0\")/held\"\n"
+                                         "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\n";
+    fs::permissions(drive / "HOLD.SH", fs::perms::owner_all);
+    std::ofstream(drive / "TESSARIN" / "desktop" / "1.lnk") << "y\r\nHold\r\nC:\\\r\nC:\\HOLD.SH\r\n";
+    const std::map<std::string, std::string> environment = {{"PATH", (base_ / "bin").string() + ":/usr/bin:/bin"}};
+    const test::StartedShell first = test::startShell(drive, "wait 10\nclick 50 35\nwait 1\n", {}, environment);
+    while (!fs::exists(drive / "held")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    for (const std::vector<std::string>& second :
+         {std::vector<std::string>{"--headless", "--drive", "C=" + drive.string()},
+          std::vector<std::string>{"--check-drive", "--fix", drive.string()}}) {
+        const test::ToolRun refused = run(second);
+        EXPECT_EQ(refused.exitStatus, 2) << second[0];
+        EXPECT_NE(refused.errors.find("the drive C: in " + drive.string() + " is in use by another tessarin (process " +
+                                      std::to_string(first.process) + ")"),
+                  std::string::npos)
+            << refused.errors;
+    }
+    std::ofstream(drive / "go") << "";
+    EXPECT_EQ(test::finishShell(first).exitStatus, 0);
+
+    // A run that was killed leaves its lock file, which holds nothing.
+    fs::remove(drive / "go");
+    const test::StartedShell killed = test::startShell(drive, "wait 10\nclick 50 35\nwait 1\n", {}, environment);
+    while (!fs::exists(drive / "held")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(killed.process, SIGKILL);
+    test::finishShell(killed);
+    std::ofstream(drive / "go") << "";
+    EXPECT_EQ(run({"--headless", "--drive", "C=" + drive.string()}).exitStatus, 0);
 }
 
 }  // namespace

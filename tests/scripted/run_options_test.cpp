@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,19 @@ protected:
     fs::path elsewhere;
 };
 
-TEST_F(ScriptedRunOptions, AScriptMustBeAReadableFile) {
-    const fs::path pipe = elsewhere / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+TEST_F(ScriptedRunOptions, AScriptMustBeAReadableFileOrPipeOfBoundedSize) {
+    const fs::path large = elsewhere / "large.txt";
+    std::ofstream(large) << std::string(8 * 1024 * 1024 + 1, '#');
     struct Case {
         std::string script;
         std::string message;
     };
-    for (const Case& c : {Case{elsewhere.string(), "tessarin: the script " + elsewhere.string() + " is not a file\n"},
-                          Case{pipe.string(), "tessarin: the script " + pipe.string() + " is not a file\n"},
+    for (const Case& c : {Case{elsewhere.string(), "tessarin: the script " + elsewhere.string() + " is not a file or a pipe\n"},
+                          Case{"/dev/null", "tessarin: the script /dev/null is not a file or a pipe\n"},
                           Case{(elsewhere / "missing.txt").string(),
-                               "tessarin: cannot read the script " + (elsewhere / "missing.txt").string() + "\n"}}) {
+                               "tessarin: cannot read the script " + (elsewhere / "missing.txt").string() + "\n"},
+                          Case{large.string(), "tessarin: the script " + large.string() +
+                                                   " holds more than 8 MiB, the most a script may hold\n"}}) {
         test::ShellRun result =
             test::runShell(driveFolder, "", {"--script", c.script, "--final-screenshot", "end.png"});
         EXPECT_EQ(result.exitStatus, 2) << c.script;
@@ -56,6 +59,17 @@ TEST_F(ScriptedRunOptions, AScriptMustBeAReadableFile) {
     test::ShellRun empty = test::runShell(driveFolder, "");
     EXPECT_EQ(empty.exitStatus, 0) << empty.standardError;
     fs::remove_all(empty.folder);
+}
+
+TEST_F(ScriptedRunOptions, AScriptComesThroughANamedPipe) {
+    const fs::path pipe = elsewhere / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const test::StartedShell started = test::startShell(driveFolder, "", {"--script", pipe.string()});
+    // The writer's open waits for the shell's.
+    std::ofstream(pipe) << "wait 5\nscreenshot piped.png\n";
+    test::ShellRun result = test::finishShell(started);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_TRUE(fs::is_regular_file(result.folder / "piped.png"));
 }
 
 TEST_F(ScriptedRunOptions, AnOutputThatCannotBeMadeStopsTheStart) {

@@ -316,6 +316,28 @@ TEST_F(ScriptedShutdown, ThePowerCommandsOutputIsShownAndTheShellEnds) {
     EXPECT_EQ(marks(), "pc2 tsx=2\n");
 }
 
+TEST_F(ScriptedShutdown, PowerCommandsNotSetUpSaySoOnTheTerminal) {
+    // The real pc1 and pc2, without a power.ini beside them.
+    for (const char* name : {"pc1", "pc2"}) {
+        SCOPED_TRACE(name);
+        writeDrive();
+        fs::copy_file(fs::path(TESSARIN_BUILD_DIR "/tools/power_commands") / name, driveFolder / name,
+                      fs::copy_options::overwrite_existing);
+        const bool off = name == std::string("pc1");
+        auto r = test::runShell(driveFolder, std::string(kAfterStartUp) + kOpen + (off ? "key 1" : "key 2") +
+                                                 "\nwait 0.1\nkey esc\nwait 3\n");
+        // The shell itself ends as the dialog says, with status 0.
+        EXPECT_EQ(r.exitStatus, 0);
+        const std::string said = std::string(name) + ": " + (off ? "switching off" : "restarting") +
+                                 " is not configured: put a line " + (off ? "off" : "restart") + "=COMMAND (for example " +
+                                 (off ? "off=systemctl poweroff" : "restart=systemctl reboot") + ") into " +
+                                 (fs::canonical(driveFolder) / "power.ini").string();
+        // The screen has the line too (wrapped at 80 columns).
+        EXPECT_NE(r.textOut.find(said.substr(0, 80)), std::string::npos) << r.textOut;
+        EXPECT_EQ(r.standardError, "tessarin: " + std::string(name) + ": " + said + " (exit status 3)\n");
+    }
+}
+
 TEST_F(ScriptedShutdown, AfterALinkHasChangedTheDirectoryThePowerCommandIsStillFound) {
     // The commands are run by their bare names; the current directory is the
     // link's now, and the root of C: where they are kept is on the PATH.

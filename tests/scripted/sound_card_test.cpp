@@ -143,7 +143,9 @@ TEST_F(ScriptedSoundCard, TheChecksEndTheShellWithTheirMessage) {
         // A bad sound file is also named there.
         const std::string named =
             !c.goodSound ? ": C:\\TESSARIN\\dat1.cfg (" + (driveFolder / "TESSARIN" / "dat1.cfg").string() + ")" : "";
-        EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + std::string(c.message) + named + "\n" : "");
+        EXPECT_EQ(r.standardError, *c.message ? "tessarin: " + std::string(c.message) + named + "\n" +
+                                                    test::checkDriveHint(driveFolder)
+                                              : "");
 
         const std::vector<std::int16_t> left = leftChannel(r.folder / "audio.wav");
         const bool sounded = std::any_of(left.begin(), left.end(), [](std::int16_t v) { return std::abs(v) > 2000; });

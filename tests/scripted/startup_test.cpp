@@ -113,7 +113,8 @@ TEST_P(ScriptedFailure, IsReportedBelowThePanel) {
     // The screen has the message and the function; standard error adds the
     // file, by its DOS path and its host path.
     EXPECT_EQ(result.standardError, "tessarin: " + std::string(broken.message) + " in " + broken.where + ": " +
-                                        broken.dosPath + " (" + (driveFolder / broken.hostFile).string() + ")\n");
+                                        broken.dosPath + " (" + (driveFolder / broken.hostFile).string() + ")\n" +
+                                        test::checkDriveHint(driveFolder));
     EXPECT_NE(result.textOut.find(std::string(broken.message) + " in " + broken.where + "\n"), std::string::npos)
         << result.textOut;
     EXPECT_NE(result.textOut.find("\nHit any key to return to system"), std::string::npos);
@@ -145,8 +146,10 @@ TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
     std::set<std::string> before;
     auto filesBelow = [this] {
         std::set<std::string> found;
+        // The lock of a run without XDG_RUNTIME_DIR is the program's, not the shell's.
         for (const auto& entry : fs::recursive_directory_iterator(driveFolder))
-            found.insert(entry.path().lexically_relative(driveFolder).string());
+            if (entry.path().filename() != ".tessarin.lock")
+                found.insert(entry.path().lexically_relative(driveFolder).string());
         return found;
     };
     const std::pair<std::string, bool> cases[] = {{"C:\\TESSARIN", false}, {"C:\\TESSARIN\\", true}};
@@ -163,7 +166,8 @@ TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
         auto result = run("wait 2\nkey x\nwait 1\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardError, "tessarin: File not found in LoadFont: " + font + " (" +
-                                            (driveFolder / hostFile).string() + ")\n");
+                                            (driveFolder / hostFile).string() + ")\n" +
+                                            test::checkDriveHint(driveFolder));
         EXPECT_NE(result.textOut.find("File not found in LoadFont"), std::string::npos) << result.textOut;
         EXPECT_EQ(filesBelow(), before);
     }

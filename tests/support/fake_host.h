@@ -3,6 +3,7 @@
 // input unless a test puts it into the machine, audio kept in memory.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -29,11 +30,14 @@ public:
     }
 
     bool showsWindow() const override { return windowShown; }
+    void setTitleNotice(const std::string& notice) override { titleNotice = notice; }
 
     void advance(host::Nanoseconds by) { now_ += by; }
 
     // Whether the host pretends to show the screen in a window.
     bool windowShown = false;
+    // What the window's title says after the program's name.
+    std::string titleNotice;
 
     int waits = 0;
     // Runs at every wait: a test's stand-in for the user (a release, a key).

@@ -91,4 +91,9 @@ ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
     return finishShell(startShell(drive, script, extraArgs));
 }
 
+std::string checkDriveHint(const std::filesystem::path& drive) {
+    return "tessarin: tessarin --check-drive " + drive.string() +
+           " lists every problem the shell would meet on the drive\n";
+}
+
 }  // namespace test

@@ -45,4 +45,7 @@ ShellRun finishShell(const StartedShell& started);
 
 std::string readWholeFile(const std::filesystem::path& path);
 
+// The line on standard error after every message that ends the shell.
+std::string checkDriveHint(const std::filesystem::path& drive);
+
 }  // namespace test

@@ -208,12 +208,17 @@ TEST_F(CommandInterpreterTest, BatchFilesThatStartThemselvesEndAfterBoundedWork)
     EXPECT_EQ(wide.exitStatus, 1);
 }
 
-TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommand) {
+TEST_F(CommandInterpreterTest, AnUnknownProgramIsABadCommandAndOneThatCannotStartSaysWhy) {
+    // 127 and 126, as POSIX shells: the shell tells them from a program's own failure.
     for (const char* line : {"nosuchprogram", "C:\\BIN\\nosuchprogram", "D:\\ANYTHING"}) {
         test::ToolRun result = run(line);
         EXPECT_EQ(result.output, "Bad command or file name\n") << line;
-        EXPECT_EQ(result.exitStatus, 1) << line;
+        EXPECT_EQ(result.exitStatus, 127) << line;
     }
+    test::writeFileContent(at("BIN/locked"), "#!/bin/sh\necho never\n");
+    const test::ToolRun locked = run("C:\\BIN\\locked");
+    EXPECT_EQ(locked.output, "C:\\BIN\\locked: cannot be started: Permission denied\n");
+    EXPECT_EQ(locked.exitStatus, 126);
 }
 
 TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath) {
@@ -259,12 +264,12 @@ TEST_F(CommandInterpreterTest, MarkersRunTheInstalledHelpersAndOwnProgramsRunAsT
     const fs::path empty = at("no helpers here");
     fs::create_directories(empty);
     test::ToolRun missing = runWithHelpers("pc1", empty);
-    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.exitStatus, 126);
     EXPECT_EQ(missing.output,
               "pc1: cannot be started: the helper program pc1 is not installed in " + empty.string() + "\n");
     // Only the helpers' names are followed: a marker for any other program runs nothing.
     test::ToolRun unknown = runWithHelpers("C:\\pc2", helpers);
-    EXPECT_EQ(unknown.exitStatus, 1);
+    EXPECT_EQ(unknown.exitStatus, 126);
     EXPECT_EQ(unknown.output,
               "C:\\pc2: cannot be started: the helper program pc9 is not installed in " + helpers.string() + "\n");
 
@@ -331,7 +336,8 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
     }
     test::ToolRun missing = runWith(at("EMPTY").string(), "1");
     EXPECT_EQ(missing.output, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
-    EXPECT_EQ(missing.exitStatus, 1);
+    // The program cannot be started: the shell holds the line for the user.
+    EXPECT_EQ(missing.exitStatus, 126);
 }
 
 }  // namespace

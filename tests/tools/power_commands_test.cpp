@@ -27,16 +27,19 @@ protected:
 };
 
 TEST_F(PowerCommandsTest, WithoutAConfiguredCommandTheySaySoAndDoNothing) {
-    const std::string offLine = "pc1: switching off is not configured (see power.ini)\n";
-    const std::string restartLine = "pc2: restarting is not configured (see power.ini)\n";
+    const std::string settings = (fs::canonical(folder_) / "power.ini").string();
+    const std::string offLine = "pc1: switching off is not configured: put a line off=COMMAND (for example "
+                                "off=systemctl poweroff) into " + settings + "\n";
+    const std::string restartLine = "pc2: restarting is not configured: put a line restart=COMMAND (for example "
+                                    "restart=systemctl reboot) into " + settings + "\n";
     // No file; then the sample's empty values and comments.
     for (int round = 0; round < 2; ++round) {
         test::ToolRun off = run("pc1");
         EXPECT_EQ(off.output, offLine);
-        EXPECT_EQ(off.exitStatus, 0);
+        EXPECT_EQ(off.exitStatus, 3);
         test::ToolRun restart = run("pc2");
         EXPECT_EQ(restart.output, restartLine);
-        EXPECT_EQ(restart.exitStatus, 0);
+        EXPECT_EQ(restart.exitStatus, 3);
         fs::copy_file(TESSARIN_SOURCE_DIR "/demo/drive/power.ini", folder_ / "power.ini",
                       fs::copy_options::overwrite_existing);
     }

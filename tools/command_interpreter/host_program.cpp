@@ -25,8 +25,6 @@ ProgramKind programKind(const fs::path& hostPath) {
     return ProgramKind::DosImage;
 }
 
-fs::path findOnHostPath(const std::string& name) { return platform::findOnPath(name); }
-
 ProgramRun runHostProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment, const fs::path& directory) {
     ProgramRun run;

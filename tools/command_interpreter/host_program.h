@@ -1,5 +1,5 @@
 #pragma once
-// Host programs: what a file is, where PATH has one, and running one to its end.
+// Host programs: what a file is, and running one to its end.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,9 +14,6 @@ enum class ProgramKind {
 };
 
 ProgramKind programKind(const std::filesystem::path& hostPath);
-
-// The first executable regular file of that name on the host PATH, or empty.
-std::filesystem::path findOnHostPath(const std::string& name);
 
 struct ProgramRun {
     int exitStatus = 0;  // 128 + the signal for a program killed by one

@@ -13,6 +13,7 @@
 #include "dos/program_folder.h"
 #include "platform/dos_emulator.h"
 #include "platform/helper_markers.h"
+#include "platform/host_programs.h"
 
 extern char** environ;
 
@@ -227,7 +228,7 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     std::optional<fs::path> found = findProgram(words[0].text);
     if (!found) {
         std::cout << "Bad command or file name\n";
-        return 1;
+        return kNotFoundStatus;
     }
     if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
 
@@ -239,7 +240,7 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
         if (executable.empty()) {
             std::cout << words[0].text << ": cannot be started: the helper program " << helper
                       << " is not installed in " << helperFolder().string() << "\n";
-            return 1;
+            return kNotExecutableStatus;
         }
     } else if (programKind(*found) == ProgramKind::DosImage) {
         return runDosProgram(*found, words);
@@ -251,7 +252,7 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     ProgramRun run = runHostProgram(executable, arguments, childEnvironment(), drives_.currentHostDirectory());
     if (run.startError != 0) {
         std::cout << words[0].text << ": cannot be started: " << std::strerror(run.startError) << "\n";
-        return 1;
+        return kNotExecutableStatus;
     }
     return run.exitStatus;
 }
@@ -267,7 +268,8 @@ int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>
     launch.display = platform::displayFromEnvironment(std::getenv(platform::kHeadlessVariable));
     platform::DosProgramRun run = platform::runDosProgram(launch, [] { std::cout.flush(); });
     if (!run.message.empty()) std::cout << run.message << "\n";
-    return run.exitStatus;
+    // A DOS program that DOSBox could not be given cannot be started.
+    return run.result == platform::DosProgramResult::Ran ? run.exitStatus : kNotExecutableStatus;
 }
 
 int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& words) {
@@ -291,25 +293,9 @@ int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& wor
     return status;
 }
 
-// A name with a drive or a separator is a DOS path; a bare name is looked for
-// in the current directory (also with .COM, .EXE, .BAT), then on the host PATH.
 std::optional<fs::path> Interpreter::findProgram(const std::string& name) const {
-    bool isDosPath = startsWithDrive(name) || name.find_first_of("\\/") != std::string::npos;
-    std::vector<std::string> candidates{name};
-    if (lastComponent(name).find('.') == std::string::npos)
-        for (const char* extension : {".COM", ".EXE", ".BAT"}) candidates.push_back(name + extension);
-    for (const std::string& candidate : candidates) {
-        platform::DosDrives::Resolved resolved = drives_.resolve(candidate);
-        if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory)
-            return resolved.hostPath;
-    }
-    if (isDosPath) return std::nullopt;
-    // Host programs are named in lower case; DOS users often type upper case.
-    for (const std::string& hostName : {name, lowerCase(name)}) {
-        fs::path onPath = findOnHostPath(hostName);
-        if (!onPath.empty()) return onPath;
-    }
-    return std::nullopt;
+    const char* path = std::getenv("PATH");
+    return platform::findCommandProgram(drives_, name, path ? path : "");
 }
 
 // An argument that is a DOS path reaches the program as the host path; one

@@ -28,6 +28,11 @@ public:
     // batch files that start each other many times over end after this
     // much work, however they nest.
     static constexpr long kMostCommands = 5000;
+    // A program that is not found, and one that cannot be started: the
+    // statuses POSIX shells give them, so that the shell can tell them from
+    // a program's own failure.
+    static constexpr int kNotFoundStatus = 127;
+    static constexpr int kNotExecutableStatus = 126;
 
 private:
     // Ends the run with one line: every command after it is refused.

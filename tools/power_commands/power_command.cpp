@@ -4,13 +4,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dos/program_folder.h"
@@ -66,12 +64,13 @@ int runPowerAction(PowerAction action, const char* startedAs) {
         for (dos::Word& word : dos::splitWords(configuredValue(folder / "power.ini", key)))
             words.push_back(std::move(word.text));
     if (words.empty()) {
-        std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured (see power.ini)"
-                  << std::endl;
-        // The shell ends right after this command: leave the line on its
-        // screen long enough to be read.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        return 0;
+        // The shell says this line on its terminal and in its window's title
+        // too, and keeps the window until it was read.
+        const fs::path settings = folder.empty() ? fs::path("power.ini") : folder / "power.ini";
+        std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured: put a line "
+                  << key << "=COMMAND (for example " << key << "=systemctl " << (off ? "poweroff" : "reboot")
+                  << ") into " << settings.string() << std::endl;
+        return kNotConfiguredStatus;
     }
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -10,8 +10,12 @@ namespace power {
 
 enum class PowerAction { SwitchOff, Restart };
 
+// The exit status when no command is configured.
+constexpr int kNotConfiguredStatus = 3;
+
 // Executes the configured command in place of this process. Returns the exit
-// status when there is none to execute (0) or it could not be started (1).
+// status when there is none to execute (kNotConfiguredStatus) or it could not
+// be started (1).
 int runPowerAction(PowerAction action, const char* startedAs);
 
 }  // namespace power

@@ -1,6 +1,7 @@
 #pragma once
 // 8-bit PCM WAV files (RIFF/WAVE, format 1, mono or stereo) at a rate a
-// sound card plays, whatever their name, read a piece at a time.
+// sound card plays (host/common/eight_bit_sound.h), whatever their name,
+// read a piece at a time.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,11 +11,6 @@
 #include "host/common/wave_io.h"
 
 namespace speaker {
-
-// The rates a Sound Blaster card of the time plays 8-bit sound at; a file
-// outside them is refused rather than stretched to hours of sound.
-constexpr int kLowestRateHz = 4000;
-constexpr int kHighestRateHz = 44100;
 
 class EightBitWave {
 public:

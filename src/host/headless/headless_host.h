@@ -42,6 +42,8 @@ public:
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     std::string speakerCaptureFile() override;
     void programEnding(int exitStatus) override;
+    void setTitleNotice(const std::string& notice) override { titleNotice_ = notice; }
+    const std::string& titleNotice() const { return titleNotice_; }
     Nanoseconds timeLeftForPrograms() const override;
 
     // True once a screenshot or the audio file could not be written (each
@@ -85,6 +87,7 @@ private:
     std::filesystem::path privateFolder_;
     bool ended_ = false;
     bool outputFailed_ = false;
+    std::string titleNotice_;
 };
 
 }  // namespace host

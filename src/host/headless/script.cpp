@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "dos/cp437.h"
 #include "host/common/script_words.h"
@@ -242,17 +241,38 @@ std::optional<Script> parseScript(std::string_view text, std::string& error, Scr
     return script;
 }
 
-std::optional<std::string> readScriptFile(const std::string& path, std::string& error) {
-    std::ostringstream text;
-    if (path == "-") {
-        text << std::cin.rdbuf();
-        error.clear();
-        return text.str();
+namespace {
+
+// Reads `in` to its end, or to one byte past the bound; nullopt with
+// `error` set when it could not be read or holds too much.
+std::optional<std::string> readBounded(std::istream& in, const std::string& name, std::string& error) {
+    std::string text;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLargestScriptBytes) {
+            error = "the script " + name + " holds more than " + std::to_string(kLargestScriptBytes / (1024 * 1024)) +
+                    " MiB, the most a script may hold";
+            return std::nullopt;
+        }
     }
+    if (in.bad()) {
+        error = "cannot read the script " + name;
+        return std::nullopt;
+    }
+    error.clear();
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> readScriptFile(const std::string& path, std::string& error) {
+    if (path == "-") return readBounded(std::cin, "on standard input", error);
     std::error_code status;
-    if (!std::filesystem::is_regular_file(path, status)) {
-        error = std::filesystem::exists(path, status) ? "the script " + path + " is not a file"
-                                                      : "cannot read the script " + path;
+    const std::filesystem::file_status kind = std::filesystem::status(path, status);
+    if (!std::filesystem::is_regular_file(kind) && !std::filesystem::is_fifo(kind)) {
+        error = std::filesystem::exists(kind) ? "the script " + path + " is not a file or a pipe"
+                                              : "cannot read the script " + path;
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
@@ -260,14 +280,7 @@ std::optional<std::string> readScriptFile(const std::string& path, std::string& 
         error = "cannot read the script " + path;
         return std::nullopt;
     }
-    // An empty file yields no characters, which is no failure.
-    if (in.peek() != std::ifstream::traits_type::eof()) text << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read the script " + path;
-        return std::nullopt;
-    }
-    error.clear();
-    return text.str();
+    return readBounded(in, path, error);
 }
 
 }  // namespace host

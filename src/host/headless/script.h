@@ -60,9 +60,14 @@ struct ScriptSettings {
 // into `settings` when given.
 std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings = nullptr);
 
-// The text of the script file `path` ('-' is standard input), or nullopt
-// with `error` set: anything but a readable regular file (a folder, a
-// device, a pipe) is refused rather than read as an empty script.
+// The most a script may hold: a recorded session of some hours.
+constexpr std::size_t kLargestScriptBytes = 8 * 1024 * 1024;
+
+// The text of the script `path`: a regular file, a named pipe or a process
+// substitution (/dev/fd/N), or standard input for '-', read whole at once;
+// or nullopt with `error` set. A folder or a device is refused rather than
+// read as an empty script, and so is a script larger than
+// kLargestScriptBytes.
 std::optional<std::string> readScriptFile(const std::string& path, std::string& error);
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
+#include "host/sdl/title_text.h"
 
 namespace host {
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+constexpr const char* kWindowTitle = "Tessarin 2000";
+
 // Room for the title bar and borders the window manager adds.
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 64;
@@ -129,7 +132,7 @@ void SdlHost::attach(machine::HostFront& front) {
     windowedHeight_ = kScreenHeight * scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Tessarin 2000", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
     setWindowIcon(window_);
@@ -450,6 +453,13 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
 
 void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
     if (audio_) audio_->play(at, now(), stereoFrames);
+}
+
+void SdlHost::setTitleNotice(const std::string& notice) {
+    if (!window_) return;
+    const std::string title =
+        notice.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + ": " + titleUtf8(notice);
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlHost::programEnding(int exitStatus) {

@@ -79,6 +79,7 @@ public:
     bool showsWindow() const override { return window_ != nullptr; }
     // Lets queued sound finish (at most 2 s), then closes sound and window.
     void programEnding(int exitStatus) override;
+    void setTitleNotice(const std::string& notice) override;
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
