@@ -6,6 +6,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin="$build/tessarin"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The user's own defaults and window state stay out of the figures.
+export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
 # The runs have a drive of their own, never the user's.
 cp -r "$build/demo-drive" "$tmp/drive"
 

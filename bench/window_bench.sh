@@ -43,6 +43,8 @@ while [ ! -s "$work/display" ]; do
 done
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# The user's own defaults and window state stay out of the figures.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 
 # Processor time of every thread of a process, in nanoseconds.
 cpu_ns() {

@@ -1,6 +1,7 @@
 #include "app/boot.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/config_file.h"
 #include "app/drive_lock.h"
 #include "app/drive_tasks.h"
 #include "app/escaped_failure.h"
@@ -19,6 +21,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/window_state.h"
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -46,12 +49,37 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         std::cerr << "tessarin: " << parsed.error << "\n" << "Try 'tessarin --help'.\n";
         return 2;
     }
+    if (parsed.line.task == Task::Help) {
+        std::cout << app::usageText();
+        return 0;
+    }
+    if (parsed.line.task == Task::Version) {
+        std::cout << "tessarin " << TESSARIN_VERSION << "\n";
+        return 0;
+    }
+    // The config file's defaults, and the command line again over them.
+    if (!parsed.line.noConfig) {
+        const bool named = !parsed.line.configFile.empty();
+        const fs::path file = named ? parsed.line.configFile : app::defaultConfigFile(std::getenv);
+        if (!file.empty()) {
+            app::ConfigDefaults defaults = app::readConfigFile(file, named);
+            if (!defaults.error.empty()) {
+                std::cerr << "tessarin: " << defaults.error << "\n";
+                return 2;
+            }
+            parsed = app::parseCommandLine(argc, argv, defaults.line);
+            if (!parsed.error.empty()) {
+                std::cerr << "tessarin: " << parsed.error << "\n" << "Try 'tessarin --help'.\n";
+                return 2;
+            }
+        }
+    }
     CommandLine& line = parsed.line;
     const fs::path here = executableFolder();
     const app::ProgramFiles programFiles = app::findProgramFiles(here);
     switch (line.task) {
-        case Task::Help: std::cout << app::kUsage; return 0;
-        case Task::Version: std::cout << "tessarin " << TESSARIN_VERSION << "\n"; return 0;
+        case Task::Help:
+        case Task::Version: break;
         case Task::InitDrive: return app::RunInitDrive(line, programFiles);
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
@@ -84,6 +112,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         }
         // The command line's clock wins over the script's.
         if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
+        options.volume = line.mute ? 0 : line.volume;
         if (!line.record.empty()) std::cerr << "tessarin: --record is kept only for a window\n";
         auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
         headlessHost = headless.get();
@@ -96,6 +125,9 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         options.verbose = line.verbose;
         options.timeOfDayAtStart = line.clockSeconds;
         options.recordFile = line.record;
+        options.volume = line.volume;
+        options.muted = line.mute;
+        options.stateFile = host::windowStateFile(std::getenv);
         if (!line.audioOut.empty() || !line.finalScreenshot.empty())
             std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
         theHost = std::make_unique<host::SdlHost>(options);
@@ -134,6 +166,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     options.bundledInterpreter = programFiles.commandInterpreter;
     options.helperFolder = programFiles.helperFolder;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    options.quickStart = line.quickStart;
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
     platform::Runtime runtime(machine, *theHost, options);

@@ -2,18 +2,22 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
 
 #include "host/common/script_words.h"
+#include "host/sdl/window_keys.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
-const char* const kUsage =
+namespace {
+
+const char* const kUsageOptions =
     "Usage: tessarin [options]\n"
     "       tessarin --check-drive [--fix] [DIR]\n"
     "       tessarin --init-drive DIR\n"
@@ -29,8 +33,16 @@ const char* const kUsage =
     "                          LF alone with CR LF (nothing else changes), then check again\n"
     "  --init-drive DIR        make a fresh drive from the demo drive in DIR (a new or\n"
     "                          empty folder) and end\n"
-    "  --fullscreen            start in fullscreen (Alt+Enter toggles)\n"
-    "  --scale N               a window of N times 640 x 480 (default: the largest that fits)\n"
+    "  --fullscreen            start in fullscreen (default: as the window was left)\n"
+    "  --scale N               a window of N times 640 x 480, at most the largest that\n"
+    "                          fits the display (default: as the window was left, else\n"
+    "                          the largest that fits)\n"
+    "  --volume N              the loudness of all sound, 0 to 100 (default 100)\n"
+    "  --mute                  start with the sound off\n"
+    "  --quick-start           the loading screen's waits pass at once\n"
+    "  --config FILE           read the defaults from FILE (default:\n"
+    "                          ~/.config/tessarin/tessarin.conf, if it is there)\n"
+    "  --no-config             read no config file\n"
     "  --quiet                 no notices on standard error, and no warnings of the\n"
     "                          audio libraries; failures are still reported\n"
     "  --verbose               say how the picture reaches the window\n"
@@ -58,11 +70,18 @@ const char* const kUsage =
     "  key names: one character, esc, enter, backspace, tab, space, f1-f12, up, down,\n"
     "  left, right, home, end, pgup, pgdn, insert, delete, ctrl-break, char-HH, scan-HH\n"
     "\n"
-    "Keys: in the window Alt+Enter fullscreen, Ctrl+F5 screenshot (PNG in ~/Pictures),\n"
-    "  Ctrl+Pause or Ctrl+ScrollLock Ctrl+Break; on the desktop Esc shutdown dialog,\n"
-    "  g sound settings, o the stored game; in the shutdown dialog 1-4 choose, Esc\n"
-    "  carry out; in the sound settings Esc back; in the sound device dialog Esc\n"
-    "  cancel; the sound name prompt takes a name, Enter, then y, n or c and Enter.\n"
+    "The config file holds one long option a line, as name = value (yes or no for\n"
+    "an option without a value), '#' for comments; the command line wins over it.\n"
+    "\n";
+
+const char* const kUsageEnd =
+    "The window keeps its scale, place and fullscreen state for the next start in\n"
+    "  ~/.local/state/tessarin/window.ini.\n"
+    "Keys of the PC: Ctrl+Pause or Ctrl+ScrollLock Ctrl+Break; on the desktop Esc\n"
+    "  shutdown dialog, g sound settings, o the stored game; in the shutdown dialog\n"
+    "  1-4 choose, Esc carry out; in the sound settings Esc back; in the sound device\n"
+    "  dialog Esc cancel; the sound name prompt takes a name, Enter, then y, n or c\n"
+    "  and Enter.\n"
     "\n"
     "The drive: C:\\DONT-DEL.ETE names the installation folder (C:\\TESSARIN\\); in it\n"
     "  desktop\\1.lnk to 40.lnk, four columns of ten slots: a shown link is four\n"
@@ -79,8 +98,6 @@ const char* const kUsage =
     "a drive another run holds, or an output file that could not be written,\n"
     "128 + N after signal N (SIGINT, SIGTERM, SIGHUP); the stored game's (or\n"
     "DOSBox's) once it took the shell's place. See tessarin(1).\n";
-
-namespace {
 
 // Options without a short form have codes above the characters.
 enum OptionCode : int {
@@ -105,6 +122,11 @@ enum OptionCode : int {
     kBlasterDma,
     kNoSoundcard,
     kVerbose,
+    kVolume,
+    kMute,
+    kQuickStart,
+    kConfig,
+    kNoConfig,
     kFix,
 };
 
@@ -131,6 +153,11 @@ const option kOptions[] = {
     {"blaster-port", required_argument, nullptr, kBlasterPort},
     {"blaster-dma", required_argument, nullptr, kBlasterDma},
     {"no-soundcard", no_argument, nullptr, kNoSoundcard},
+    {"volume", required_argument, nullptr, kVolume},
+    {"mute", no_argument, nullptr, kMute},
+    {"quick-start", no_argument, nullptr, kQuickStart},
+    {"config", required_argument, nullptr, kConfig},
+    {"no-config", no_argument, nullptr, kNoConfig},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -213,16 +240,72 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             break;
         }
         case kNoSoundcard: line.soundBlaster.present = false; break;
+        case kVolume: {
+            std::optional<long> volume = wholeNumber(value, 10);
+            if (!volume || *volume < 0 || *volume > 100) return "--volume takes a whole number from 0 to 100";
+            line.volume = static_cast<int>(*volume);
+            break;
+        }
+        case kMute: line.mute = true; break;
+        case kQuickStart: line.quickStart = true; break;
+        case kConfig:
+            line.configFile = value;
+            if (line.configFile.empty()) return "--config takes a file";
+            break;
+        case kNoConfig: line.noConfig = true; break;
         default: return "unknown option";
     }
     return {};
 }
 
+const option* findOption(const std::string& name) {
+    for (const option& o : kOptions)
+        if (o.name && name == o.name) return &o;
+    return nullptr;
+}
+
+// What a config file cannot say: the tasks, and which config file to read.
+bool isCommandLineOnly(int code) {
+    return code == kHelp || code == kVersion || code == kCheckDrive || code == kFix || code == kInitDrive ||
+           code == kConfig || code == kNoConfig;
+}
+
 }  // namespace
 
-ParsedCommandLine parseCommandLine(int argc, char** argv) {
+std::string usageText() {
+    std::string text = kUsageOptions;
+    text += "In the window (keys the emulated PC does not see):\n";
+    for (const host::WindowKey& key : host::windowKeys()) {
+        std::string name = "  " + std::string(key.name);
+        name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
+        text += name + key.what + "\n";
+    }
+    return text + kUsageEnd;
+}
+
+std::string applyConfigSetting(const std::string& name, const std::string& value, CommandLine& line) {
+    const option* found = findOption(name);
+    if (found && isCommandLineOnly(found->val)) return "'" + name + "' belongs on the command line only";
+    if (found && found->has_arg != no_argument) return takeOption(found->val, value.c_str(), line);
+    // An option without a value: yes gives it; no gives its --no- form where
+    // there is one ("link-editor = no"), else leaves it out.
+    const option* negative = findOption("no-" + name);
+    if (!found && !negative) return "unknown name '" + name + "'";
+    bool yes = false;
+    if (value == "yes" || value == "true" || value == "on") yes = true;
+    else if (value != "no" && value != "false" && value != "off") return "'" + name + "' takes yes or no";
+    if (found && yes) return takeOption(found->val, nullptr, line);
+    if (!found && !yes) return takeOption(negative->val, nullptr, line);
+    return {};
+}
+
+ParsedCommandLine parseCommandLine(int argc, char** argv) { return parseCommandLine(argc, argv, CommandLine{}); }
+
+ParsedCommandLine parseCommandLine(int argc, char** argv, const CommandLine& defaults) {
     ParsedCommandLine parsed;
+    parsed.line = defaults;
     CommandLine& line = parsed.line;
+    bool drivesFromDefaults = !line.drives.empty();
     // 0 starts getopt afresh (also for a second parse in one process); the
     // leading ':' reports a missing value as ':' and keeps getopt quiet.
     optind = 0;
@@ -240,6 +323,10 @@ ParsedCommandLine parseCommandLine(int argc, char** argv) {
         if (code == ':') {
             parsed.error = nameOf(optopt) + " needs a value";
             return parsed;
+        }
+        if (code == kDrive && drivesFromDefaults) {
+            line.drives.clear();
+            drivesFromDefaults = false;
         }
         parsed.error = takeOption(code, optarg, line);
         if (!parsed.error.empty()) return parsed;

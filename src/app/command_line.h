@@ -31,7 +31,7 @@ struct CommandLine {
     std::vector<std::pair<char, std::filesystem::path>> drives;  // absolute folders
     std::string cwd = "C:\\";
     bool headless = false;
-    bool fullscreen = false;
+    std::optional<bool> fullscreen;  // unset: as the window was left
     int scale = 0;  // the window's size in multiples of 640 x 480; 0: the largest that fits
     bool quiet = false;
     bool verbose = false;  // say how the picture reaches the window
@@ -42,6 +42,12 @@ struct CommandLine {
     std::string audioOut, textOut, finalScreenshot, portLog;
     std::string record;  // --record: the window's input as a script
     machine::SoundBlasterSettings soundBlaster;
+    int volume = 100;  // percent
+    bool mute = false;
+    bool quickStart = false;  // the start-up's waits pass at once
+    // --config FILE (empty: the user's own) and --no-config.
+    std::filesystem::path configFile;
+    bool noConfig = false;
 };
 
 struct ParsedCommandLine {
@@ -50,8 +56,17 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCommandLine(int argc, char** argv);
+// The same over `defaults` (the config file's): what the command line gives
+// wins, and a --drive there replaces the defaults' drives.
+ParsedCommandLine parseCommandLine(int argc, char** argv, const CommandLine& defaults);
+
+// A line "name = value" of the config file, taken as the long option
+// --name: an option without a value takes yes or no ("fullscreen = yes";
+// "link-editor = no" is --no-link-editor), any other its value as on the
+// command line. Returns an error message, empty when it was good.
+std::string applyConfigSetting(const std::string& name, const std::string& value, CommandLine& line);
 
 // The --help text.
-extern const char* const kUsage;
+std::string usageText();
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // window with audio, and a headless host driven by a script on a virtual
 // clock. Nothing above this interface knows which one runs.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "machine/audio_out.h"
@@ -12,6 +13,16 @@
 namespace host {
 
 using machine::Nanoseconds;
+
+// The window on the desktop, in the desktop's pixels: its size, and the
+// place a new window asks for to lie where it does (the corner of the
+// window manager's frame).
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
 
 enum class InputDelivery {
     Deliver,  // input goes into the machine through its front
@@ -59,8 +70,14 @@ public:
 
     // The window's title: the program's name and, after it, `notice` (why
     // the shell ended, a setting that changed); the name alone for an empty
-    // notice. The headless host keeps it for whoever asks.
+    // notice. The headless host keeps it for whoever asks. The window's own
+    // notices (the volume, "Paused") show on top of it for a moment.
     virtual void setTitleNotice(const std::string& notice) { (void)notice; }
+    // Where the window is, for a program that opens a window beside it.
+    virtual std::optional<WindowPlace> windowPlace() { return std::nullopt; }
+    // A program the shell ran has ended: a window that lost the keyboard to
+    // it comes back to the front with it.
+    virtual void takeFocusBack() {}
 
     // The program ends with this exit status: final screenshot, flushes.
     virtual void programEnding(int exitStatus) { (void)exitStatus; }

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +245,30 @@ int startAndWait(const std::vector<std::string>& arguments,
 
 }  // namespace
 
+std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow) {
+    int values[4] = {};
+    const char* at = shellWindow.data();
+    const char* end = at + shellWindow.size();
+    for (int i = 0; i < 4; ++i) {
+        auto [stop, status] = std::from_chars(at, end, values[i]);
+        if (status != std::errc{} || stop == at) return std::nullopt;
+        at = stop;
+        if (i < 3) {
+            if (at == end || *at != ',') return std::nullopt;
+            ++at;
+        }
+    }
+    const int width = values[2], height = values[3];
+    if (at != end || width <= 0 || height <= 0) return std::nullopt;
+    constexpr int kPictureWidth = 640, kPictureHeight = 400, kLargestScale = 3;
+    EmulatorWindow window;
+    // No larger than the shell's window, so that it stays on the same display.
+    window.scale = std::clamp(std::min(width / kPictureWidth, height / kPictureHeight), 1, kLargestScale);
+    window.x = values[0] + (width - kPictureWidth * window.scale) / 2;
+    window.y = values[1] + (height - kPictureHeight * window.scale) / 2;
+    return window;
+}
+
 EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
     return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
 }
@@ -313,6 +339,17 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
             conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
             conf << "[dosbox]\ncaptures=" << base << "/capture\n";
             conf << "[midi]\nmpu401=none\nmididevice=none\n";
+        }
+        std::optional<EmulatorWindow> over;
+        if (auto shell = environment.find(kWindowVariable); !headless && shell != environment.end())
+            over = emulatorWindowOver(shell->second);
+        if (over) {
+            // "forced": DOSBox would otherwise leave a 640-wide mode at its
+            // own size. Its SDL places the window where the variable says.
+            conf << "[render]\nscaler="
+                 << (over->scale == 1 ? std::string("none") : "normal" + std::to_string(over->scale) + "x forced")
+                 << "\n";
+            environment["SDL_VIDEO_WINDOW_POS"] = std::to_string(over->x) + "," + std::to_string(over->y);
         }
         conf << "[autoexec]\n@echo off\n";
         conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,23 @@ namespace platform {
 // Set in the environment of the programs a headless shell starts, so that a
 // DOS program started from a link opens no window either.
 inline constexpr const char* kHeadlessVariable = "TESSARIN_HEADLESS";
+
+// Set in the environment of the programs a shell with a window starts: the
+// window's place on the desktop, "X,Y,WIDTH,HEIGHT", so that DOSBox opens
+// over it.
+inline constexpr const char* kWindowVariable = "TESSARIN_WINDOW";
+
+// How DOSBox's window is laid over the shell's: DOSBox's own scaler of its
+// 640 x 400 picture, the largest whole factor (1 to 3) that the shell's
+// window holds, and its top left corner so that the two centres meet.
+struct EmulatorWindow {
+    int scale = 1;
+    int x = 0;
+    int y = 0;
+    bool operator==(const EmulatorWindow&) const = default;
+};
+// Nothing for a value that is not four whole numbers, a size above 0.
+std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow);
 
 enum class EmulatorDisplay {
     Window,    // DOSBox opens its own window and plays its sound

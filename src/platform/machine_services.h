@@ -25,6 +25,13 @@ using MinuteHandler = void (*)();
 // InputText or PlayTune. Arming again restarts the count.
 void StartMinuteTimer(MinuteHandler handler, Where where = Where::current());
 
+// --- Start-up ---------------------------------------------------------------------
+
+// The start-up sequence runs between these two. With a quick start its waits
+// on the clock pass at once; when it ends the clock is the time of day again.
+void StartUpBegins();
+void StartUpEnds();
+
 // --- Tunes --------------------------------------------------------------------------
 
 // Plays the notes on the PC speaker and returns when they have sounded.

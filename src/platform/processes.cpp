@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,12 +48,15 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
                     name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
-                    name == platform::kHeadlessVariable;
+                    name == platform::kHeadlessVariable || name == platform::kWindowVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
     if (!r.host.showsWindow()) environment.insert_or_assign(platform::kHeadlessVariable, std::string("1"));
+    if (const std::optional<host::WindowPlace> place = r.host.windowPlace())
+        environment[platform::kWindowVariable] = std::to_string(place->x) + "," + std::to_string(place->y) + "," +
+                                                 std::to_string(place->width) + "," + std::to_string(place->height);
     // Where the command interpreter finds the helpers the drive's markers stand for.
     if (!r.options.helperFolder.empty())
         environment[platform::kHelperFolderVariable] = r.options.helperFolder.string();
@@ -335,6 +339,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (terminated) child.endGroup();
 
     r.machine.advanceTo(r.host.now());
+    // A program that opened a window of its own (DOSBox) gave the keyboard to it.
+    r.host.takeFocusBack();
     if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
     platform::noteActivity();
     if (!terminated && !r.machine.quitRequested()) {

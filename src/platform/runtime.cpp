@@ -98,6 +98,13 @@ machine::Nanoseconds wakeTime(Runtime& r, WakeOn wakes) {
 void waitForNextEvent(WakeOn wakes, host::InputDelivery delivery) {
     Runtime& r = runtime();
     machine::Machine& m = r.machine;
+    // A quick start's wait on the clock alone ends at once: the clock the
+    // shell reads moves on to the tick it waits for, machine time does not.
+    if (r.startUpQuickly && wakes == WakeOn::Tick) {
+        const machine::Nanoseconds now = m.now();
+        r.clockSkew += nextTickTime(now) - now;
+        return;
+    }
     const machine::Nanoseconds deadline = wakeTime(r, wakes);
     const std::uint64_t keys = m.keyboard.generation(), pointer = m.mouse.generation();
     const std::uint64_t portChanges = m.scheduler.visibleChanges(), deviceEvents = m.scheduler.eventsRun();
@@ -137,11 +144,13 @@ void waitUntil(machine::Nanoseconds deadline, host::InputDelivery delivery) {
 }
 
 double timeOfDaySeconds(machine::Nanoseconds t) {
+    t += runtime().clockSkew;
     double seconds = runtime().host.timeOfDayAtStart() + static_cast<double>(t) * 1e-9;
     return std::fmod(seconds, 86400.0);
 }
 
 std::uint32_t ticksSinceMidnight(machine::Nanoseconds t) {
+    t += runtime().clockSkew;
     const double absolute = runtime().host.timeOfDayAtStart() + static_cast<double>(t) * 1e-9;
     const auto ticks = static_cast<std::uint64_t>(std::floor(absolute * machine::kTicksPerSecond));
     return static_cast<std::uint32_t>(ticks % machine::kTicksPerDay);
@@ -163,12 +172,14 @@ machine::Nanoseconds nextSecondTime(machine::Nanoseconds t) {
 machine::Nanoseconds nextTickTime(machine::Nanoseconds t) {
     // Ticks count from midnight of the first day; a boundary at machine time
     // m satisfies (start + m) * rate = whole number.
+    const machine::Nanoseconds skew = runtime().clockSkew;
+    t += skew;
     double start = runtime().host.timeOfDayAtStart();
     double absolute = start + static_cast<double>(t) * 1e-9;
     double nextTick = std::floor(absolute * machine::kTicksPerSecond) + 1;
     double at = nextTick / machine::kTicksPerSecond - start;
     auto ns = static_cast<machine::Nanoseconds>(std::ceil(at * 1e9));
-    return ns > t ? ns : t + 1;
+    return (ns > t ? ns : t + 1) - skew;
 }
 
 std::string callerName(const Where& where) {

@@ -72,6 +72,8 @@ struct RuntimeOptions {
     std::filesystem::path helperFolder;
     // DOS environment defaults; a variable set on the host wins.
     std::map<std::string, std::string> environmentDefaults;
+    // The start-up sequence's waits on the clock pass at once.
+    bool quickStart = false;
 };
 
 class Runtime {
@@ -103,6 +105,12 @@ public:
     bool minuteDue = false;
     bool inMinuteHandler = false;
     int minuteHeld = 0;  // > 0 inside RunCommand, InputText and PlayTune
+
+    // Quick start: while the start-up sequence runs, waits on the clock alone
+    // end at once, and the clock the shell reads runs clockSkew ahead of
+    // machine time; both end with the sequence.
+    bool startUpQuickly = false;
+    machine::Nanoseconds clockSkew = 0;
 
     // Idle detection (see PollKind and WakeOn).
     std::uint64_t activity = 0;

@@ -18,7 +18,12 @@ namespace {
 
 Screen RunScreen(Screen screen) {
     switch (screen) {
-        case Screen::StartUp: return RunStartUp();
+        case Screen::StartUp: {
+            StartUpBegins();
+            const Screen next = RunStartUp();
+            StartUpEnds();
+            return next;
+        }
         case Screen::ShowDesktop: return ShowDesktop();
         case Screen::ResumeAfterProgram: return ResumeAfterProgram();
         case Screen::ReturnToDesktop: return ReturnToDesktop();

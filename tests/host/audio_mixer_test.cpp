@@ -51,6 +51,26 @@ TEST_F(AudioMixerTest, OverlappingSoundsAreSummedAndSaturated) {
     EXPECT_TRUE(mixer.idle());
 }
 
+// The volume scales the sum and then saturates: two loud sounds at 50 sum
+// to what one of them is at 100, and 0 is silence.
+TEST_F(AudioMixerTest, TheVolumeScalesTheSumBeforeItIsCut) {
+    struct Case {
+        int volume;
+        int single, summed;
+    };
+    for (const Case& c : {Case{100, 20001, 32767}, Case{50, 10000, 20001}, Case{0, 0, 0}, Case{150, 20001, 32767}}) {
+        SCOPED_TRACE(c.volume);
+        host::AudioMixer m{0};
+        m.setVolume(c.volume);
+        m.mixAt(0, tone(2, 20001));
+        m.mixAt(1, tone(1, 20001));
+        std::vector<std::int16_t> stereo(4);
+        m.read(stereo);
+        EXPECT_EQ(stereo[0], c.single);
+        EXPECT_EQ(stereo[2], c.summed);
+    }
+}
+
 TEST_F(AudioMixerTest, PiecesOfOneSourceStaySeamless) {
     // A piece every 100 frames, each handed over after its time has come.
     const machine::Nanoseconds start = 123'456'789;

@@ -1,4 +1,4 @@
-// Ctrl+F5's screenshot: which key, which folder, which name.
+// The window's screenshot: which folder, which name.
 #include "host/sdl/screenshot_key.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(ScreenshotKey, IsCtrlF5Alone) {
-    EXPECT_TRUE(host::isScreenshotKey(SDLK_F5, KMOD_LCTRL));
-    EXPECT_TRUE(host::isScreenshotKey(SDLK_F5, KMOD_RCTRL | KMOD_NUM));
-    EXPECT_FALSE(host::isScreenshotKey(SDLK_F5, KMOD_NONE));
-    EXPECT_FALSE(host::isScreenshotKey(SDLK_F5, KMOD_LCTRL | KMOD_LSHIFT));
-    EXPECT_FALSE(host::isScreenshotKey(SDLK_F6, KMOD_LCTRL));
-}
 
 class ScreenshotFolderTest : public ::testing::Test {
 protected:

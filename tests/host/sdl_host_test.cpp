@@ -120,6 +120,7 @@ protected:
     host::SdlHost host;
     SDL_Window* window = nullptr;
     int windowWidth = 640;
+    Uint32 windowIdForTimer = host.windowId();
 };
 
 TEST_F(SdlHostTest, KeysAndTextReachTheBufferOnceEach) {
@@ -154,6 +155,69 @@ TEST_F(SdlHostTest, CtrlPauseIsCtrlBreakNotAKey) {
     pumpAfterPause(InputDelivery::Deliver);
     EXPECT_TRUE(machine.keyboard.takeCtrlBreak());
     EXPECT_TRUE(machine.keyboard.empty());
+}
+
+// The window's own keys act on the window and reach the PC not at all,
+// also while it is paused; the title says what they did.
+TEST_F(SdlHostTest, TheWindowsKeysStayWithTheWindow) {
+    EXPECT_EQ(host.title(), "Tessarin 2000");
+    pushKeyDown(SDLK_F8, KMOD_LCTRL);
+    pushKeyDown(SDLK_F8, KMOD_LCTRL);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(host.effectiveVolume(), 80);
+    EXPECT_EQ(host.title(), "Tessarin 2000 - volume 80%");
+    pushKeyDown(SDLK_F7, KMOD_LCTRL);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(host.effectiveVolume(), 0);
+    EXPECT_EQ(host.title(), "Tessarin 2000 - sound off");
+    pushKeyDown(SDLK_F9, KMOD_RCTRL);  // unmutes, a step louder
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_EQ(host.effectiveVolume(), 90);
+
+    // Paused, resumed: what was typed meanwhile is not the PC's.
+    pushKeyDown(SDLK_PAUSE, KMOD_LALT);
+    pushKeyDown(SDLK_ESCAPE);
+    pushText("x");
+    pushKeyDown(SDLK_PAUSE, KMOD_LALT);
+    pumpAfterPause(InputDelivery::Deliver);
+    EXPECT_FALSE(host.paused());
+    EXPECT_TRUE(takeKeys().empty());
+    EXPECT_FALSE(machine.keyboard.takeCtrlBreak());
+
+    host.setTitleNotice("File not found");
+    EXPECT_EQ(host.title(), "Tessarin 2000: File not found - volume 90%") << "the notice stays on top for a moment";
+}
+
+// Paused, the PC's clock stands still: machine time leaves the pause out.
+TEST_F(SdlHostTest, APauseStopsTheClock) {
+    pushKeyDown(SDLK_PAUSE, KMOD_LALT);
+    // The key that resumes comes 300 ms later, while the host holds the PC.
+    SDL_InitSubSystem(SDL_INIT_TIMER);
+    const auto realBefore = std::chrono::steady_clock::now();
+    const machine::Nanoseconds before = host.now();
+    const SDL_TimerID timer = SDL_AddTimer(
+        300,
+        [](Uint32, void* param) -> Uint32 {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.windowID = *static_cast<Uint32*>(param);
+            event.key.state = SDL_PRESSED;
+            event.key.keysym.sym = SDLK_PAUSE;
+            event.key.keysym.mod = KMOD_LALT;
+            SDL_PushEvent(&event);
+            return 0;
+        },
+        &windowIdForTimer);
+    ASSERT_NE(timer, 0);
+    pumpAfterPause(InputDelivery::Deliver);
+    const machine::Nanoseconds after = host.now();
+    const auto realElapsed = std::chrono::steady_clock::now() - realBefore;
+    EXPECT_FALSE(host.paused());
+    // The timer counts whole milliseconds.
+    EXPECT_GE(realElapsed, 290ms);
+    EXPECT_LT(after - before, static_cast<machine::Nanoseconds>(
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(realElapsed - 200ms).count()));
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
 }
 
 TEST_F(SdlHostTest, MouseReachesTheDriverClamped) {

@@ -59,8 +59,6 @@ const KeyCase kKeyCases[] = {
     {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, None, 0, 0},
     {"Ctrl+Pause", SDLK_PAUSE, KMOD_LCTRL, KeyActionKind::CtrlBreak, 0, 0},
     {"Ctrl+ScrollLock", SDLK_SCROLLLOCK, KMOD_RCTRL, KeyActionKind::CtrlBreak, 0, 0},
-    {"Alt+Enter", SDLK_RETURN, KMOD_LALT, KeyActionKind::ToggleFullscreen, 0, 0},
-    {"Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, KeyActionKind::ToggleFullscreen, 0, 0},
 };
 
 TEST(SdlKeys, KeyDownTable) {

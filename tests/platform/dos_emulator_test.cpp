@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "host/common/end_signals.h"
@@ -55,6 +56,7 @@ protected:
                    "folder=$(dirname \"$2\")\n"
                    "readlink \"$folder/C\" > \"$r/c-link\"\n"
                    "[ -d \"$folder/D\" ] && cp -r \"$folder/D\" \"$r/D\"\n"
+                   "printf '%s' \"$SDL_VIDEO_WINDOW_POS\" > \"$r/window-position\"\n"
                    "printf '%s|%s|%s|%s\\n' \"$SDL_VIDEODRIVER\" \"$SDL_AUDIODRIVER\" \"$HOME\" \"$PWD\" > \"$r/environment\"\n"
                    "echo DOSBox chatter\necho stand-in ends\n" + last + "\n"
                    "exit " + std::to_string(status) + "\n");
@@ -157,6 +159,43 @@ TEST_F(DosEmulatorTest, OnlyThePrivateConfigurationIsReadAndHeadlessRunsUseSdlsD
         EXPECT_TRUE(conf.starts_with("[autoexec]\n")) << conf;
     }
     EXPECT_FALSE(privateFoldersLeft());
+}
+
+// DOSBox's window over the shell's: the largest scale of its 640 x 400
+// that the shell's window holds, centred on it; nothing for a value that is
+// no window.
+TEST(EmulatorWindow, CentredOverTheShellsWindowAtANearScale) {
+    struct Case {
+        const char* shell;
+        std::optional<platform::EmulatorWindow> over;
+    };
+    const Case cases[] = {
+        {"320,80,1280,960", platform::EmulatorWindow{2, 320, 160}},
+        {"0,0,640,480", platform::EmulatorWindow{1, 0, 40}},
+        {"100,50,1920,1440", platform::EmulatorWindow{3, 100, 170}},
+        {"-10,0,2560,1920", platform::EmulatorWindow{3, 310, 360}},
+        {"0,0,900,675", platform::EmulatorWindow{1, 130, 137}},
+        {"0,0,1279,959", platform::EmulatorWindow{1, 319, 279}},
+        {"", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1,2,3,4,5", std::nullopt},
+        {"1,2,0,480", std::nullopt},
+        {"a,2,640,480", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::emulatorWindowOver(c.shell), c.over) << c.shell;
+}
+
+TEST_F(DosEmulatorTest, InTheShellsWindowDosBoxOpensOverIt) {
+    installStandIn(0);
+    platform::DosProgramLaunch launch = launchOf("GAME.COM", "\xC3", platform::EmulatorDisplay::Window);
+    launch.environment[platform::kWindowVariable] = "320,80,1280,960";
+    ASSERT_EQ(platform::runDosProgram(launch).result, platform::DosProgramResult::Ran);
+    EXPECT_TRUE(contentOf(record / "dosbox.conf").starts_with("[render]\nscaler=normal2x forced\n[autoexec]\n"));
+    EXPECT_EQ(contentOf(record / "window-position"), "320,160");
+
+    launch.display = platform::EmulatorDisplay::Headless;
+    ASSERT_EQ(platform::runDosProgram(launch).result, platform::DosProgramResult::Ran);
+    EXPECT_EQ(contentOf(record / "window-position"), "");
 }
 
 TEST_F(DosEmulatorTest, ArgumentsFollowTheProgramAsDosWords) {

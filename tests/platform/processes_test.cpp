@@ -180,6 +180,19 @@ TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
     EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
 }
 
+// A program started beside a window learns where it is (DOSBox opens over
+// it), and the window takes the keyboard back when the program ends.
+TEST_F(ProcessesTest, AProgramLearnsWhereTheWindowIsAndGivesTheKeyboardBack) {
+    writeScript("WHERE", "echo \"[$TESSARIN_WINDOW]\"\n");
+    setenv("TESSARIN_WINDOW", "stale", 1);
+    RunCommand("where");
+    host.place = host::WindowPlace{320, 60, 1280, 960};
+    RunCommand("where");
+    EXPECT_EQ(capture.text, "[]\n[320,60,1280,960]\n");
+    EXPECT_EQ(host.focusTakenBack, 2);
+    unsetenv("TESSARIN_WINDOW");
+}
+
 TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {
     setenv("TESSARIN_TEST_BOTH", "host", 1);
     unsetenv("TESSARIN_TEST_DEFAULT");

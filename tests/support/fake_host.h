@@ -3,6 +3,7 @@
 // input unless a test puts it into the machine, audio kept in memory.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,16 @@ public:
     }
 
     bool showsWindow() const override { return windowShown; }
+    std::optional<host::WindowPlace> windowPlace() override { return place; }
+    void takeFocusBack() override { ++focusTakenBack; }
     void setTitleNotice(const std::string& notice) override { titleNotice = notice; }
 
     void advance(host::Nanoseconds by) { now_ += by; }
 
-    // Whether the host pretends to show the screen in a window.
+    // Whether the host pretends to show the screen in a window, and where.
     bool windowShown = false;
+    std::optional<host::WindowPlace> place;
+    int focusTakenBack = 0;
     // What the window's title says after the program's name.
     std::string titleNotice;
 

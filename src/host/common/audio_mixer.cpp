@@ -68,8 +68,12 @@ void AudioMixer::read(std::span<std::int16_t> stereoFrames) {
             std::fill(to, to + count * 2, std::int16_t{0});
         } else {
             const std::int32_t* from = &found->second[static_cast<std::size_t>(inBlock) * 2];
-            for (std::size_t i = 0; i < count * 2; ++i)
-                to[i] = static_cast<std::int16_t>(std::clamp(from[i], std::int32_t{-32768}, std::int32_t{32767}));
+            // The volume scales the sum, before it is cut to 16 bits: at 100
+            // the sound leaves as it was mixed.
+            for (std::size_t i = 0; i < count * 2; ++i) {
+                const std::int64_t scaled = std::int64_t{from[i]} * volumePercent_ / 100;
+                to[i] = static_cast<std::int16_t>(std::clamp(scaled, std::int64_t{-32768}, std::int64_t{32767}));
+            }
         }
         done += count;
     }

@@ -35,6 +35,10 @@ public:
     // nothing is placed, and moves the read position past them.
     void read(std::span<std::int16_t> stereoFrames);
 
+    // The loudness of what leaves `read`, 0 (silent) to 100 (as mixed).
+    void setVolume(int percent) { volumePercent_ = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+    int volume() const { return volumePercent_; }
+
     // Nothing is placed at or after the read position.
     bool idle() const { return endFrame_ <= readFrame_; }
     std::uint64_t readFrame() const { return readFrame_; }
@@ -45,6 +49,7 @@ private:
     static constexpr std::uint64_t kBlockFrames = 4096;
 
     std::uint64_t leadFrames_;
+    int volumePercent_ = 100;
     std::uint64_t readFrame_ = 0;
     std::uint64_t endFrame_ = 0;
     // Sums of the placed samples, interleaved, kBlockFrames frames a block,

@@ -24,7 +24,7 @@ constexpr std::size_t kLongestNamePart = 200;
 constexpr int kNameAttempts = 1000;
 constexpr const char* kTemporaryEnd = ".tmp";
 // The private folders the program makes (the headless host's, DOSBox's).
-constexpr const char* kPrivateFolderPrefixes[] = {"tessarin-headless", "tessarin-dos"};
+constexpr const char* kPrivateFolderPrefixes[] = {"tessarin-headless", "tessarin-dos", "tessarin-window"};
 
 // The temporaries open now, for a signal handler: a slot is taken by
 // writing its path and then marking it used, and given back by unmarking

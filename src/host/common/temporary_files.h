@@ -38,9 +38,9 @@ void removeTemporariesNow();
 void removeStaleTemporaries();
 
 // A private folder in the host's temporary folder, "PREFIX-<pid>-XXXXXX"
-// ("tessarin-headless", "tessarin-dos"); removeStaleTemporaries removes
-// those of processes that are gone. Empty with errno set when none can be
-// made.
+// ("tessarin-headless", "tessarin-dos", "tessarin-window");
+// removeStaleTemporaries removes those of processes that are gone. Empty
+// with errno set when none can be made.
 std::filesystem::path makePrivateFolder(const std::string& prefix);
 
 // Whether the process `pid` still runs (one that cannot be asked counts as

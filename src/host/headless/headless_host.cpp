@@ -43,6 +43,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     privateFolder_ = makePrivateFolder("tessarin-headless");
     if (privateFolder_.empty())
         std::cerr << "tessarin: cannot make a temporary folder; the speaker player's sound is not captured\n";
+    capture_.setVolume(options_.volume);
     takeWaits();
 }
 

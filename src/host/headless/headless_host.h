@@ -24,6 +24,7 @@ struct HeadlessOptions {
     Script script;
     std::string audioOut;         // WAV of everything played; none when empty (opened by attach)
     std::string finalScreenshot;  // PNG of the screen at the end; none when empty
+    int volume = 100;             // percent, the loudness of the capture
 };
 
 class HeadlessHost : public Host {

@@ -1,7 +1,5 @@
 #include "host/sdl/screenshot_key.h"
 
-#include <SDL_keyboard.h>
-
 #include <fstream>
 #include <system_error>
 
@@ -30,10 +28,6 @@ fs::path picturesEntry(const fs::path& file, const std::string& home) {
 }
 
 }  // namespace
-
-bool isScreenshotKey(SDL_Keycode keycode, std::uint16_t modifiers) {
-    return keycode == SDLK_F5 && (modifiers & KMOD_CTRL) != 0 && (modifiers & (KMOD_ALT | KMOD_SHIFT)) == 0;
-}
 
 fs::path picturesFolder(const std::function<const char*(const char*)>& getVariable) {
     if (const char* pictures = getVariable("XDG_PICTURES_DIR"); pictures && fs::path(pictures).is_absolute())

@@ -1,8 +1,6 @@
 #pragma once
-// Ctrl+F5 in the window saves the screen as a PNG file, as the headless
+// The screenshot key of the window (window_keys.h) saves the screen as a PNG file, as the headless
 // screenshot does, in the user's picture folder and named by date and time.
-#include <SDL_keycode.h>
-
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -12,8 +10,6 @@
 #include "machine/frame.h"
 
 namespace host {
-
-bool isScreenshotKey(SDL_Keycode keycode, std::uint16_t modifiers);
 
 // XDG_PICTURES_DIR from the environment, else from the user's
 // ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME/user-dirs.dirs), else

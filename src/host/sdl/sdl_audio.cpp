@@ -54,12 +54,23 @@ bool SdlAudio::openDevice() {
     }
     bufferFrames_ = obtained.samples;
     quietSince_.reset();
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
     return true;
 }
 
+void SdlAudio::setVolume(int percent) {
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    mixer_.setVolume(percent);
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void SdlAudio::rest(machine::Nanoseconds now) {
-    if (device_ == 0) return;
+    if (device_ == 0 || paused_) return;
     SDL_LockAudioDevice(device_);
     const bool quiet = mixer_.idle();
     SDL_UnlockAudioDevice(device_);

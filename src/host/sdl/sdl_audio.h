@@ -29,6 +29,10 @@ public:
 
     // Safe against the device's thread; `now` is the machine time of the call.
     void play(machine::Nanoseconds at, machine::Nanoseconds now, std::span<const std::int16_t> stereoFrames);
+    // The loudness of what the device plays, 0 to 100.
+    void setVolume(int percent);
+    // A paused device plays nothing and keeps what it was given for later.
+    void setPaused(bool paused);
     // Some placed sound has not yet been handed to the device.
     bool busy();
     // Real time the device's own buffer takes to play out.
@@ -49,6 +53,7 @@ private:
     bool subsystemStarted_ = false;
     bool unavailable_ = false;
     bool reported_ = false;
+    bool paused_ = false;
     std::optional<machine::Nanoseconds> quietSince_;
 };
 

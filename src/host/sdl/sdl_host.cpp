@@ -14,6 +14,7 @@
 #include "host/common/muted_standard_error.h"
 #include "host/common/program_icon.h"
 #include "host/common/screen_render.h"
+#include "host/common/temporary_files.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/screenshot_key.h"
 #include "host/common/pointer_shape.h"
@@ -21,6 +22,8 @@
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
 #include "host/sdl/title_text.h"
+#include "host/sdl/window_fit.h"
+#include "host/sdl/window_manager_check.h"
 
 namespace host {
 
@@ -28,11 +31,6 @@ namespace {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-constexpr const char* kWindowTitle = "Tessarin 2000";
-
-// Room for the title bar and borders the window manager adds.
-constexpr int kDecorationWidth = 16;
-constexpr int kDecorationHeight = 64;
 
 constexpr Nanoseconds kFrameInterval = machine::kNanosecondsPerSecond / 60;
 constexpr Nanoseconds kEventPumpInterval = 2'000'000;
@@ -55,12 +53,34 @@ double localTimeOfDay(std::chrono::system_clock::time_point at) {
            std::chrono::duration<double>(fraction).count();
 }
 
-// The largest whole multiple of 640 x 480 that fits the display's usable area.
-int windowScale() {
+// The largest whole multiple of 640 x 480 that fits a display's usable
+// area, counted in the window's pixels (`pixelRatio` of them to a pixel of
+// the desktop).
+int fittingScale(int displayIndex, double pixelRatio) {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min((usable.w - kDecorationWidth) / kScreenWidth, (usable.h - kDecorationHeight) / kScreenHeight);
-    return std::max(1, scale);
+    if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) return 1;
+    return largestFittingScale(static_cast<int>(usable.w * pixelRatio), static_cast<int>(usable.h * pixelRatio));
+}
+
+// The display whose area holds the point, -1 for none.
+int displayAt(int x, int y) {
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && x >= bounds.x && x < bounds.x + bounds.w && y >= bounds.y &&
+            y < bounds.y + bounds.h)
+            return i;
+    }
+    return -1;
+}
+
+// Which display the window system is: the driver and the display's name.
+std::string displayName() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    const char* variable = name == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY";
+    if (const char* value = std::getenv(variable)) name += std::string(" ") + value;
+    return name;
 }
 
 std::string sdlFailure(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
@@ -99,8 +119,9 @@ SdlHost::SdlHost(SdlHostOptions options)
 SdlHost::~SdlHost() { close(); }
 
 Nanoseconds SdlHost::now() {
+    const auto at = paused_ ? pausedAt_ : std::chrono::steady_clock::now();
     return static_cast<Nanoseconds>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(at - start_ - pausedFor_).count());
 }
 
 std::uint32_t SdlHost::windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
@@ -127,26 +148,110 @@ void SdlHost::attach(machine::HostFront& front) {
     if (!options_.recordFile.empty())
         recorder_ = std::make_unique<InputRecorder>(options_.recordFile, timeOfDayAtStart_);
 
-    const int scale = options_.scale > 0 ? options_.scale : windowScale();
-    windowedWidth_ = kScreenWidth * scale;
-    windowedHeight_ = kScreenHeight * scale;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                               windowedWidth_, windowedHeight_, flags);
+    chooseFirstPlace();
+    // High-density displays draw the picture in their own pixels: a whole
+    // scale there is as crisp as anywhere.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int x = windowedPlaced_ ? windowedX_ : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    const int y = windowedPlaced_ ? windowedY_ : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+    window_ = SDL_CreateWindow(kProgramTitle, x, y, windowedWidth_, windowedHeight_, flags);
     if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
+    {
+        // Where the window's pixels are smaller than the desktop's, the
+        // scale counts the window's pixels.
+        int pixelWidth = 0, pixelHeight = 0;
+        SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+        const double ratio = static_cast<double>(pixelWidth) / windowedWidth_;
+        const int scale = firstScale(ratio);
+        if (ratio > 1 || scale * kScreenWidth != windowedWidth_) {
+            windowedWidth_ = static_cast<int>(kScreenWidth * scale / ratio + 0.5);
+            windowedHeight_ = static_cast<int>(kScreenHeight * scale / ratio + 0.5);
+            SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        }
+        // Never smaller than the picture at scale 1: every size shows a whole scale.
+        SDL_SetWindowMinimumSize(window_, static_cast<int>(kScreenWidth / ratio + 0.5),
+                                 static_cast<int>(kScreenHeight / ratio + 0.5));
+        if (scale < options_.scale && !options_.quiet)
+            std::fprintf(stderr, "tessarin: a window of scale %d does not fit the display; scale %d does\n",
+                         options_.scale, scale);
+    }
     setWindowIcon(window_);
+    updateTitle(now());
     presenter_ = std::make_unique<SdlPresenter>(window_, options_.presentation);
     if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
     cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
 
+    if (startFullscreen_) enterFullscreen();
+
     audio_ = std::make_unique<SdlAudio>(options_.quiet);
+    volume_ = std::clamp(options_.volume, 0, 100);
+    muted_ = options_.muted;
+    audio_->setVolume(effectiveVolume());
+    privateFolder_ = makePrivateFolder("tessarin-window");
     front_->attachAudio(this);
 }
 
+void SdlHost::chooseFirstPlace() {
+    displayName_ = displayName();
+    std::optional<WindowState> kept;
+    if (!options_.stateFile.empty()) kept = readWindowState(options_.stateFile);
+    // Kept for another display, or for a place no display shows now: not ours.
+    if (kept && kept->display != displayName_) kept.reset();
+    int display = 0;
+    if (kept) {
+        const int found = displayAt(kept->x + kScreenWidth / 2, kept->y + kScreenHeight / 2);
+        if (found < 0) kept.reset();
+        else display = found;
+    }
+    firstDisplay_ = display;
+    wantedScale_ = options_.scale > 0 ? options_.scale : kept ? kept->scale : 0;
+    const int scale = firstScale(1);
+    windowedWidth_ = kScreenWidth * scale;
+    windowedHeight_ = kScreenHeight * scale;
+    if (kept) {
+        windowedX_ = kept->x;
+        windowedY_ = kept->y;
+        windowedPlaced_ = true;
+    }
+    startFullscreen_ = options_.fullscreen.value_or(kept && kept->fullscreen);
+}
+
+int SdlHost::firstScale(double pixelRatio) const {
+    const int fits = fittingScale(firstDisplay_, pixelRatio);
+    return wantedScale_ > 0 ? std::min(wantedScale_, fits) : fits;
+}
+
+void SdlHost::keepState() {
+    if (options_.stateFile.empty() || !window_) return;
+    if (!fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    }
+    WindowState state;
+    state.display = displayName_;
+    // The place of the window manager's frame: a new window asking for it
+    // gets its frame put there. Fullscreen has none; the window had.
+    int top = windowedFrameTop_, left = windowedFrameLeft_;
+    if (!fullscreen_ && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    // In the window's pixels, as the scale is given.
+    int pixelWidth = windowedWidth_, pixelHeight = windowedHeight_;
+    if (!fullscreen_) SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+    state.scale = std::max(1, std::min(pixelWidth / kScreenWidth, pixelHeight / kScreenHeight));
+    state.x = windowedX_ - left;
+    state.y = windowedY_ - top;
+    state.fullscreen = fullscreen_;
+    if (const std::string error = writeWindowState(options_.stateFile, state); !error.empty())
+        std::cerr << "tessarin: " << error << "\n";
+}
+
 void SdlHost::close() {
+    if (!privateFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(privateFolder_, ignored);
+        privateFolder_.clear();
+    }
     audio_.reset();
     cursor_.reset();
     presenter_.reset();
@@ -157,25 +262,150 @@ void SdlHost::close() {
 }
 
 void SdlHost::toggleFullscreen() {
-    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(window_, 0);
-        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-    } else {
-        SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen_) leaveFullscreen();
+    else enterFullscreen();
+}
+
+// With a window manager, it is asked for fullscreen. Without one nothing
+// would answer, and SDL would draw for a size the window never gets: the
+// host makes the window borderless and lays it over the display itself.
+void SdlHost::enterFullscreen() {
+    if (fullscreen_) return;
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    windowedPlaced_ = true;
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_GetWindowBordersSize(window_, &windowedFrameTop_, &windowedFrameLeft_, nullptr, nullptr) != 0)
+        windowedFrameTop_ = windowedFrameLeft_ = 0;
+    coverFullscreen_ = !hasWindowManager(window_);
+    if (coverFullscreen_) {
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds{};
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+    } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return;
     }
+    fullscreen_ = true;
     presenter_->windowChanged();
+}
+
+void SdlHost::leaveFullscreen() {
+    if (!fullscreen_) return;
+    if (coverFullscreen_) SDL_SetWindowBordered(window_, SDL_TRUE);
+    else SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    fullscreen_ = false;
+    coverFullscreen_ = false;
+    presenter_->windowChanged();
+}
+
+void SdlHost::windowAction(WindowAction action) {
+    switch (action) {
+        case WindowAction::ToggleFullscreen: toggleFullscreen(); break;
+        case WindowAction::Screenshot: saveScreenshot(); break;
+        case WindowAction::ToggleMute: changeVolume(volume_, !muted_); break;
+        case WindowAction::VolumeDown: changeVolume(std::max(0, volume_ - kVolumeStep), false); break;
+        case WindowAction::VolumeUp: changeVolume(std::min(100, volume_ + kVolumeStep), false); break;
+        case WindowAction::TogglePause: togglePause(); break;
+    }
+}
+
+void SdlHost::changeVolume(int percent, bool muted) {
+    volume_ = percent;
+    muted_ = muted;
+    if (audio_) audio_->setVolume(effectiveVolume());
+    title_.notice(muted_ ? "sound off" : "volume " + std::to_string(volume_) + "%", now());
+    updateTitle(now());
+}
+
+// The PC's clock stops where it is: machine time leaves out the pause, and
+// the sound device stops with it.
+void SdlHost::togglePause() {
+    paused_ = !paused_;
+    if (paused_) {
+        pausedAt_ = std::chrono::steady_clock::now();
+    } else {
+        pausedFor_ += std::chrono::steady_clock::now() - pausedAt_;
+        // A wait that began before the pause runs on from where it stopped.
+        eventPumped_ = false;
+    }
+    if (audio_) audio_->setPaused(paused_);
+    title_.setPaused(paused_);
+    updateTitle(now());
+}
+
+void SdlHost::holdWhilePaused() {
+    while (paused_ && window_) {
+        if (noteEndSignal() || quitRequested_) break;
+        const Nanoseconds t = now();
+        updateTitle(t);
+        presentIfDue(t);
+        int timeoutMs = 100;
+        if (const Nanoseconds change = title_.nextChange(t); change != machine::kNever)
+            timeoutMs = static_cast<int>(std::clamp<Nanoseconds>((change - t) / 1'000'000 + 1, 1, 100));
+        if (framePending()) timeoutMs = std::min(timeoutMs, 17);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeoutMs)) handleEvent(event, InputDelivery::Discard);
+    }
+    if (paused_ && (quitRequested_ || endSignal() != 0)) togglePause();
+}
+
+void SdlHost::updateTitle(Nanoseconds t) {
+    if (!window_) return;
+    const std::string text = title_.text(t);
+    if (text == shownTitle_) return;
+    SDL_SetWindowTitle(window_, text.c_str());
+    shownTitle_ = text;
+}
+
+std::string SdlHost::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+std::optional<WindowPlace> SdlHost::windowPlace() {
+    if (!window_) return std::nullopt;
+    WindowPlace place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.width, &place.height);
+    // As a new window asks for its place: a window manager puts its frame
+    // there, and a frame like this window's puts the window where this is.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        place.x -= left;
+        place.y -= top;
+    }
+    return place;
+}
+
+void SdlHost::takeFocusBack() {
+    if (!window_) return;
+    SDL_PumpEvents();
+    takeEvents(InputDelivery::Discard);
+    if (!focusLost_) return;
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+    focusLost_ = false;
+}
+
+std::string SdlHost::speakerCaptureFile() {
+    if (privateFolder_.empty()) return {};
+    return (privateFolder_ / "speaker.wav").string();
 }
 
 void SdlHost::pump(InputDelivery delivery) {
     if (!window_) return;
+    holdWhilePaused();
     const Nanoseconds t = now();
     // Until the next wait that input can end, the loop is one that sleeps
     // regardless of input: its events can wait as long as in its sleeps.
     const Nanoseconds interval = sleeping_ ? kSleepingPumpInterval : kEventPumpInterval;
     if (eventPumped_ && t - lastEventPump_ < interval) return;
     handleEvents(delivery);
-    presentIfDue(t);
+    holdWhilePaused();
+    updateTitle(now());
+    presentIfDue(now());
 }
 
 void SdlHost::handleEvents(InputDelivery delivery) {
@@ -213,6 +443,12 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
                 case SDL_WINDOWEVENT_CLOSE:
                     quitRequested_ = true;
                     front_->requestQuit();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusLost_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusLost_ = false;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -264,10 +500,15 @@ void SdlHost::handleEvent(const SDL_Event& event, InputDelivery delivery) {
 }
 
 void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
-    if (isScreenshotKey(event.key.keysym.sym, event.key.keysym.mod)) {
-        if (!event.key.repeat) saveScreenshot();
+    if (const auto action = windowActionFor(event.key.keysym.sym, event.key.keysym.mod)) {
+        // The volume keys repeat while held; the others act once a press.
+        const bool repeats = *action == WindowAction::VolumeDown || *action == WindowAction::VolumeUp;
+        if (!event.key.repeat || repeats) windowAction(*action);
+        textSuppressed_ = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
         return;
     }
+    // A paused PC takes nothing in.
+    if (paused_) return;
     const KeyAction action = mapKeyDown(event.key.keysym.sym, event.key.keysym.mod);
     // Some systems send Ctrl or Alt with a letter as text as well; the key
     // stands for both.
@@ -275,9 +516,6 @@ void SdlHost::handleKeyDown(const SDL_Event& event, InputDelivery delivery) {
     textSuppressed_ = action.kind != KeyActionKind::None && withCtrlOrAlt;
     switch (action.kind) {
         case KeyActionKind::None:
-            break;
-        case KeyActionKind::ToggleFullscreen:
-            if (!event.key.repeat) toggleFullscreen();
             break;
         case KeyActionKind::CtrlBreak:
             if (delivery == InputDelivery::Deliver) pressCtrlBreak();
@@ -396,6 +634,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         return;
     }
     sleeping_ = false;
+    holdWhilePaused();
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
     const std::uint64_t inputBefore = front_->inputGeneration();
@@ -409,10 +648,11 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         // for at every turn, which comes at least every kLongestSleep.
         if (noteEndSignal()) return;
         const Nanoseconds t = now();
+        updateTitle(t);
         presentIfDue(t);
         if (t >= deadline) return;
 
-        Nanoseconds wake = std::min(deadline, t + kLongestSleep);
+        Nanoseconds wake = std::min({deadline, t + kLongestSleep, title_.nextChange(t)});
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
         // The event queue waits in whole milliseconds, rounded down; the last
         // fraction of a millisecond is slept precisely, so a device event (the
@@ -427,6 +667,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
         handleEvent(event, delivery);
         takeEvents(delivery);
+        holdWhilePaused();
         if (inputArrived()) return;
     }
 }
@@ -439,13 +680,19 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
     sleeping_ = true;
     const bool quitBefore = quitRequested_;
     for (;;) {
-        const Nanoseconds t = now();
-        if (t - lastEventPump_ >= kSleepingPumpInterval) handleEvents(delivery);
+        holdWhilePaused();
+        Nanoseconds t = now();
+        if (t - lastEventPump_ >= kSleepingPumpInterval) {
+            handleEvents(delivery);
+            holdWhilePaused();
+            t = now();
+        }
+        updateTitle(t);
         noteEndSignal();
         if (quitRequested_ && !quitBefore) return;
         presentIfDue(t);
         if (t >= deadline) return;
-        Nanoseconds wake = std::min(deadline, lastEventPump_ + kLongestUnpumped);
+        Nanoseconds wake = std::min({deadline, lastEventPump_ + kLongestUnpumped, title_.nextChange(t)});
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
         if (wake > t) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - t));
     }
@@ -456,15 +703,15 @@ void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
 }
 
 void SdlHost::setTitleNotice(const std::string& notice) {
-    if (!window_) return;
-    const std::string title =
-        notice.empty() ? std::string(kWindowTitle) : std::string(kWindowTitle) + ": " + titleUtf8(notice);
-    SDL_SetWindowTitle(window_, title.c_str());
+    title_.setBase(notice.empty() ? std::string(kProgramTitle) : std::string(kProgramTitle) + ": " + titleUtf8(notice));
+    updateTitle(now());
 }
 
 void SdlHost::programEnding(int exitStatus) {
     (void)exitStatus;
+    if (paused_) togglePause();
     if (recorder_) recorder_->end(now());
+    keepState();
     if (audio_ && window_ && audio_->busy()) {
         const auto giveUp = std::chrono::steady_clock::now() + kLongestSoundDrain;
         while (audio_->busy() && std::chrono::steady_clock::now() < giveUp) {

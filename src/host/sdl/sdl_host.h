@@ -1,10 +1,13 @@
 #pragma once
 // The host with a real window: the machine's screen scaled by whole numbers
-// in a resizable 4:3 window (Alt+Enter for fullscreen), its pointer following
-// the mouse over the window without capturing it, the keyboard typed into
-// the BIOS buffer, and the machine's sound on the default audio device.
+// in a resizable 4:3 window that fits the display and opens where it was
+// left, with keys of its own (window_keys.h: fullscreen, screenshot, volume,
+// pause), its pointer following the mouse over the window without capturing
+// it, the keyboard typed into the BIOS buffer, and the machine's sound on the
+// default audio device.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +18,9 @@
 #include "host/common/screen_render.h"
 #include "host/host.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/sdl/window_keys.h"
+#include "host/sdl/window_state.h"
+#include "host/sdl/window_title.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -26,11 +32,18 @@ class InputRecorder;
 class SdlPointerCursor;
 
 struct SdlHostOptions {
-    // Start in desktop fullscreen; Alt+Enter leaves it for the window.
-    bool fullscreen = false;
-    // The window's size in whole multiples of 640 x 480; 0 for the largest
-    // that fits the display.
+    // Start in fullscreen or in the window; unset: as the window was left.
+    std::optional<bool> fullscreen;
+    // The window's size in whole multiples of 640 x 480, reduced to the
+    // largest that fits the display; 0: as the window was left, else the
+    // largest that fits.
     int scale = 0;
+    // Where the window's scale, place and fullscreen state are kept from one
+    // run to the next; nothing is kept when empty.
+    std::filesystem::path stateFile;
+    // The loudness of all sound, 0 to 100, and whether it starts muted.
+    int volume = 100;
+    bool muted = false;
     // No notices on standard error, and the audio libraries' own warnings
     // kept off it.
     bool quiet = false;
@@ -77,15 +90,25 @@ public:
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     // Until the window closes at the end of the program.
     bool showsWindow() const override { return window_ != nullptr; }
-    // Lets queued sound finish (at most 2 s), then closes sound and window.
+    // Lets queued sound finish (at most 2 s), keeps the window's state,
+    // then closes sound and window.
     void programEnding(int exitStatus) override;
+    // The speaker player's sound comes to the host's own sound device, so
+    // that the volume and the pause hold for it too.
+    std::string speakerCaptureFile() override;
     void setTitleNotice(const std::string& notice) override;
+    std::optional<WindowPlace> windowPlace() override;
+    void takeFocusBack() override;
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
     // Whether the window system draws the pointer now (else the host does,
     // or it is hidden).
     bool pointerIsSystemCursor() const { return shownPointer_.cursor; }
+    bool paused() const { return paused_; }
+    // The loudness that leaves the mixer now, 0 when muted.
+    int effectiveVolume() const { return muted_ ? 0 : volume_; }
+    std::string title() const;
 
 private:
     // Looks at the window system once and handles every event it gave,
@@ -104,7 +127,22 @@ private:
     void saveScreenshot();
     // Follows the window's pointer position, in window coordinates.
     void notePointerAt(int windowX, int windowY);
+    void windowAction(WindowAction action);
+    bool isFullscreen() const { return fullscreen_; }
     void toggleFullscreen();
+    void enterFullscreen();
+    void leaveFullscreen();
+    void changeVolume(int percent, bool muted);
+    void togglePause();
+    // While the PC is paused: the window lives on (events, title, picture)
+    // and nothing reaches the machine, until it resumes or is closed.
+    void holdWhilePaused();
+    void updateTitle(Nanoseconds t);
+    // Where the window is to open, from the options, the state kept and the display.
+    void chooseFirstPlace();
+    // The scale to open at: the one asked for or kept, no larger than fits.
+    int firstScale(double pixelRatio) const;
+    void keepState();
     // Shows the picture if it changed and the frame rate allows it now.
     void presentIfDue(Nanoseconds t);
     void present(Nanoseconds t);
@@ -121,8 +159,33 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlPresenter> presenter_;
     std::unique_ptr<SdlPointerCursor> cursor_;
+    // The window's place and size outside fullscreen.
+    int windowedX_ = 0;
+    int windowedY_ = 0;
     int windowedWidth_ = 0;
     int windowedHeight_ = 0;
+    bool windowedPlaced_ = false;  // windowedX_ and windowedY_ are a place to go to
+    // The window manager's frame around the window before fullscreen.
+    int windowedFrameTop_ = 0;
+    int windowedFrameLeft_ = 0;
+    bool fullscreen_ = false;
+    // Fullscreen drawn by the host as a borderless window over the display
+    // (no window manager answers the request for it).
+    bool coverFullscreen_ = false;
+    bool startFullscreen_ = false;
+    int firstDisplay_ = 0;
+    int wantedScale_ = 0;  // 0: the largest that fits
+    std::string displayName_;
+    WindowTitle title_;
+    std::string shownTitle_;
+    int volume_ = 100;
+    bool muted_ = false;
+    bool paused_ = false;
+    std::chrono::steady_clock::time_point pausedAt_{};
+    std::chrono::steady_clock::duration pausedFor_{};
+    // The window had the keyboard and lost it while a program ran.
+    bool focusLost_ = false;
+    std::filesystem::path privateFolder_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<InputRecorder> recorder_;
 

@@ -97,7 +97,6 @@ KeyAction mapKeyDown(SDL_Keycode keycode, std::uint16_t modifiers) {
     const bool alt = (modifiers & KMOD_ALT) != 0;
 
     if (ctrl && (keycode == SDLK_PAUSE || keycode == SDLK_SCROLLLOCK)) return {KeyActionKind::CtrlBreak, {}};
-    if (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)) return {KeyActionKind::ToggleFullscreen, {}};
     if (auto key = findKey(kFixedKeys, keycode)) return press(*key);
     if ((modifiers & KMOD_NUM) == 0) {
         if (auto key = findKey(kKeypadCursorKeys, keycode)) return press(*key);

@@ -1,5 +1,6 @@
 #pragma once
-// What a key press in the window means to the emulated PC, as pure functions
+// What a key press in the window means to the emulated PC (the window's
+// own keys, window_keys.h, are taken before), as pure functions
 // of SDL's key events so the mapping can be checked without a window.
 #include <SDL_keycode.h>
 
@@ -15,7 +16,6 @@ enum class KeyActionKind {
     None,              // the key is no BIOS key (or its character comes as text input)
     PressKey,          // `key` goes into the keyboard buffer
     CtrlBreak,         // Ctrl+Pause or Ctrl+ScrollLock
-    ToggleFullscreen,  // Alt+Enter
 };
 
 struct KeyAction {

@@ -143,10 +143,21 @@ void SdlPresenter::setPalette(const SDL_PixelFormat* format) {
     pointerBody_ = SDL_MapRGB(format, kPointerBody.r, kPointerBody.g, kPointerBody.b);
 }
 
+// The picture is laid out in the window's pixels; on a high-density display
+// the window's coordinates (the mouse's) count larger units.
 PictureArea SdlPresenter::windowArea() const {
-    int width = 0, height = 0;
+    int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    return pictureAreaFor(width, height);
+    SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+    if (width <= 0 || pixelWidth <= width) return pictureAreaFor(width, height);
+    const double ratio = static_cast<double>(width) / pixelWidth;
+    PictureArea area = pictureAreaFor(pixelWidth, pixelHeight);
+    area.left = static_cast<int>(area.left * ratio);
+    area.top = static_cast<int>(area.top * ratio);
+    area.width = static_cast<int>(area.width * ratio);
+    area.height = static_cast<int>(area.height * ratio);
+    area.scale *= ratio;
+    return area;
 }
 
 bool SdlPresenter::pending(const machine::Frame& frame, const DrawnPointer& pointer) const {

@@ -1,0 +1,81 @@
+#include "host/sdl/window_state.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "host/common/temporary_files.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<int> wholeNumber(const std::string& text) {
+    int value = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (status != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+fs::path windowStateFile(const std::function<const char*(const char*)>& getVariable) {
+    if (const char* state = getVariable("XDG_STATE_HOME"); state && fs::path(state).is_absolute())
+        return fs::path(state) / "tessarin" / "window.ini";
+    const char* home = getVariable("HOME");
+    if (!home || !*home) return {};
+    return fs::path(home) / ".local" / "state" / "tessarin" / "window.ini";
+}
+
+std::optional<WindowState> readWindowState(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    std::map<std::string, std::string> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    WindowState state;
+    state.display = values["display"];
+    const std::optional<int> scale = wholeNumber(values["scale"]), x = wholeNumber(values["x"]),
+                             y = wholeNumber(values["y"]);
+    const std::string fullscreen = values["fullscreen"];
+    if (state.display.empty() || !scale || *scale < 1 || !x || !y || (fullscreen != "yes" && fullscreen != "no"))
+        return std::nullopt;
+    state.scale = *scale;
+    state.x = *x;
+    state.y = *y;
+    state.fullscreen = fullscreen == "yes";
+    return state;
+}
+
+std::string writeWindowState(const fs::path& file, const WindowState& state) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    const std::string text = "display=" + state.display + "\nscale=" + std::to_string(state.scale) +
+                             "\nx=" + std::to_string(state.x) + "\ny=" + std::to_string(state.y) +
+                             "\nfullscreen=" + (state.fullscreen ? "yes" : "no") + "\n";
+    auto failed = [&](int number) {
+        return "cannot write the window's state " + file.string() + ": " + std::strerror(number != 0 ? number : EIO);
+    };
+    fs::path temporary;
+    const int descriptor = createTemporaryBeside(file, temporary);
+    if (descriptor < 0) return failed(errno);
+    if (write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        const int number = errno;
+        discardTemporary(descriptor, temporary);
+        return failed(number);
+    }
+    if (const int number = commitTemporary(descriptor, temporary, file); number != 0) return failed(number);
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+// The window as the user left it: its scale, its place and whether it was
+// fullscreen, kept in $XDG_STATE_HOME/tessarin/window.ini for the next
+// start on the same display.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct WindowState {
+    std::string display;  // which display it was on, e.g. "x11 :0"
+    int scale = 1;
+    int x = 0;  // the window's place on the desktop, its frame's corner
+    int y = 0;
+    bool fullscreen = false;
+    bool operator==(const WindowState&) const = default;
+};
+
+// $XDG_STATE_HOME/tessarin/window.ini, else ~/.local/state/tessarin/window.ini;
+// empty when HOME is not set either. `getVariable` reads the environment.
+std::filesystem::path windowStateFile(const std::function<const char*(const char*)>& getVariable);
+
+// Nothing for a missing file or one that is not a whole state.
+std::optional<WindowState> readWindowState(const std::filesystem::path& file);
+// Written to a temporary file beside it, which then takes the old one's
+// place (the folder is made when missing). Returns an error message, empty
+// when written.
+std::string writeWindowState(const std::filesystem::path& file, const WindowState& state);
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+// The window's title: the title that is set (the program's name, or what
+// the program says there), with a notice of the window's own on top of it
+// for a moment (the volume) and "Paused" while the PC is paused.
+#include <string>
+
+#include "machine/machine_time.h"
+
+namespace host {
+
+inline constexpr const char* kProgramTitle = "Tessarin 2000";
+
+class WindowTitle {
+public:
+    // How long a notice stays, in host time.
+    static constexpr machine::Nanoseconds kNoticeTime = 2 * machine::kNanosecondsPerSecond;
+
+    void setBase(std::string text) { base_ = std::move(text); }
+    // A notice from `now` for kNoticeTime; a new one replaces the last.
+    void notice(std::string text, machine::Nanoseconds now);
+    void setPaused(bool paused) { paused_ = paused; }
+
+    // The title as it is at `now`.
+    std::string text(machine::Nanoseconds now) const;
+    // When the title changes by itself next (a notice ends); kNever for never.
+    machine::Nanoseconds nextChange(machine::Nanoseconds now) const;
+
+private:
+    std::string base_ = kProgramTitle;
+    std::string notice_;
+    machine::Nanoseconds noticeEnds_ = 0;
+    bool paused_ = false;
+};
+
+}  // namespace host
