@@ -12,8 +12,9 @@
 #include "host_program.h"
 #include "dos/program_folder.h"
 #include "platform/dos_emulator.h"
+#include "host/system/host_programs.h"
+#include "platform/command_lookup.h"
 #include "platform/helper_markers.h"
-#include "platform/host_programs.h"
 
 extern char** environ;
 
