@@ -267,6 +267,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
+    options.helperFolder = programFiles.helperFolder;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
     options.quickStart = line.quickStart;
     // A PC with the card has the BLASTER line that describes it; one without has none.
