@@ -543,8 +543,11 @@ void SdlHost::saveScreenshot() {
         return;
     }
     const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
-    if (const std::string error = host::saveScreenshot(front_->frame(), file); !error.empty()) {
-        writeTerminalLine(error);
+    // A screenshot that cannot be saved is said and the run goes on.
+    try {
+        host::saveScreenshot(front_->frame(), file);
+    } catch (const HostFailure& failure) {
+        writeTerminalLine(failure.what());
         return;
     }
     if (!options_.quiet) writeTerminalLine("screenshot saved to " + file.string());
