@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need
 # (openbox: the window tests run with a window manager and without one);
 # with the argument "bench", also the XTest library the window benchmark
-# moves the pointer with.
+# moves the pointer with; with "deb", also what building the Debian package
+# and checking it needs (make deb, and make test's package test).
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
@@ -10,6 +11,7 @@ libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
 xvfb xauth sox time nasm dosbox desktop-file-utils groff-base clang libclang-rt-14-dev \
 openbox"
 [ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
+[ "${1:-}" = deb ] && PACKAGES="$PACKAGES debhelper dpkg-dev fakeroot lintian appstream"
 
 missing=""
 for p in $PACKAGES; do
