@@ -49,20 +49,13 @@ std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
     options.audioOut = line.audioOut;
     options.finalScreenshot = line.finalScreenshot;
     if (!line.script.empty()) {
-        std::string readError;
-        auto text = host::readScriptFile(line.script, readError);
-        if (!text) {
-            host::writeTerminalLine(readError);
-            return std::nullopt;
-        }
-        std::string scriptError;
         host::ScriptSettings settings;
-        auto script = host::parseScript(*text, scriptError, &settings);
-        if (!script) {
-            host::writeTerminalLine(scriptError);
+        try {
+            options.script = host::parseScript(host::readScriptFile(line.script), &settings);
+        } catch (const host::HostFailure& failure) {
+            host::writeTerminalLine(failure.what());
             return std::nullopt;
         }
-        options.script = std::move(*script);
         if (settings.clockStartSeconds) options.clockStartSeconds = *settings.clockStartSeconds;
     }
     // The command line's clock wins over the script's.

@@ -13,7 +13,6 @@ namespace machine {
 enum class Change : std::size_t {
     Key,           // a key typed, Ctrl+Break
     Pointer,       // the pointer moved, a button went up or down, the pointer shown or hidden
-    ButtonReport,  // a status read reported a held change of the buttons: the next may answer otherwise
     Screen,        // the picture changed
     PortAnswer,    // a device event that changes what a port reads
     DeviceEvent,   // any device event, a DMA transfer moving on among them

@@ -35,8 +35,13 @@ void MouseDriver::setButtons(std::uint16_t buttons) {
     if (buttons & ~buttons_) ++pressCount_;
     buttons_ = buttons;
     changes_.note(Change::Pointer);
-    if (pending_.size() == kMostPendingChanges) pending_.back() = {buttons, x_, y_, 0};
-    else pending_.push_back({buttons, x_, y_, 0});
+    const ButtonChange change{buttons, x_, y_, ++changesMade_};
+    if (queued_.size() == kMostQueuedChanges) queued_.back() = change;
+    else queued_.push_back(change);
+}
+
+void MouseDriver::takeReportedChange() {
+    if (!queued_.empty()) queued_.pop_front();
 }
 
 void MouseDriver::handleInterrupt(RegisterSet& r) {
@@ -45,7 +50,7 @@ void MouseDriver::handleInterrupt(RegisterSet& r) {
             // AX = FFFFh: driver installed; BX = number of buttons.
             // What happened before the reset is no news to the program.
             hideCount_ = 1;
-            pending_.clear();
+            queued_.clear();
             r.ax = 0xFFFF;
             r.bx = 2;
             changes_.note(Change::Pointer);
@@ -59,19 +64,15 @@ void MouseDriver::handleInterrupt(RegisterSet& r) {
             changes_.note(Change::Pointer);
             break;
         case PositionAndButtons:
-            if (pending_.empty()) {
+            if (queued_.empty()) {
                 r.bx = buttons_;
                 r.cx = static_cast<std::uint16_t>(x_);
                 r.dx = static_cast<std::uint16_t>(y_);
             } else {
-                ButtonChange& change = pending_.front();
+                const ButtonChange& change = queued_.front();
                 r.bx = change.buttons;
                 r.cx = static_cast<std::uint16_t>(change.x);
                 r.dx = static_cast<std::uint16_t>(change.y);
-                if (++change.reads == kReadsPerChange) pending_.pop_front();
-                // A change is still held: the next read may answer the same
-                // and yet the driver's report has moved on.
-                if (!pending_.empty()) changes_.note(Change::ButtonReport);
             }
             break;
         default:

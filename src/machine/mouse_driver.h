@@ -5,17 +5,15 @@
 //
 // A program sees the buttons only when it asks (function 3), and a quick
 // click can come and go between two of its questions. So every change of
-// the buttons is held until status reads have reported it, with the
-// position it was made at, and the changes are reported in the order they
-// came. A change is reported by kReadsPerChange reads before the next one
-// is: the shell reads the status once per button in a hit test, and the
-// button under the pointer may be the last of them.
+// the buttons is queued with the position it was made at, and a status read
+// reports the oldest queued change until the caller takes it
+// (takeReportedChange); with none queued, the buttons as they are. How many
+// reads have seen a change enough is the caller's to decide.
 //
-//   changes since the last read     reads 1 to N    reads N+1 to 2N   then
-//   none                            as they are
-//   press                           down            as they are
-//   press, release                  down (at press) up                as they are
-//   press, release, press           down            up                down, ...
+//   queued                   reads before a take   after the take   then
+//   none                     as they are
+//   press                    down                  as they are
+//   press, release           down (at press)       up               as they are
 #include <cstdint>
 #include <deque>
 
@@ -28,8 +26,6 @@ namespace machine {
 class MouseDriver {
 public:
     static constexpr std::uint8_t kVector = 0x33;
-    // Reads that report one change of the buttons (N above).
-    static constexpr int kReadsPerChange = 100;
 
     MouseDriver(InterruptTable& interrupts, ChangeCounters& changes);
     ~MouseDriver();
@@ -53,25 +49,34 @@ public:
     // Presses of either button so far.
     std::uint64_t pressCount() const { return pressCount_; }
 
+    // Whether a status read reports a queued change, and which: each change
+    // has a number of its own, higher than the one before.
+    bool changeQueued() const { return !queued_.empty(); }
+    std::uint64_t reportedChange() const { return queued_.empty() ? 0 : queued_.front().number; }
+    // The caller has seen the reported change: the next reads report the
+    // one after it, or the buttons as they are.
+    void takeReportedChange();
+
     void handleInterrupt(RegisterSet& registers);
 
 private:
     // Changes of the buttons beyond this many waiting to be reported are
     // folded into the last, which still ends with the buttons as they are.
-    static constexpr std::size_t kMostPendingChanges = 64;
+    static constexpr std::size_t kMostQueuedChanges = 64;
 
     struct ButtonChange {
         std::uint16_t buttons;
-        int x, y;       // where the pointer was when they changed
-        int reads = 0;  // that reported it so far
+        int x, y;  // where the pointer was when they changed
+        std::uint64_t number;
     };
 
     InterruptTable& interrupts_;
     ChangeCounters& changes_;
     int x_ = 320, y_ = 240;
     std::uint16_t buttons_ = 0;
-    // Changes not yet reported by all their reads, oldest first.
-    std::deque<ButtonChange> pending_;
+    // Changes the caller has not taken, oldest first.
+    std::deque<ButtonChange> queued_;
+    std::uint64_t changesMade_ = 0;
     // The driver starts as after a reset: pointer hidden once.
     int hideCount_ = 1;
     std::uint64_t pressCount_ = 0;

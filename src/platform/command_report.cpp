@@ -1,8 +1,7 @@
 #include "platform/command_report.h"
 
-
-#include "platform/runtime.h"
 #include "host/common/terminal_lines.h"
+#include "platform/runtime.h"
 
 namespace platform {
 
@@ -16,14 +15,26 @@ constexpr std::size_t kLongestCommandLine = 124;
 constexpr std::size_t kLongestTail = 1024;
 constexpr machine::Nanoseconds kFailedStartHold = 5 * machine::kNanosecondsPerSecond;
 
+constexpr std::size_t kLongestJoined = 512;
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\r") == std::string::npos; }
+
+// `joined` with `line`'s first kLongestJoined characters, trimmed, after
+// "; ", while it is shorter than that and the line holds more than blanks.
+void joinLine(std::string& joined, const std::string& line) {
+    const std::string head = line.substr(0, kLongestJoined);
+    const std::size_t first = head.find_first_not_of(" \t");
+    if (first == std::string::npos || joined.size() >= kLongestJoined) return;
+    const std::size_t last = head.find_last_not_of(" \t");
+    joined += (joined.empty() ? "" : "; ") + head.substr(first, last - first + 1);
+}
 
 }  // namespace
 
-void OutputTail::take(std::string_view bytes) {
+void CommandOutput::take(std::string_view bytes) {
     for (char c : bytes) {
         if (c == '\n') {
             if (!blank(current_)) last_ = current_;
+            joinLine(joined_, current_);
             current_.clear();
         } else if (c != '\r' && current_.size() < kLongestTail) {
             current_ += c;
@@ -31,7 +42,13 @@ void OutputTail::take(std::string_view bytes) {
     }
 }
 
-std::string OutputTail::lastLine() const { return blank(current_) ? last_ : current_; }
+std::string CommandOutput::lastLine() const { return blank(current_) ? last_ : current_; }
+
+std::string CommandOutput::joinedLines() const {
+    std::string joined = joined_;
+    joinLine(joined, current_);
+    return joined;
+}
 
 void noteLineOrigin(Runtime& r, const std::string& line, const std::string& dosPath, const std::string& hostPath,
                     int number) {

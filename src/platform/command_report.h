@@ -18,16 +18,20 @@ class Runtime;
 constexpr int kCommandNotFound = 127;
 constexpr int kCommandNotExecutable = 126;
 
-// The last line a command wrote, kept as its output passes.
-class OutputTail {
+// What a command wrote, kept as its output passes.
+class CommandOutput {
 public:
     void take(std::string_view bytes);
     // The last line that holds anything but blanks, without its line end.
     std::string lastLine() const;
+    // Its lines that hold more than blanks, trimmed, joined by "; " (about
+    // the first 512 characters).
+    std::string joinedLines() const;
 
 private:
     std::string current_;
     std::string last_;
+    std::string joined_;
 };
 
 // The shell read `line` from line `number` of the file `dosPath`.

@@ -35,6 +35,8 @@ void InvokeInterrupt(std::int16_t interruptNumber, const RegisterSet& in, Regist
     out = registers;
     // The mouse driver answers from the pointer; of another handler nothing is known.
     const bool mouse = interruptNumber == machine::MouseDriver::kVector;
+    constexpr std::uint16_t kMouseStatus = 3;
+    if (mouse && in.ax == kMouseStatus) platform::noteButtonStatusRead();
     const platform::WakeOn wakes = mouse ? platform::WakeOn::Pointer : platform::WakeOn::Everything;
     platform::notePoll(platform::PollKind::Interrupt, pack(in) * 257 + static_cast<std::uint64_t>(interruptNumber),
                        pack(out), wakes);

@@ -13,15 +13,25 @@ namespace {
 constexpr machine::Nanoseconds kLongestSleep = machine::kNanosecondsPerSecond;
 
 // Changes that make the next answer of a poll news, though it may look the
-// same: the platform's own, and a held change of the mouse buttons that a
-// status read moved along.
-std::uint64_t changesSeen(const Runtime& r) {
-    return r.idle.platformChanges + r.machine.changes.count(machine::Change::ButtonReport);
-}
+// same.
+std::uint64_t changesSeen(const Runtime& r) { return r.idle.platformChanges; }
 
 }  // namespace
 
 void noteActivity() { ++runtime().idle.platformChanges; }
+
+void noteButtonStatusRead() {
+    Runtime& r = runtime();
+    machine::MouseDriver& mouse = r.machine.mouse;
+    IdleWatch& w = r.idle;
+    if (!mouse.changeQueued()) return;
+    if (w.reportedButtonChange != mouse.reportedChange()) {
+        w.reportedButtonChange = mouse.reportedChange();
+        w.reportedButtonChangeReads = 0;
+    }
+    if (++w.reportedButtonChangeReads == IdleWatch::kReadsPerButtonChange) mouse.takeReportedChange();
+    if (mouse.changeQueued()) ++w.platformChanges;
+}
 
 void notePoll(PollKind kind, std::uint64_t inputs, std::uint64_t result, WakeOn wakes) {
     Runtime& r = runtime();

@@ -54,8 +54,18 @@ constexpr bool wakesOn(WakeOn set, WakeOn reason) {
 // with the answers they gave.
 struct IdleWatch {
     static constexpr int kIdlePolls = 64;
-    // Changes of the platform's own (drawing, files, the minute handler).
+    // Status reads of the mouse driver that report one queued change of the
+    // buttons before the driver is told to report the next: the shell reads
+    // the status once per button in a hit test, and the button under the
+    // pointer may be the last of them.
+    static constexpr int kReadsPerButtonChange = 100;
+    // Changes of the platform's own (drawing, files, the minute handler, a
+    // status read that moved the driver's report along).
     std::uint64_t platformChanges = 0;
+    // The queued change of the buttons the driver reports, and the status
+    // reads that have reported it.
+    std::uint64_t reportedButtonChange = 0;
+    int reportedButtonChangeReads = 0;
     // What the polls since the changes `wakesSeen` can be changed by.
     WakeOn pollWakes = WakeOn::Nothing;
     std::uint64_t wakesSeen = ~0ull;
@@ -69,6 +79,11 @@ struct IdleWatch {
 
 // A change the shell could see: breaks the idle detection of polls.
 void noteActivity();
+// A program read the mouse driver's status: once kReadsPerButtonChange reads
+// have reported a queued change of the buttons, the driver moves on to the
+// next. Each read that leaves a change queued is news, though the next may
+// answer the same.
+void noteButtonStatusRead();
 // A poll returned `result`, which only what `wakes` names can change;
 // sleeps when nothing has moved since the same poll (kind and inputs)
 // returned the same result.

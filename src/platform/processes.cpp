@@ -199,35 +199,6 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     throw ProgramEnd{exitStatus};
 }
 
-// What a command wrote, as one line: its lines that hold more than blanks,
-// trimmed, joined by "; " (the first kLongestText characters).
-class OutputLine {
-public:
-    void take(std::string_view bytes) {
-        for (char c : bytes) {
-            if (c == '\n') endLine();
-            else if (c != '\r' && current_.size() < kLongestText) current_ += c;
-        }
-    }
-    std::string line() {
-        endLine();
-        return said_;
-    }
-
-private:
-    static constexpr std::size_t kLongestText = 512;
-    void endLine() {
-        const std::size_t first = current_.find_first_not_of(" \t");
-        if (first != std::string::npos && said_.size() < kLongestText) {
-            const std::size_t last = current_.find_last_not_of(" \t");
-            said_ += (said_.empty() ? "" : "; ") + current_.substr(first, last - first + 1);
-        }
-        current_.clear();
-    }
-    std::string current_;
-    std::string said_;
-};
-
 // "copy ..." in any case: the interpreter's built-in.
 bool isCopyCommand(const std::string& commandLine) {
     const std::size_t start = commandLine.find_first_not_of(" \t");
@@ -301,14 +272,12 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
 
     ScreenWriter screen;
-    platform::OutputTail tail;
-    OutputLine said;
+    platform::CommandOutput said;
     std::string output;
     bool terminated = false;
     const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
-        tail.take(output);
         said.take(output);
         output.clear();
         r.host.pump(host::InputDelivery::Discard);
@@ -326,7 +295,6 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
     }
     screen.write(output);
-    tail.take(output);
     said.take(output);
     screen.finish();
     // Nothing of a command asked to end outlives the shell.
@@ -340,8 +308,8 @@ void RunCommand(const std::string& commandLine, Where where) {
     if (!terminated && !r.machine.quitRequested()) {
         // The settings rewrite's copy has its own hold; any other command
         // that failed is said with the file it came from.
-        if (child.exitStatus() != 0 && isCopyCommand(commandLine)) showFailedCopy(commandLine, said.line());
-        else platform::reportCommandEnd(r, commandLine, child.exitStatus(), tail.lastLine());
+        if (child.exitStatus() != 0 && isCopyCommand(commandLine)) showFailedCopy(commandLine, said.joinedLines());
+        else platform::reportCommandEnd(r, commandLine, child.exitStatus(), said.lastLine());
     }
 }
 

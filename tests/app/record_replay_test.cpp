@@ -9,16 +9,20 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/boot.h"
+#include "host/sdl/sdl_host.h"
 #include "startup/dispatcher.h"
 #include "support/fixture_drive.h"
 #include "support/png_reader.h"
@@ -56,9 +60,7 @@ void pushMouse(Uint32 type, int x, int y) {
 
 void click(int x, int y) {
     pushMouse(SDL_MOUSEMOTION, x, y);
-    std::this_thread::sleep_for(50ms);
     pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
-    std::this_thread::sleep_for(150ms);
     pushMouse(SDL_MOUSEBUTTONUP, x, y);
 }
 
@@ -92,22 +94,55 @@ void awaitScreenshots(const fs::path& pictures, std::size_t count) {
     while (saved() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
 }
 
+// What the window tells of the shell: each time it waits for input with
+// every event taken, the shell has done all it could with them.
+class ShellWatch {
+public:
+    ShellWatch() {
+        host::SdlHost::watchInputWaits([this](const machine::Frame&) {
+            // Under the lock: a step's events are either all queued or none.
+            std::lock_guard lock(mutex_);
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+            ++waits_;
+            waited_.notify_all();
+        });
+    }
+    ~ShellWatch() { host::SdlHost::watchInputWaits({}); }
+    ShellWatch(const ShellWatch&) = delete;
+    ShellWatch& operator=(const ShellWatch&) = delete;
+
+    // Runs `push` (the events of one step) and waits until the shell, having
+    // taken them, waits for input again.
+    void step(const std::function<void()>& push) {
+        std::unique_lock lock(mutex_);
+        const std::uint64_t before = waits_;
+        push();
+        waited_.wait_for(lock, 30s, [&] { return waits_ > before; });
+    }
+    // Waits until the shell waits for input for the first time: the desktop.
+    void awaitFirstWait() {
+        std::unique_lock lock(mutex_);
+        waited_.wait_for(lock, 30s, [&] { return waits_ > 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable waited_;
+    std::uint64_t waits_ = 0;
+};
+
 // The user: a link that runs a program, the start menu, the shutdown
 // dialog and a choice in it, a screenshot after each, then the window's
-// close button. Every step waits for the screen before it to settle; after
-// a screenshot, for the screenshot.
-void playTheUser(const fs::path& pictures) {
-    std::this_thread::sleep_for(7s);  // the loading screen takes about 4 s
-    click(50, 35);                    // link 1: C:\MARK.SH
-    std::this_thread::sleep_for(1500ms);
-    click(50, 465);  // Start
-    std::this_thread::sleep_for(800ms);
+// close button. Every step waits for the shell to have taken the one before;
+// after a screenshot, for the screenshot.
+void playTheUser(ShellWatch& shell, const fs::path& pictures) {
+    shell.awaitFirstWait();  // after the loading screen
+    shell.step([] { click(50, 35); });  // link 1: C:\MARK.SH
+    shell.step([] { click(50, 465); });  // Start
     pushKey(SDLK_F5, KMOD_LCTRL);
     awaitScreenshots(pictures, 1);
-    pushKey(SDLK_ESCAPE);
-    std::this_thread::sleep_for(800ms);
-    pushText("4");
-    std::this_thread::sleep_for(800ms);
+    shell.step([] { pushKey(SDLK_ESCAPE); });
+    shell.step([] { pushText("4"); });
     pushKey(SDLK_F5, KMOD_LCTRL);
     awaitScreenshots(pictures, 2);
     SDL_Event quit{};
@@ -152,7 +187,8 @@ TEST_F(RecordReplayTest, ARecordedSessionReplaysToTheSameScreens) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::thread user(playTheUser, pictures);
+    ShellWatch shell;
+    std::thread user(playTheUser, std::ref(shell), pictures);
     const int status = BootMachine(static_cast<int>(args.size()), argv.data(), RunShell);
     user.join();
     ASSERT_EQ(status, 0);

@@ -78,12 +78,8 @@ TEST_F(MainLoopTest, TheRightButtonOverASlotLeavesForTheLinkMenu) {
         LinkEditorSetting = c.editor;
         EditedSlot = 0;
         machine.keyboard.discardAll();
-        // Changes of the buttons an earlier case left unreported are read away.
-        for (int read = 0; read < 10 * machine::MouseDriver::kReadsPerChange; ++read) {
-            machine::RegisterSet status{};
-            status.ax = 3;
-            machine.mouse.handleInterrupt(status);
-        }
+        // Changes of the buttons an earlier case left unreported are taken away.
+        while (machine.mouse.changeQueued()) machine.mouse.takeReportedChange();
         machine.mouse.movePointer(c.x, c.y);
         machine.mouse.setButtons(2);
         host.onWait = [this] {

@@ -115,6 +115,29 @@ TEST_F(IdleWakesTest, InputThatChangesAnAnswerWakesTheLoopEachTime) {
     EXPECT_GE(keys, 90);
 }
 
+// A quick click reaches every read of a hit test that reads the status once
+// per button, whichever button is under the pointer, and the loop does not
+// sleep while the driver still has a change to report.
+TEST_F(IdleWakesTest, AQuickClickIsReportedByAHitTestsReadsWithoutASleep) {
+    machine.mouse.movePointer(100, 50);
+    machine.pressButton(machine::MouseButton::Left);
+    machine.releaseButton(machine::MouseButton::Left);
+    machine.mouse.movePointer(300, 300);
+    const int waitsBefore = host.waits;
+    auto status = [] {
+        RegisterSet in, out;
+        in.ax = 3;
+        InvokeInterrupt(0x33, in, out);
+        return std::vector<int>{out.bx, out.cx, out.dx};
+    };
+    constexpr int kReads = platform::IdleWatch::kReadsPerButtonChange;
+    for (int i = 0; i < kReads; ++i) ASSERT_EQ(status(), (std::vector<int>{1, 100, 50})) << "read " << i;
+    for (int i = 0; i < kReads; ++i) ASSERT_EQ(status(), (std::vector<int>{0, 100, 50})) << "read " << i;
+    EXPECT_EQ(host.waits, waitsBefore);
+    EXPECT_FALSE(machine.mouse.changeQueued());
+    EXPECT_EQ(status(), (std::vector<int>{0, 300, 300}));
+}
+
 TEST_F(IdleWakesTest, TheDesktopLoopWakesOnceASecondAndSeesEverySecond) {
     test::FakeHost quiet;
     platform::Runtime r(machine, quiet, {});

@@ -150,16 +150,6 @@ void removeStalePrivateFolders() {
     }
 }
 
-// The folder's entries reach the disk, the rename among them. A folder that
-// cannot be opened for this is left to the host.
-int syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(descriptor);
-    return error;
-}
-
 // The register entry of a temporary: its serial is in the temporary's name.
 fs::path entryOf(const fs::path& temporary) {
     const fs::path folder = registerFolder(false);
@@ -255,6 +245,14 @@ fs::path makePrivateFolder(const std::string& prefix) {
     std::string pattern = (base / (prefix + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return {};
     return pattern;
+}
+
+int syncFolder(const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(descriptor);
+    return error;
 }
 
 }  // namespace host

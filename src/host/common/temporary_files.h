@@ -27,6 +27,11 @@ int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 // it was.
 int commitTemporary(int descriptor, const std::filesystem::path& temporary, const std::filesystem::path& target);
 
+// The folder's entries reach the disk, the renames among them. Returns 0 or
+// the host's error number; a folder that cannot be opened for this is left
+// to the host (0).
+int syncFolder(const std::filesystem::path& folder);
+
 // Closes the descriptor (when not -1) and removes the temporary.
 void discardTemporary(int descriptor, const std::filesystem::path& temporary);
 

@@ -11,6 +11,7 @@
 
 #include "dos/cp437.h"
 #include "host/common/script_words.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -209,7 +210,7 @@ private:
 
 }  // namespace
 
-std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings) {
+Script parseScript(std::string_view text, ScriptSettings* settings) {
     ScriptSettings ignored;
     ScriptSettings& kept = settings ? *settings : ignored;
     kept = {};
@@ -232,55 +233,40 @@ std::optional<Script> parseScript(std::string_view text, std::string& error, Scr
         if (line.empty()) continue;
 
         std::string message = LineParser(lineNumber, script, kept).parse(line);
-        if (!message.empty()) {
-            error = "script line " + std::to_string(lineNumber) + ": " + message;
-            return std::nullopt;
-        }
+        if (!message.empty()) throw HostFailure("script line " + std::to_string(lineNumber) + ": " + message);
     }
-    error.clear();
     return script;
 }
 
 namespace {
 
-// Reads `in` to its end, or to one byte past the bound; nullopt with
-// `error` set when it could not be read or holds too much.
-std::optional<std::string> readBounded(std::istream& in, const std::string& name, std::string& error) {
+// Reads `in` to its end, or to one byte past the bound; a HostFailure when
+// it could not be read or holds too much.
+std::string readBounded(std::istream& in, const std::string& name) {
     std::string text;
     char buffer[64 * 1024];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kLargestScriptBytes) {
-            error = "the script " + name + " holds more than " + std::to_string(kLargestScriptBytes / (1024 * 1024)) +
-                    " MiB, the most a script may hold";
-            return std::nullopt;
-        }
+        if (text.size() > kLargestScriptBytes)
+            throw HostFailure("the script " + name + " holds more than " +
+                              std::to_string(kLargestScriptBytes / (1024 * 1024)) + " MiB, the most a script may hold");
     }
-    if (in.bad()) {
-        error = "cannot read the script " + name;
-        return std::nullopt;
-    }
-    error.clear();
+    if (in.bad()) throw HostFailure("cannot read the script " + name);
     return text;
 }
 
 }  // namespace
 
-std::optional<std::string> readScriptFile(const std::string& path, std::string& error) {
-    if (path == "-") return readBounded(std::cin, "on standard input", error);
+std::string readScriptFile(const std::string& path) {
+    if (path == "-") return readBounded(std::cin, "on standard input");
     std::error_code status;
     const std::filesystem::file_status kind = std::filesystem::status(path, status);
-    if (!std::filesystem::is_regular_file(kind) && !std::filesystem::is_fifo(kind)) {
-        error = std::filesystem::exists(kind) ? "the script " + path + " is not a file or a pipe"
-                                              : "cannot read the script " + path;
-        return std::nullopt;
-    }
+    if (!std::filesystem::is_regular_file(kind) && !std::filesystem::is_fifo(kind))
+        throw HostFailure(std::filesystem::exists(kind) ? "the script " + path + " is not a file or a pipe"
+                                                        : "cannot read the script " + path);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + path;
-        return std::nullopt;
-    }
-    return readBounded(in, path, error);
+    if (!in) throw HostFailure("cannot read the script " + path);
+    return readBounded(in, path);
 }
 
 }  // namespace host

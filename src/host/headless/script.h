@@ -55,19 +55,19 @@ struct ScriptSettings {
     std::optional<double> clockStartSeconds;  // the clock line: seconds since midnight
 };
 
-// The actions of `text`, or nullopt with `error` set to a message naming the
-// line, e.g. "script line 7: unknown command 'jump'". The clock line goes
-// into `settings` when given.
-std::optional<Script> parseScript(std::string_view text, std::string& error, ScriptSettings* settings = nullptr);
+// The actions of `text`; a HostFailure whose message names the line, e.g.
+// "script line 7: unknown command 'jump'", when one is wrong. The clock line
+// goes into `settings` when given.
+Script parseScript(std::string_view text, ScriptSettings* settings = nullptr);
 
 // The most a script may hold: a recorded session of some hours.
 constexpr std::size_t kLargestScriptBytes = 8 * 1024 * 1024;
 
 // The text of the script `path`: a regular file, a named pipe or a process
 // substitution (/dev/fd/N), or standard input for '-', read whole at once;
-// or nullopt with `error` set. A folder or a device is refused rather than
+// a HostFailure saying why not. A folder or a device is refused rather than
 // read as an empty script, and so is a script larger than
 // kLargestScriptBytes.
-std::optional<std::string> readScriptFile(const std::string& path, std::string& error);
+std::string readScriptFile(const std::string& path);
 
 }  // namespace host

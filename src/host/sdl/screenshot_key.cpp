@@ -5,6 +5,7 @@
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -51,12 +52,11 @@ fs::path screenshotFile(const fs::path& folder, std::time_t at) {
     return file;
 }
 
-std::string saveScreenshot(const machine::Frame& frame, const fs::path& file) {
+void saveScreenshot(const machine::Frame& frame, const fs::path& file) {
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    if (error) return "cannot make the folder " + file.parent_path().string() + ": " + error.message();
-    if (!writePng(renderScreen(frame), file)) return "cannot write the screenshot " + file.string();
-    return {};
+    if (error) throw HostFailure("cannot make the folder " + file.parent_path().string() + ": " + error.message());
+    if (!writePng(renderScreen(frame), file)) throw HostFailure("cannot write the screenshot " + file.string());
 }
 
 }  // namespace host

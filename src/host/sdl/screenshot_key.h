@@ -21,8 +21,8 @@ std::filesystem::path picturesFolder(const std::function<const char*(const char*
 // the extension when that name is taken.
 std::filesystem::path screenshotFile(const std::filesystem::path& folder, std::time_t at);
 
-// Saves the frame (the folder is made when missing). Returns an error
-// message, empty when saved.
-std::string saveScreenshot(const machine::Frame& frame, const std::filesystem::path& file);
+// Saves the frame (the folder is made when missing); a HostFailure saying
+// why it could not.
+void saveScreenshot(const machine::Frame& frame, const std::filesystem::path& file);
 
 }  // namespace host

@@ -29,6 +29,11 @@ namespace host {
 
 namespace {
 
+SdlHost::InputWaitWatch& inputWaitWatch() {
+    static SdlHost::InputWaitWatch watch;
+    return watch;
+}
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
@@ -543,8 +548,11 @@ void SdlHost::saveScreenshot() {
         return;
     }
     const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
-    if (const std::string error = host::saveScreenshot(front_->frame(), file); !error.empty()) {
-        writeTerminalLine(error);
+    // A screenshot that cannot be saved is said and the run goes on.
+    try {
+        host::saveScreenshot(front_->frame(), file);
+    } catch (const HostFailure& failure) {
+        writeTerminalLine(failure.what());
         return;
     }
     if (!options_.quiet) writeTerminalLine("screenshot saved to " + file.string());
@@ -627,6 +635,8 @@ void SdlHost::present(Nanoseconds t) {
     presented_ = true;
 }
 
+void SdlHost::watchInputWaits(InputWaitWatch watch) { inputWaitWatch() = std::move(watch); }
+
 void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     if (!window_) {
         const Nanoseconds t = now();
@@ -635,6 +645,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     }
     sleeping_ = false;
     holdWhilePaused();
+    if (delivery == InputDelivery::Deliver && inputWaitWatch()) inputWaitWatch()(front_->frame());
     // A quit asked for before this wait does not end it: a caller that
     // waits on regardless must still sleep.
     const std::uint64_t inputBefore = front_->inputGeneration();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,6 +70,14 @@ public:
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
+
+    // Called on the shell's thread whenever a window begins a wait for input
+    // that goes to the machine, with the frame as it is then: a program that
+    // runs the shell in its own process (a test playing the user) learns
+    // that the shell has done all it could and waits. Set before the shell
+    // runs, cleared (empty) after it ended.
+    using InputWaitWatch = std::function<void(const machine::Frame&)>;
+    static void watchInputWaits(InputWaitWatch watch);
 
     // Opens the window and the sound device; throws NoDisplay without a
     // display, HostFailure when no window can be made (or the

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/common/temporary_files.h"
 #include "host/system/file_replacement.h"
 
 namespace host {
@@ -73,16 +74,6 @@ bool isTemporaryName(std::string_view name) {
 // its rename leaves behind.
 bool isJournalTemporaryName(std::string_view name) {
     return name.starts_with(std::string(".") + kFileSetJournal + ".") && name.ends_with(".tmp");
-}
-
-// The folder's entries reach the disk, the renames among them. A folder that
-// cannot be opened for this is left to the host.
-int syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(descriptor);
-    return error;
 }
 
 // A new file beside the target (for a symbolic link, the file it leads to)

@@ -40,10 +40,7 @@ protected:
 
     // A host running `scriptText`, attached to `machine`.
     void start(const std::string& scriptText, host::HeadlessOptions options = {}) {
-        std::string error;
-        auto script = host::parseScript(scriptText, error);
-        ASSERT_TRUE(script) << error;
-        options.script = std::move(*script);
+        ASSERT_NO_THROW(options.script = host::parseScript(scriptText)) << scriptText;
         host = std::make_unique<host::HeadlessHost>(std::move(options));
         host->attach(machine);
     }
@@ -261,8 +258,7 @@ TEST_F(HeadlessHostTest, AudioCaptureIsWrittenAsMachineTimePasses) {
 TEST_F(HeadlessHostTest, AnAudioCaptureThatCannotBeMadeStopsTheStart) {
     host::HeadlessOptions options;
     options.audioOut = (folder / "missing" / "sound.wav").string();
-    std::string error;
-    options.script = *host::parseScript("", error);
+    options.script = host::parseScript("");
     host = std::make_unique<host::HeadlessHost>(std::move(options));
     EXPECT_THROW(host->attach(machine), std::runtime_error);
 }
@@ -368,11 +364,9 @@ public:
 
 TEST_F(HeadlessHostTest, TheScriptReachesTheMachineThroughItsFront) {
     RecordingFront front;
-    std::string error;
     host::HeadlessOptions options;
-    options.script = *host::parseScript("move 10 20\ndown\nright-down\nright-up\nup\ntype hi\nkey ctrl-break\n"
-                                        "screenshot " + (folder / "front.png").string() + " --pointer\nwait 1\n",
-                                        error);
+    options.script = host::parseScript("move 10 20\ndown\nright-down\nright-up\nup\ntype hi\nkey ctrl-break\n"
+                                        "screenshot " + (folder / "front.png").string() + " --pointer\nwait 1\n");
     host::HeadlessHost frontHost(std::move(options));
     frontHost.attach(front);
     EXPECT_EQ(front.audio, &frontHost);
@@ -397,10 +391,8 @@ std::vector<std::vector<std::uint8_t>> recordRun(const fs::path& folder) {
     host::HeadlessOptions options;
     options.audioOut = (folder / "run.wav").string();
     options.finalScreenshot = (folder / "final.png").string();
-    std::string error;
-    options.script = *host::parseScript("move 300 200\nwait 0.5\nscreenshot " + (folder / "mid.png").string() +
-                                            " --pointer\nwait 1\nkey q\n",
-                                        error);
+    options.script = host::parseScript("move 300 200\nwait 0.5\nscreenshot " + (folder / "mid.png").string() +
+                                       " --pointer\nwait 1\nkey q\n");
     host::HeadlessHost host(std::move(options));
     host.attach(machine);
     machine.vga.setMode(machine::VideoMode::Graphics640x480);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/common/script_words.h"
+#include "host/common/terminal_lines.h"
 #include "host/headless/script.h"
 
 namespace {
@@ -86,36 +87,30 @@ TEST(ScriptTest, LinesBecomeActions) {
         {"quit\r", "quit"},
     };
     for (const GoodLine& c : cases) {
-        std::string error;
-        auto script = host::parseScript(c.text, error);
-        ASSERT_TRUE(script) << c.text << ": " << error;
-        EXPECT_EQ(describe(*script), c.actions) << c.text;
+        host::Script script;
+        ASSERT_NO_THROW(script = host::parseScript(c.text)) << c.text;
+        EXPECT_EQ(describe(script), c.actions) << c.text;
     }
 }
 
 TEST(ScriptTest, CommentsBlankLinesAndLineNumbers) {
-    std::string error;
-    auto script = host::parseScript("\xEF\xBB\xBF# start\r\n\r\nwait 2\r\n   \n\tkey x # the x\r\nquit", error);
-    ASSERT_TRUE(script) << error;
-    EXPECT_EQ(describe(*script), "wait 2000000000; key 120 0; quit");
-    EXPECT_EQ((*script)[0].line, 3);
-    EXPECT_EQ((*script)[1].line, 5);
-    EXPECT_EQ((*script)[2].line, 6);
+    const host::Script script = host::parseScript("\xEF\xBB\xBF# start\r\n\r\nwait 2\r\n   \n\tkey x # the x\r\nquit");
+    EXPECT_EQ(describe(script), "wait 2000000000; key 120 0; quit");
+    ASSERT_EQ(script.size(), 3u);
+    EXPECT_EQ(script[0].line, 3);
+    EXPECT_EQ(script[1].line, 5);
+    EXPECT_EQ(script[2].line, 6);
 
-    auto empty = host::parseScript("# nothing\n\n", error);
-    ASSERT_TRUE(empty);
-    EXPECT_TRUE(empty->empty());
+    EXPECT_TRUE(host::parseScript("# nothing\n\n").empty());
 }
 
 TEST(ScriptTest, TheClockLineSetsTheStartOfTheRun) {
-    std::string error;
     host::ScriptSettings settings;
-    auto script = host::parseScript("# recorded\nclock 13:05:59.250000\nwait 1\nquit\n", error, &settings);
-    ASSERT_TRUE(script) << error;
-    EXPECT_EQ(describe(*script), "wait 1000000000; quit");
+    const host::Script script = host::parseScript("# recorded\nclock 13:05:59.250000\nwait 1\nquit\n", &settings);
+    EXPECT_EQ(describe(script), "wait 1000000000; quit");
     EXPECT_DOUBLE_EQ(settings.clockStartSeconds.value_or(-1), 13 * 3600 + 5 * 60 + 59.25);
     // A script without one leaves the clock to the command line.
-    ASSERT_TRUE(host::parseScript("wait 1\n", error, &settings));
+    host::parseScript("wait 1\n", &settings);
     EXPECT_FALSE(settings.clockStartSeconds);
 }
 
@@ -127,14 +122,13 @@ TEST(ScriptTest, EveryKeyWordReadsBackAsItsKey) {
                                        machine::Key{0, static_cast<std::uint8_t>(code)}}) {
             if (key.character == 0 && key.scanCode == 0) continue;
             const std::string word = host::keyWord(key);
-            std::string error;
-            auto script = host::parseScript("key " + word, error);
-            ASSERT_TRUE(script) << word << ": " << error;
-            ASSERT_EQ(script->size(), 1u) << word;
-            EXPECT_EQ((*script)[0].key.character, key.character) << word;
+            host::Script script;
+            ASSERT_NO_THROW(script = host::parseScript("key " + word)) << word;
+            ASSERT_EQ(script.size(), 1u) << word;
+            EXPECT_EQ(script[0].key.character, key.character) << word;
             // A key with a character reads the same to the shell whatever its scan code.
             if (key.character == 0) {
-                EXPECT_EQ((*script)[0].key.scanCode, key.scanCode) << word;
+                EXPECT_EQ(script[0].key.scanCode, key.scanCode) << word;
             }
         }
     }
@@ -198,10 +192,13 @@ TEST(ScriptTest, BadLinesNameTheirLine) {
         {"screenshot a.png b.png", "script line 1: screenshot takes FILE.png"},
     };
     for (const BadLine& c : cases) {
-        std::string error;
-        auto script = host::parseScript(c.text, error);
-        EXPECT_FALSE(script) << c.text;
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+        try {
+            host::parseScript(c.text);
+            ADD_FAILURE() << c.text << " was taken";
+        } catch (const host::HostFailure& failure) {
+            const std::string error = failure.what();
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+        }
     }
 }
 

@@ -27,12 +27,11 @@ protected:
 
     // The script as read back: each action with the machine time it is due at.
     std::vector<std::pair<machine::Nanoseconds, ScriptAction>> readBack(host::ScriptSettings& settings) const {
-        std::string error;
-        auto script = host::parseScript(test::readWholeFile(file_), error, &settings);
-        EXPECT_TRUE(script) << error;
+        host::Script script;
+        EXPECT_NO_THROW(script = host::parseScript(test::readWholeFile(file_), &settings));
         std::vector<std::pair<machine::Nanoseconds, ScriptAction>> timed;
         machine::Nanoseconds due = 0;
-        for (const ScriptAction& action : script.value_or(host::Script{})) {
+        for (const ScriptAction& action : script) {
             if (action.kind == Kind::Wait) due += action.delay;
             else timed.emplace_back(due, action);
         }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "host/common/terminal_lines.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 
@@ -66,12 +67,22 @@ TEST_F(ScreenshotFolderTest, TheScreenIsSavedAsThePictureShows) {
     frame.pixels = pixels;
     frame.palette = machine::kDefaultPalette;
     const fs::path file = home_ / "new" / "shot.png";
-    EXPECT_EQ(host::saveScreenshot(frame, file), "");
+    host::saveScreenshot(frame, file);
     auto image = test::readPng(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 640);
     EXPECT_EQ(test::paletteIndexAt(*image, 0, 0), 15);
     EXPECT_EQ(test::paletteIndexAt(*image, 320, 240), 3);
+
+    // A folder that cannot be made: a file stands where it would go.
+    std::ofstream(home_ / "taken") << "x";
+    try {
+        host::saveScreenshot(frame, home_ / "taken" / "shot.png");
+        ADD_FAILURE() << "saved under a file";
+    } catch (const host::HostFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()).rfind("cannot make the folder " + (home_ / "taken").string() + ": ", 0), 0u)
+            << failure.what();
+    }
 }
 
 }  // namespace

@@ -257,13 +257,15 @@ TEST_F(SdlHostTest, MouseReachesTheDriverClamped) {
 // A press and its release that arrive in one batch of events are both
 // reported to a program reading the driver, each where it was made.
 TEST_F(SdlHostTest, AQuickClickReachesTheDriverAsAPressAndARelease) {
-    // The statuses the driver reports to the next reads, each once.
+    // The statuses the driver reports to the next reads, each change taken
+    // after one read.
     auto reported = [this] {
         std::vector<std::vector<int>> statuses;
-        for (int i = 0; i < 10 * machine::MouseDriver::kReadsPerChange; ++i) {
+        for (int i = 0; i < 100; ++i) {
             machine::RegisterSet r;
             r.ax = 3;
             machine.interrupts.invoke(machine::MouseDriver::kVector, r);
+            machine.mouse.takeReportedChange();
             std::vector<int> status{r.bx, r.cx, r.dx};
             if (statuses.empty() || statuses.back() != status) statuses.push_back(status);
         }
