@@ -3,6 +3,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+# The page build (make web) and the native build it takes its drive from.
+WEB_BUILD  ?= build-web
+WEB_NATIVE ?= build-web-native
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each 10.
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,7 +13,7 @@ PREFIX     ?= /usr/local
 # DESTDIR (empty by default) puts the installation below another root, as
 # packagers do.
 
-.PHONY: all deps run install test test-asan test-tsan test-fuzz fuzz fuzz-build bench clean
+.PHONY: all deps run install test test-asan test-tsan test-fuzz fuzz fuzz-build bench clean web serve-web test-web bench-web
 
 all: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -62,5 +65,25 @@ bench: all
 	cmake --build $(BUILD) -j $(JOBS)
 	sh bench/run.sh $(BUILD)
 
+# The shell as a page: build-web/site/ is served as it is (see README).
+# Debian's emscripten finds its acorn through NODE_PATH under any node.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	@sh scripts/install-deps.sh web
+	cmake -S . -B $(WEB_NATIVE) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF -DTESSARIN_BENCH=OFF
+	cmake --build $(WEB_NATIVE) -j $(JOBS) --target tessarin demo-drive
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE))
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site
+
+# The page in headless Chromium against the native headless host.
+test-web: web
+	node --no-experimental-fetch tests/web/browser_test.js $(WEB_BUILD) $(WEB_NATIVE)
+
+bench-web: web
+	node --no-experimental-fetch bench/web_bench.js $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_NATIVE)

@@ -18,10 +18,14 @@
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
 #include "host/common/temporary_files.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/web_host.h"
+#else
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_state.h"
+#endif
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -88,6 +92,11 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     // (it makes nothing itself).
     host::removeStaleTemporaries();
     std::unique_ptr<host::Host> theHost;
+#ifdef __EMSCRIPTEN__
+    // In a page the page is the window.
+    theHost = std::make_unique<host::web::WebHost>();
+    const bool headlessFailed = false;
+#else
     host::HeadlessHost* headlessHost = nullptr;
     if (line.headless) {
         host::HeadlessOptions options;
@@ -132,14 +141,19 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
         theHost = std::make_unique<host::SdlHost>(options);
     }
+#endif
 
     machine::Machine machine(line.soundBlaster);
     try {
         theHost->attach(machine);
-    } catch (const host::NoDisplay& failure) {
+    }
+#ifndef __EMSCRIPTEN__
+    catch (const host::NoDisplay& failure) {
         std::cerr << "tessarin: " << failure.what() << "\n";
         return 2;
-    } catch (const std::exception& failure) {
+    }
+#endif
+    catch (const std::exception& failure) {
         std::cerr << "tessarin: " << failure.what() << (line.headless ? "" : " (--headless runs without a window)")
                   << "\n";
         return 2;
@@ -229,7 +243,11 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     theHost->programEnding(status);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.
+#ifdef __EMSCRIPTEN__
+    bool outputsWritten = !headlessFailed;
+#else
     bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
+#endif
     if (portLog) outputsWritten = portLog->close() && outputsWritten;
     if (textOut) outputsWritten = textOut->close() && outputsWritten;
     if (!outputsWritten) status = 2;
