@@ -21,6 +21,7 @@
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
+#include "platform/in_program_command.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 
@@ -290,16 +291,24 @@ void RunCommand(const std::string& commandLine, Where where) {
         launch.environment[kSpeakerOutVariable] = captureFile;
     }
 
-    platform::ChildProcess child;
-    int error = child.start(launch);
-    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
-    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
-
     ScreenWriter screen;
     platform::OutputTail tail;
     OutputLine said;
     std::string output;
     bool terminated = false;
+#ifdef __EMSCRIPTEN__
+    // No processes here: the interpreter runs inside the program.
+    struct InProgram {
+        int status = 0;
+        int exitStatus() const { return status; }
+        void endGroup() {}
+    } child;
+    child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
+#else
+    platform::ChildProcess child;
+    int error = child.start(launch);
+    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
+    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
     const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
@@ -320,6 +329,7 @@ void RunCommand(const std::string& commandLine, Where where) {
             terminated = true;
         }
     }
+#endif
     screen.write(output);
     tail.take(output);
     said.take(output);

@@ -28,6 +28,9 @@ public:
     void waitUntil(Nanoseconds deadline, InputDelivery delivery) override;
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     bool showsWindow() const override { return true; }
+    // The speaker player always writes its sound here: the page has no
+    // other way to play it.
+    std::string speakerCaptureFile() override { return "/tmp/tessarin-speaker.wav"; }
     void setTitleNotice(const std::string& notice) override;
     void programEnding(int exitStatus) override;
 
