@@ -152,6 +152,7 @@
       watch.audioPieces++;
       if (loud) watch.audioSound++;
     },
+    inputWait(waiting) { watch.waitingForInput = waiting !== 0; },
     notice(text) { document.title = text ? "Tessarin 2000: " + text : "Tessarin 2000"; },
     ending(exitStatus) {
       ended = true;

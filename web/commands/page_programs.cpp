@@ -111,7 +111,11 @@ void providePagePrograms() {
     provided = true;
     std::error_code error;
     fs::create_directories(kPageProgramFolder, error);
-    for (const char* name : kOpeners) std::ofstream(fs::path(kPageProgramFolder) / name) << "#!page\n";
+    for (const char* name : kOpeners) {
+        const fs::path program = fs::path(kPageProgramFolder) / name;
+        std::ofstream(program) << "#!page\n";
+        fs::permissions(program, fs::perms::owner_all, error);
+    }
 }
 
 }  // namespace page

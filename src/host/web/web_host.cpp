@@ -25,6 +25,7 @@ EM_JS(double, page_audio_ahead, (), { return Module.tessarin.audioAhead(); });
 EM_JS(void, page_audio, (const std::int16_t* frames, int count), { Module.tessarin.audio(frames, count); });
 EM_JS(void, page_notice, (const char* text), { Module.tessarin.notice(UTF8ToString(text)); });
 EM_JS(void, page_ending, (int status), { Module.tessarin.ending(status); });
+EM_JS(void, page_input_wait, (int waiting), { Module.tessarin.inputWait(waiting); });
 EM_ASYNC_JS(void, page_wait, (double milliseconds), { await Module.tessarin.wait(milliseconds); });
 // clang-format on
 
@@ -186,6 +187,15 @@ void WebHost::pump(InputDelivery delivery) {
 void WebHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     if (!front_) return;
     const std::uint64_t inputBefore = front_->inputGeneration();
+    // The page knows when the shell waits for input (its test waits for that).
+    const bool forInput = delivery == InputDelivery::Deliver;
+    if (forInput) page_input_wait(1);
+    struct Done {
+        bool forInput;
+        ~Done() {
+            if (forInput) page_input_wait(0);
+        }
+    } done{forInput};
     for (;;) {
         takeEvents(delivery);
         present(true);
