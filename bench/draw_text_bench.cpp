@@ -15,6 +15,7 @@
 #include "desktop/desktop_screen.h"
 #include "shared/shell_state.h"
 #include "toolkit/font_renderer.h"
+#include "toolkit/mouse.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +94,10 @@ void PressToPressedLook(benchmark::State& state) {
     DrawMode = 0;
     bench.host.onWait = [&] { bench.machine.mouse.setButtons(0); };
     for (auto _ : state) {
+        // The driver still holds the last release for the reads that have
+        // not reported it; a reset makes the press the next news.
+        MouseCommand("Init");
+        MouseCommand("Show");
         bench.machine.mouse.movePointer(540, 260);
         bench.machine.mouse.setButtons(1);
         MouseLeft = -1;

@@ -95,7 +95,7 @@ struct Session {
     explicit Session(host::Host& host) : runtime(machine, host, {}) {
         machine.attachAudio(&host);
         runtime.drives->mapDrive('C', drive);
-        runtime.options.environmentDefaults["BLASTER"] = "A220 I5 D1 T3";
+        runtime.environment.set("BLASTER", "A220 I5 D1 T3");
         platform::installRuntime(&runtime);
     }
     ~Session() {

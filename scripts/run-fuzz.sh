@@ -5,6 +5,12 @@
 # go; the seeds stay as they are). Prints the executions each target ran;
 # an input that fails is kept in BUILD_FOLDER/fuzz-artifacts/ and the script
 # fails. Usage: scripts/run-fuzz.sh BUILD_FOLDER SECONDS [TARGET...]
+#
+# An input a target found that failed (a crash, a leak, a time-out) or ran
+# slowly is kept once its fault is fixed: copy it from BUILD_FOLDER/fuzz-artifacts/
+# into tests/fuzz/corpus/<target>/ under a name that says what it caught
+# (e.g. crash-font-zero-height), and commit it with the fix. Every later run
+# starts from it, so the fault stays fixed.
 set -e
 build=$1
 seconds=$2

@@ -18,6 +18,7 @@
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
 #include "host/common/temporary_files.h"
+#include "host/common/terminal_lines.h"
 #ifdef __EMSCRIPTEN__
 #include "host/web/web_host.h"
 #else
@@ -45,190 +46,143 @@ fs::path executableFolder() {
     return folder.empty() ? fs::current_path() : folder;
 }
 
+#ifdef __EMSCRIPTEN__
 }  // namespace
 
-int BootMachine(int argc, char** argv, int (*runShell)()) {
-    app::ParsedCommandLine parsed = app::parseCommandLine(argc, argv);
-    if (!parsed.error.empty()) {
-        std::cerr << "tessarin: " << parsed.error << "\n" << "Try 'tessarin --help'.\n";
-        return 2;
-    }
-    if (parsed.line.task == Task::Help) {
-        std::cout << app::usageText();
-        return 0;
-    }
-    if (parsed.line.task == Task::Version) {
-        std::cout << "tessarin " << TESSARIN_VERSION << "\n";
-        return 0;
-    }
-    // The config file's defaults, and the command line again over them.
-    if (!parsed.line.noConfig) {
-        const bool named = !parsed.line.configFile.empty();
-        const fs::path file = named ? parsed.line.configFile : app::defaultConfigFile(std::getenv);
-        if (!file.empty()) {
-            app::ConfigDefaults defaults = app::readConfigFile(file, named);
-            if (!defaults.error.empty()) {
-                std::cerr << "tessarin: " << defaults.error << "\n";
-                return 2;
-            }
-            parsed = app::parseCommandLine(argc, argv, defaults.line);
-            if (!parsed.error.empty()) {
-                std::cerr << "tessarin: " << parsed.error << "\n" << "Try 'tessarin --help'.\n";
-                return 2;
-            }
-        }
-    }
-    CommandLine& line = parsed.line;
-    const fs::path here = executableFolder();
-    const app::ProgramFiles programFiles = app::findProgramFiles(here);
-    switch (line.task) {
-        case Task::Help:
-        case Task::Version: break;
-        case Task::InitDrive: return app::RunInitDrive(line, programFiles);
-        case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
-        case Task::Run: break;
-    }
-    // What a killed run left behind goes before this one writes anything
-    // (it makes nothing itself).
-    host::removeStaleTemporaries();
-    std::unique_ptr<host::Host> theHost;
-#ifdef __EMSCRIPTEN__
-    // In a page the page is the window.
-    theHost = std::make_unique<host::web::WebHost>();
-    const bool headlessFailed = false;
+// In a page the page is the window: no headless host, no outputs of its own.
+namespace host {
+class HeadlessHost {
+public:
+    bool outputFailed() const { return false; }
+};
+}  // namespace host
+
+namespace {
+
+std::unique_ptr<host::Host> makeHost(const CommandLine&, host::HeadlessHost*&) {
+    return std::make_unique<host::web::WebHost>();
+}
 #else
-    host::HeadlessHost* headlessHost = nullptr;
-    if (line.headless) {
-        host::HeadlessOptions options;
-        options.audioOut = line.audioOut;
-        options.finalScreenshot = line.finalScreenshot;
-        if (!line.script.empty()) {
-            std::string readError;
-            auto text = host::readScriptFile(line.script, readError);
-            if (!text) {
-                std::cerr << "tessarin: " << readError << "\n";
-                return 2;
-            }
-            std::string scriptError;
-            host::ScriptSettings settings;
-            auto script = host::parseScript(*text, scriptError, &settings);
-            if (!script) {
-                std::cerr << "tessarin: " << scriptError << "\n";
-                return 2;
-            }
-            options.script = std::move(*script);
-            if (settings.clockStartSeconds) options.clockStartSeconds = *settings.clockStartSeconds;
+// The headless host's options from the command line and its script.
+std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
+    host::HeadlessOptions options;
+    options.audioOut = line.audioOut;
+    options.finalScreenshot = line.finalScreenshot;
+    if (!line.script.empty()) {
+        std::string readError;
+        auto text = host::readScriptFile(line.script, readError);
+        if (!text) {
+            host::writeTerminalLine(readError);
+            return std::nullopt;
         }
-        // The command line's clock wins over the script's.
-        if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
-        options.volume = line.mute ? 0 : line.volume;
-        if (!line.record.empty()) std::cerr << "tessarin: --record is kept only for a window\n";
-        auto headless = std::make_unique<host::HeadlessHost>(std::move(options));
-        headlessHost = headless.get();
-        theHost = std::move(headless);
-    } else {
-        host::SdlHostOptions options;
-        options.fullscreen = line.fullscreen;
-        options.scale = line.scale;
-        options.quiet = line.quiet;
-        options.verbose = line.verbose;
-        options.timeOfDayAtStart = line.clockSeconds;
-        options.recordFile = line.record;
-        options.volume = line.volume;
-        options.muted = line.mute;
-        options.stateFile = host::windowStateFile(std::getenv);
-        if (!line.audioOut.empty() || !line.finalScreenshot.empty())
-            std::cerr << "tessarin: --audio-out and --final-screenshot are kept only with --headless\n";
-        theHost = std::make_unique<host::SdlHost>(options);
+        std::string scriptError;
+        host::ScriptSettings settings;
+        auto script = host::parseScript(*text, scriptError, &settings);
+        if (!script) {
+            host::writeTerminalLine(scriptError);
+            return std::nullopt;
+        }
+        options.script = std::move(*script);
+        if (settings.clockStartSeconds) options.clockStartSeconds = *settings.clockStartSeconds;
     }
+    // The command line's clock wins over the script's.
+    if (line.clockSeconds) options.clockStartSeconds = *line.clockSeconds;
+    options.volume = line.mute ? 0 : line.volume;
+    if (!line.record.empty()) host::writeTerminalLine("--record is kept only for a window");
+    return options;
+}
+
+// The host the command line asks for, not yet attached; null when it cannot
+// be had (the reason is on standard error).
+std::unique_ptr<host::Host> makeHost(const CommandLine& line, host::HeadlessHost*& headlessHost) {
+    if (line.headless) {
+        std::optional<host::HeadlessOptions> options = headlessOptions(line);
+        if (!options) return nullptr;
+        auto headless = std::make_unique<host::HeadlessHost>(std::move(*options));
+        headlessHost = headless.get();
+        return headless;
+    }
+    host::SdlHostOptions options;
+    options.fullscreen = line.fullscreen;
+    options.scale = line.scale;
+    options.quiet = line.quiet;
+    options.verbose = line.verbose;
+    options.timeOfDayAtStart = line.clockSeconds;
+    options.recordFile = line.record;
+    options.volume = line.volume;
+    options.muted = line.mute;
+    options.stateFile = host::windowStateFile(std::getenv);
+    if (!line.audioOut.empty() || !line.finalScreenshot.empty())
+        host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
+    return std::make_unique<host::SdlHost>(options);
+}
 #endif
 
-    machine::Machine machine(line.soundBlaster);
+// Attaches the host to the machine: opens the window, the sound device, the
+// captures. False when it cannot (the reason is on standard error).
+bool attachHost(host::Host& theHost, machine::Machine& machine, const CommandLine& line) {
     try {
-        theHost->attach(machine);
+        theHost.attach(machine);
     }
 #ifndef __EMSCRIPTEN__
     catch (const host::NoDisplay& failure) {
-        std::cerr << "tessarin: " << failure.what() << "\n";
-        return 2;
+        host::writeTerminalLine(failure.what());
+        return false;
     }
 #endif
-    catch (const std::exception& failure) {
-        std::cerr << "tessarin: " << failure.what() << (line.headless ? "" : " (--headless runs without a window)")
-                  << "\n";
-        return 2;
+    catch (const host::HostFailure& failure) {
+        host::writeTerminalLine(std::string(failure.what()) + (line.headless ? "" : " (--headless runs without a window)"));
+        return false;
     }
-    // Only now that the run can go on is the user's drive made.
-    if (line.drives.empty()) {
-        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
-        if (!own) return 2;
-        line.drives.emplace_back('C', *own);
-    }
-    std::optional<app::DriveLock> driveLock;
-    for (const auto& [letter, folder] : line.drives) {
-        if (letter != 'C') continue;
-        std::string lockError;
-        driveLock = app::DriveLock::take(folder, lockError);
-        if (!driveLock) {
-            std::cerr << "tessarin: " << lockError << "\n";
-            return 2;
-        }
-        if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
-    }
+    return true;
+}
 
-    platform::RuntimeOptions options;
-    options.bundledInterpreter = programFiles.commandInterpreter;
-    options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
-    options.quickStart = line.quickStart;
-    // A PC with the card has the BLASTER line that describes it; one without has none.
-    if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
-    platform::Runtime runtime(machine, *theHost, options);
+// The drives of the command line mapped, and --cwd made current.
+bool mapDrives(platform::Runtime& runtime, const CommandLine& line) {
     for (auto& [letter, folder] : line.drives) runtime.drives->mapDrive(letter, folder);
-    {
-        std::string cwd = line.cwd;
-        char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
-        if (!runtime.drives->isMapped(drive)) {
-            std::cerr << "tessarin: --cwd " << cwd << ": drive " << drive << ": is not mapped\n";
-            return 2;
-        }
-        runtime.drives->setCurrentDrive(drive);
-        if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
-            std::cerr << "tessarin: --cwd " << cwd << ": no such directory\n";
-            return 2;
-        }
+    const std::string& cwd = line.cwd;
+    char drive = cwd.size() >= 2 && cwd[1] == ':' ? static_cast<char>(std::toupper(cwd[0])) : 'C';
+    if (!runtime.drives->isMapped(drive)) {
+        host::writeTerminalLine("--cwd " + cwd + ": drive " + drive + ": is not mapped");
+        return false;
     }
+    runtime.drives->setCurrentDrive(drive);
+    if (runtime.drives->changeDirectory(cwd) != platform::PathError::None) {
+        host::writeTerminalLine("--cwd " + cwd + ": no such directory");
+        return false;
+    }
+    return true;
+}
 
-    // An output that cannot be made ends the run before it starts (the
-    // port log says why itself).
+// The port log and the text output the command line asks for.
+struct Outputs {
     std::unique_ptr<host::PortLogFile> portLog;
-    if (!line.portLog.empty()) {
-        portLog = std::make_unique<host::PortLogFile>(line.portLog);
-        if (!portLog->isOpen()) return 2;
-        machine.io.attachLog(portLog.get());
-    }
     std::unique_ptr<platform::TextCaptureFile> textOut;
-    if (!line.textOut.empty()) {
-        textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
-        if (!textOut->isOpen()) {
-            std::cerr << "tessarin: cannot write the text output " << line.textOut << "\n";
-            return 2;
-        }
-        runtime.textCapture = textOut.get();
-    }
+};
 
-    runtime.closeOutputs = [&portLog, &textOut] {
-        if (portLog) portLog->close();
-        if (textOut) textOut->close();
-    };
-    platform::installRuntime(&runtime);
-    // The machine leaves the runtime and the port log however this ends.
-    struct Detach {
-        machine::Machine& machine;
-        ~Detach() {
-            machine.io.attachLog(nullptr);
-            platform::installRuntime(nullptr);
+// An output that cannot be made ends the run before it starts (the port log
+// says why itself).
+bool openOutputs(Outputs& outputs, const CommandLine& line, machine::Machine& machine, platform::Runtime& runtime) {
+    if (!line.portLog.empty()) {
+        outputs.portLog = std::make_unique<host::PortLogFile>(line.portLog);
+        if (!outputs.portLog->isOpen()) return false;
+        machine.io.attachLog(outputs.portLog.get());
+    }
+    if (!line.textOut.empty()) {
+        outputs.textOut = std::make_unique<platform::TextCaptureFile>(line.textOut);
+        if (!outputs.textOut->isOpen()) {
+            host::writeTerminalLine("cannot write the text output " + line.textOut);
+            return false;
         }
-    } detach{machine};
+        runtime.textCapture = outputs.textOut.get();
+    }
+    return true;
+}
+
+// Runs the shell on the installed runtime and ends the run: files closed,
+// the host's last work done, the outputs closed. Returns the exit status.
+int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost, host::HeadlessHost* headlessHost,
+              Outputs& outputs) {
     int status = 1;
     try {
         status = runShell();
@@ -240,18 +194,125 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     // What the shell did not close itself is incomplete: its file keeps
     // its old content.
     runtime.files->discardAll();
-    theHost->programEnding(status);
+    theHost.programEnding(status);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.
-#ifdef __EMSCRIPTEN__
-    bool outputsWritten = !headlessFailed;
-#else
     bool outputsWritten = !headlessHost || !headlessHost->outputFailed();
-#endif
-    if (portLog) outputsWritten = portLog->close() && outputsWritten;
-    if (textOut) outputsWritten = textOut->close() && outputsWritten;
+    if (outputs.portLog) outputsWritten = outputs.portLog->close() && outputsWritten;
+    if (outputs.textOut) outputsWritten = outputs.textOut->close() && outputsWritten;
     if (!outputsWritten) status = 2;
     // Ended by a signal as by a closed window: the signal's own status.
     if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
     return status;
+}
+
+// The command line with the config file's defaults under it; false when
+// either cannot be read (the reason is on standard error).
+bool readConfiguration(int argc, char** argv, app::ParsedCommandLine& parsed) {
+    if (parsed.line.noConfig) return true;
+    const bool named = !parsed.line.configFile.empty();
+    const fs::path file = named ? parsed.line.configFile : app::defaultConfigFile(std::getenv);
+    if (file.empty()) return true;
+    app::ConfigDefaults defaults = app::readConfigFile(file, named);
+    if (!defaults.error.empty()) {
+        host::writeTerminalLine(defaults.error);
+        return false;
+    }
+    parsed = app::parseCommandLine(argc, argv, defaults.line);
+    if (!parsed.error.empty()) {
+        host::writeTerminalLine(parsed.error);
+        std::cerr << "Try 'tessarin --help'.\n";
+        return false;
+    }
+    return true;
+}
+
+// The user's own drive when the command line names none, and the lock on
+// drive C: for this run. False when the run cannot go on (the reason is on
+// standard error).
+bool takeDrives(CommandLine& line, const app::ProgramFiles& programFiles, std::optional<app::DriveLock>& driveLock) {
+    if (line.drives.empty()) {
+        std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
+        if (!own) return false;
+        line.drives.emplace_back('C', *own);
+    }
+    for (const auto& [letter, folder] : line.drives) {
+        if (letter != 'C') continue;
+        std::string lockError;
+        driveLock = app::DriveLock::take(folder, lockError);
+        if (!driveLock) {
+            host::writeTerminalLine(lockError);
+            return false;
+        }
+        if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
+    }
+    return true;
+}
+
+}  // namespace
+
+int BootMachine(int argc, char** argv, int (*runShell)()) {
+    app::ParsedCommandLine parsed = app::parseCommandLine(argc, argv);
+    if (!parsed.error.empty()) {
+        host::writeTerminalLine(parsed.error);
+        std::cerr << "Try 'tessarin --help'.\n";
+        return 2;
+    }
+    if (parsed.line.task == Task::Help) {
+        std::cout << app::usageText();
+        return 0;
+    }
+    if (parsed.line.task == Task::Version) {
+        std::cout << "tessarin " << TESSARIN_VERSION << "\n";
+        return 0;
+    }
+    // The config file's defaults, and the command line again over them.
+    if (!readConfiguration(argc, argv, parsed)) return 2;
+    CommandLine& line = parsed.line;
+    const app::ProgramFiles programFiles = app::findProgramFiles(executableFolder());
+    switch (line.task) {
+        case Task::Help:
+        case Task::Version: break;
+        case Task::InitDrive: return app::RunInitDrive(line, programFiles);
+        case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
+        case Task::Run: break;
+    }
+    // What a killed run left behind goes before this one writes anything
+    // (it makes nothing itself).
+    host::removeStaleTemporaries();
+
+    host::HeadlessHost* headlessHost = nullptr;
+    std::unique_ptr<host::Host> theHost = makeHost(line, headlessHost);
+    if (!theHost) return 2;
+    machine::Machine machine(line.soundBlaster);
+    if (!attachHost(*theHost, machine, line)) return 2;
+    // Only now that the run can go on is the user's drive made.
+    std::optional<app::DriveLock> driveLock;
+    if (!takeDrives(line, programFiles, driveLock)) return 2;
+
+    platform::RuntimeOptions options;
+    options.bundledInterpreter = programFiles.commandInterpreter;
+    options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
+    options.quickStart = line.quickStart;
+    // A PC with the card has the BLASTER line that describes it; one without has none.
+    if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
+    platform::Runtime runtime(machine, *theHost, options);
+    if (!mapDrives(runtime, line)) return 2;
+    Outputs outputs;
+    if (!openOutputs(outputs, line, machine, runtime)) return 2;
+
+    runtime.closeOutputs = [&outputs] {
+        if (outputs.portLog) outputs.portLog->close();
+        if (outputs.textOut) outputs.textOut->close();
+    };
+    platform::installRuntime(&runtime);
+    // The machine leaves the runtime and the port log however this ends.
+    struct Detach {
+        machine::Machine& machine;
+        ~Detach() {
+            machine.io.attachLog(nullptr);
+            platform::installRuntime(nullptr);
+        }
+    } detach{machine};
+    return runAndEnd(runShell, runtime, *theHost, headlessHost, outputs);
 }

@@ -7,6 +7,7 @@
 #include "app/drive_lock.h"
 #include "app/user_drive.h"
 #include "drive_check/drive_check.h"
+#include "host/common/terminal_lines.h"
 
 namespace app {
 
@@ -42,15 +43,15 @@ std::map<std::string, std::string> shellEnvironment(const CommandLine& line, con
 std::optional<fs::path> OpenOwnDrive(const ProgramFiles& files, bool quiet) {
     const fs::path folder = ownDriveFolder();
     if (folder.empty()) {
-        std::cerr << "tessarin: HOME is not set, so there is no drive of your own; give one with --drive C=FOLDER\n";
+        host::writeTerminalLine("HOME is not set, so there is no drive of your own; give one with --drive C=FOLDER");
         return std::nullopt;
     }
     if (isFolder(folder)) return folder;
     if (const std::string error = makeDrive(files.demoDrive, folder); !error.empty()) {
-        std::cerr << "tessarin: cannot make your drive C: " << error << "; give one with --drive C=FOLDER\n";
+        host::writeTerminalLine("cannot make your drive C: " + error + "; give one with --drive C=FOLDER");
         return std::nullopt;
     }
-    if (!quiet) std::cerr << "tessarin: made your drive C: in " << folder.string() << " from the demo drive\n";
+    if (!quiet) host::writeTerminalLine("made your drive C: in " + folder.string() + " from the demo drive");
     return folder;
 }
 
@@ -58,14 +59,14 @@ int RunInitDrive(const CommandLine& line, const ProgramFiles& files) {
     const fs::path& folder = line.taskFolder;
     std::error_code error;
     if (fs::exists(folder, error) && !(fs::is_directory(folder, error) && fs::is_empty(folder, error))) {
-        std::cerr << "tessarin: --init-drive " << folder.string() << ": the folder is not empty (or not a folder)\n";
+        host::writeTerminalLine("--init-drive " + folder.string() + ": the folder is not empty (or not a folder)");
         return 2;
     }
     if (const std::string failure = makeDrive(files.demoDrive, folder); !failure.empty()) {
-        std::cerr << "tessarin: --init-drive: " << failure << "\n";
+        host::writeTerminalLine("--init-drive: " + failure);
         return 1;
     }
-    if (!line.quiet) std::cerr << "tessarin: made a fresh drive C: in " << folder.string() << "\n";
+    if (!line.quiet) host::writeTerminalLine("made a fresh drive C: in " + folder.string());
     return 0;
 }
 
@@ -101,8 +102,8 @@ int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
     }
     if (folder.empty()) folder = ownDriveFolder();
     if (folder.empty() || !isFolder(folder)) {
-        std::cerr << "tessarin: --check-drive: no drive folder " << folder.string()
-                  << " (your own drive is made at the first start)\n";
+        host::writeTerminalLine("--check-drive: no drive folder " + folder.string() +
+                                " (your own drive is made at the first start)");
         return 2;
     }
     const drive_check::Setup setup = checkSetup(line, files, folder);
@@ -112,15 +113,15 @@ int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
         std::string lockError;
         const std::optional<DriveLock> lock = DriveLock::take(setup.driveC, lockError);
         if (!lock) {
-            std::cerr << "tessarin: --fix: " << lockError << "\n";
+            host::writeTerminalLine("--fix: " + lockError);
             return 2;
         }
         for (const drive_check::FixedFile& fixed : drive_check::fixLineEnds(problems)) {
             if (fixed.error.empty())
                 std::cout << "Fixed the line ends of " << fixed.dosPath << " (" << fixed.hostPath.string() << ")\n";
             else
-                std::cerr << "tessarin: --fix: cannot rewrite " << fixed.dosPath << " (" << fixed.hostPath.string()
-                          << "): " << fixed.error << "\n";
+                host::writeTerminalLine("--fix: cannot rewrite " + fixed.dosPath + " (" + fixed.hostPath.string() +
+                                        "): " + fixed.error);
         }
         problems = drive_check::checkDrive(setup);
     }
@@ -140,8 +141,9 @@ void NoteLoneLfFiles(const CommandLine& line, const ProgramFiles& files, const f
         last = problem.dosPath;
     }
     if (names.empty()) return;
-    std::cerr << "tessarin: lines that end in LF alone, which the shell does not read as lines, in " << names
-              << ": tessarin --check-drive --fix " << shellWord(setup.driveC.string()) << " rewrites them with CR LF\n";
+    host::writeTerminalLine("lines that end in LF alone, which the shell does not read as lines, in " + names +
+                            ": tessarin --check-drive --fix " + shellWord(setup.driveC.string()) +
+                            " rewrites them with CR LF");
 }
 
 }  // namespace app

@@ -1,20 +1,20 @@
 #include "app/escaped_failure.h"
+#include "host/common/terminal_lines.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 
 int ReportEscapedFailure() noexcept {
-    // stdio rather than iostreams: nothing here may need memory.
+    // Nothing here may need memory.
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        std::fputs("tessarin: Out of memory\n", stderr);
+        host::writeTerminalLine("Out of memory");
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "tessarin: %s\n", failure.what());
+        host::writeTerminalLine(failure.what());
     } catch (...) {
-        std::fputs("tessarin: an unknown failure ended the program\n", stderr);
+        host::writeTerminalLine("an unknown failure ended the program");
     }
-    std::fflush(stderr);
     return 1;
 }

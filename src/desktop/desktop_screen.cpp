@@ -4,6 +4,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/shell_state.h"
+#include "toolkit/bevel.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
@@ -13,8 +14,7 @@ namespace {
 // A desktop button in the scheme's colours, caption 3 pixels up.
 void DesktopButton(std::int16_t left, std::int16_t top, std::int16_t height, std::int16_t width,
                    const std::string& caption, std::int16_t captionDx, std::int16_t mode, std::int16_t buttonId) {
-    DrawButton(left, top, height, width, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, caption,
-               MouseLeft, captionDx, -3, ColourScheme.buttonText, 0, mode, buttonId);
+    DrawSchemeButton(left, top, height, width, caption, captionDx, mode, buttonId);
 }
 
 }  // namespace
@@ -52,10 +52,7 @@ void DrawBars() {
     DrawText("T e s s a r i n   2 0 0 0", 225, 2, 5, kPlumeFont, 0);
     FillBox(104, 454, 597, 479, 0);
     FillBox(105, 455, 596, 478, ColourScheme.face);
-    DrawLine(105, 455, 105, 478, ColourScheme.light);
-    DrawLine(105, 455, 596, 455, ColourScheme.light);
-    DrawLine(596, 455, 596, 478, ColourScheme.shadow);
-    DrawLine(105, 478, 596, 478, ColourScheme.shadow);
+    DrawBevel(105, 455, 596, 478, ColourScheme.light, ColourScheme.shadow);
     DrawText("Tessarin 2000", 110, 458, 5, kPlumeFont, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "desktop/desktop_screen.h"
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/shell_state.h"
 #include "toolkit/mouse.h"
 
@@ -30,7 +31,7 @@ Screen MainLoop() {
         if (key == "o") return Screen::GameRunner;
         MouseStatus(MouseX, MouseY, MouseLeft);
         if (MenuRequest == 1) return Screen::OpenStartMenu;
-        if (key == "\x1B") return Screen::ShutdownDialog;
+        if (key == kEscKey) return Screen::ShutdownDialog;
         switch (PressedButtonId) {
             case kQuitButtonId: return Screen::ShutdownDialog;
             case kTuneButtonId:

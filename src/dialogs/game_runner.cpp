@@ -13,14 +13,14 @@ constexpr const char* kUnpackedGame = "hetspel.qsx";
 
 // The runner's minute handler. The clock cannot be drawn any more: its font
 // is file 2, which the runner closes and then uses for the game, so the
-// desktop's handler would fail in the font ("Bad file mode"). A tick still
-// ends the wait for a key.
+// desktop's handler would fail in the font ("Bad file mode"). The tick the
+// desktop armed still comes on time and ends the wait for a key.
 void KeepTheClockAsItIs() {}
 
 }  // namespace
 
 void GameRunner() {
-    StartMinuteTimer(KeepTheClockAsItIs);
+    ChangeMinuteHandler(KeepTheClockAsItIs);
     CloseFile(1);
     CloseFile(2);
     OpenFile(kStoredGame, 1, FileMode::ForReading);

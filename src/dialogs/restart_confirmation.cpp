@@ -11,14 +11,12 @@
 
 namespace {
 
-constexpr std::int16_t kYesId = 1;
-constexpr std::int16_t kNoId = 2;
+constexpr std::int16_t kYesButtonId = 1;
+constexpr std::int16_t kNoButtonId = 2;
 
 void DrawAnswerButtons() {
-    DrawButton(225, 350, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "Yes", MouseLeft, 0, -3,
-               ColourScheme.buttonText, 0, DrawMode, kYesId);
-    DrawButton(450, 350, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "No", MouseLeft, 0, -3,
-               ColourScheme.buttonText, 0, DrawMode, kNoId);
+    DrawSchemeButton(225, 350, 20, 75, "Yes", 0, DrawMode, kYesButtonId);
+    DrawSchemeButton(450, 350, 20, 75, "No", 0, DrawMode, kNoButtonId);
 }
 
 }  // namespace
@@ -40,10 +38,10 @@ Screen RestartConfirmation() {
     for (;;) {
         if (MouseLeft == -1) DrawAnswerButtons();
         MouseStatus(MouseX, MouseY, MouseLeft);
-        if (PressedButtonId == kYesId) {
+        if (PressedButtonId == kYesButtonId) {
             MouseCommand("Hide");
             return Screen::StartUp;
         }
-        if (PressedButtonId == kNoId) return Screen::SoundSettingsDialog;
+        if (PressedButtonId == kNoButtonId) return Screen::SoundSettingsDialog;
     }
 }

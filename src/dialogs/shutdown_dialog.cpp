@@ -4,6 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/shell_state.h"
 #include "shared/timing.h"
 #include "sound/event_sound.h"
@@ -17,8 +18,8 @@ namespace {
 
 // Button identifiers, and the actions the dialog carries in PressedButtonId
 // once a choice is confirmed.
-constexpr std::int16_t kYesId = 6;
-constexpr std::int16_t kCancelId = 4;
+constexpr std::int16_t kYesButtonId = 6;
+constexpr std::int16_t kCancelButtonId = 4;
 constexpr std::int16_t kSwitchOff = 1;
 constexpr std::int16_t kRestartComputer = 2;
 constexpr std::int16_t kLeaveShell = 3;
@@ -30,7 +31,6 @@ constexpr std::int16_t kBoxSize = 20;
 constexpr std::int16_t kBoxTops[4] = {75, 100, 132, 165};
 
 constexpr std::int16_t kTextLeft = 230;
-constexpr const char* kEsc = "\x1B";
 
 bool IsChoice(std::int16_t box) { return box >= 1 && box <= 4; }
 
@@ -85,10 +85,8 @@ void DrawShutdownControls() {
         for (std::int16_t box = 1; box <= 4; ++box)
             DrawCross(kBoxLeft, kBoxTops[box - 1], kBoxSize, kBoxSize, box == PressedBoxId ? 0 : ColourScheme.boxFace);
     }
-    DrawButton(200, 195, 20, 50, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "Yes", MouseLeft, 0, -3,
-               ColourScheme.buttonText, 0, DrawMode, kYesId);
-    DrawButton(350, 195, 20, 75, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, "Cancel", MouseLeft, -5,
-               -3, ColourScheme.buttonText, 0, DrawMode, kCancelId);
+    DrawSchemeButton(200, 195, 20, 50, "Yes", 0, DrawMode, kYesButtonId);
+    DrawSchemeButton(350, 195, 20, 75, "Cancel", -5, DrawMode, kCancelButtonId);
 }
 
 void QuitSound() { PlayOnSoundDevice(EventSound::Quit, PlayedFrom::Dialog); }
@@ -109,13 +107,13 @@ Screen ShutdownDialog() {
         // MouseLeft is from the previous pass, or from the desktop's last one.
         if (MouseLeft == -1) DrawShutdownControls();
         const std::string key = ReadKey();
-        if (key == kEsc) {
-            PressedButtonId = kYesId;
+        if (key == kEscKey) {
+            PressedButtonId = kYesButtonId;
         } else if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') {
             PressedBoxId = static_cast<std::int16_t>(key[0] - '0');
             DrawShutdownControls();
         }
-        if (PressedButtonId == kYesId && IsChoice(PressedBoxId)) {
+        if (PressedButtonId == kYesButtonId && IsChoice(PressedBoxId)) {
             StoreChoice(PressedBoxId);
             PressedButtonId = PressedBoxId == 4 ? kRestartShell : PressedBoxId;
         }
@@ -136,7 +134,7 @@ Screen ShutdownDialog() {
                 FlashChoice(3);
                 QuitSound();
                 return Screen::End;
-            case kCancelId:
+            case kCancelButtonId:
                 PressedButtonId = 0;
                 return Screen::ReturnToDesktop;
             case kRestartShell:

@@ -4,6 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/shell_state.h"
 #include "toolkit/button.h"
 #include "toolkit/font_renderer.h"
@@ -16,8 +17,7 @@ namespace {
 constexpr std::int16_t kSettingsFile = 3;
 constexpr std::int16_t kRewriteFile = 4;
 
-constexpr std::int16_t kCancelId = 4;
-constexpr const char* kEsc = "\x1B";
+constexpr std::int16_t kCancelButtonId = 4;
 
 struct DeviceButton {
     const char* caption;
@@ -29,13 +29,12 @@ constexpr DeviceButton kButtons[] = {
     {"PC Speaker", 275, 1, "1"},
     {"Soundcard", 300, 2, "2"},
     {"None", 325, 3, "0"},
-    {"Cancel", 350, kCancelId, nullptr},
+    {"Cancel", 350, kCancelButtonId, nullptr},
 };
 
 void DrawDeviceButtons() {
     for (const DeviceButton& button : kButtons)
-        DrawButton(200, button.top, 20, 250, ColourScheme.face, ColourScheme.light, ColourScheme.shadow,
-                   button.caption, MouseLeft, -40, -3, ColourScheme.buttonText, 0, DrawMode, button.buttonId);
+        DrawSchemeButton(200, button.top, 20, 250, button.caption, -40, DrawMode, button.buttonId);
 }
 
 const char* ChosenValue(std::int16_t buttonId) {
@@ -113,7 +112,7 @@ Screen SoundDeviceDialog() {
         MouseStatus(MouseX, MouseY, MouseLeft);
         if (const char* value = ChosenValue(PressedButtonId)) return SettingsRewrite(value);
         // Cancel: the settings dialog opens afresh over the whole screen.
-        if (PressedButtonId == kCancelId) return Screen::SoundSettingsDialog;
-        if (ReadKey() == kEsc) return Screen::SoundSettingsDialog;
+        if (PressedButtonId == kCancelButtonId) return Screen::SoundSettingsDialog;
+        if (ReadKey() == kEscKey) return Screen::SoundSettingsDialog;
     }
 }

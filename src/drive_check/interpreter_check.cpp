@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace drive_check {
 
@@ -13,13 +13,13 @@ void checkCommandInterpreter(Context& context) {
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     const platform::DosDrives::Resolved resolved = context.drives.resolve(comspec);
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
-        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable)
         return;
     const std::size_t cut = comspec.find_last_of("\\/:");
     std::string name = cut == std::string::npos ? comspec : comspec.substr(cut + 1);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (name == "COMMAND.COM" &&
-        platform::hostFileKind(context.setup.bundledInterpreter) == platform::HostFileKind::HostExecutable)
+        host::hostFileKind(context.setup.bundledInterpreter) == host::HostFileKind::HostExecutable)
         return;
     context.report(comspec, 0,
                    "COMSPEC names no command interpreter the shell can run: a click on a link, and the speaker "

@@ -1,8 +1,6 @@
 // --fix: the text files whose lines end in LF alone get CR LF there, each
 // by atomic replacement (the old file or the whole new one, never a part);
 // nothing else in them changes.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,7 +8,8 @@
 #include <set>
 
 #include "drive_check/drive_check.h"
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
+#include "host/system/host_files.h"
 
 namespace drive_check {
 
@@ -32,21 +31,14 @@ std::string rewrite(const std::filesystem::path& hostPath) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.eof() && in.fail()) return "cannot read it";
     const std::string fixed = withCrLf(bytes);
-    platform::FileReplacement replacement;
-    const int descriptor = platform::createReplacement(hostPath, replacement);
+    host::FileReplacement replacement;
+    const int descriptor = host::createReplacement(hostPath, replacement);
     if (descriptor < 0) return std::strerror(errno);
-    std::size_t written = 0;
-    while (written < fixed.size()) {
-        const ssize_t got = ::write(descriptor, fixed.data() + written, fixed.size() - written);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int error = got < 0 ? errno : EIO;
-            platform::discardReplacement(descriptor, replacement);
-            return std::strerror(error);
-        }
-        written += static_cast<std::size_t>(got);
+    if (const int error = host::writeAll(descriptor, fixed); error != 0) {
+        host::discardReplacement(descriptor, replacement);
+        return std::strerror(error);
     }
-    if (const int error = platform::commitReplacement(descriptor, replacement)) return std::strerror(error);
+    if (const int error = host::commitReplacement(descriptor, replacement)) return std::strerror(error);
     return {};
 }
 

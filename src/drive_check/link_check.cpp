@@ -2,7 +2,7 @@
 // shown link does with its directory and command.
 #include "dos/path_rules.h"
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace drive_check {
 
@@ -43,8 +43,8 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
         // A DOS program runs in DOSBox, which must be on the host.
         const bool batchFile = dos::sameNameIgnoringCase(program.hostPath.extension().string(), ".bat");
         if (!program.builtIn && !batchFile &&
-            platform::hostFileKind(program.hostPath) == platform::HostFileKind::Other &&
-            platform::findOnPath("dosbox", context.variable("PATH")).empty())
+            host::hostFileKind(program.hostPath) == host::HostFileKind::Other &&
+            host::findOnPath("dosbox", context.variable("PATH")).empty())
             context.report(file, line.number,
                            "the command starts the DOS program " + program.hostPath.filename().string() +
                                ", which runs in DOSBox, and DOSBox is not installed: a click on the link shows why "

@@ -5,7 +5,8 @@
 
 #include "dos/split_words.h"
 #include "drive_check/checks.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
+#include "platform/command_lookup.h"
 
 namespace drive_check {
 

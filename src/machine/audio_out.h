@@ -15,4 +15,18 @@ public:
     virtual void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) = 0;
 };
 
+// The machine's one way out for sound. Every source (the speaker, the card,
+// a speaker capture played back) plays into it; the host attaches where it
+// goes through the machine's front, and until then the sound goes nowhere.
+class AudioOutlet final : public AudioOut {
+public:
+    void attach(AudioOut* out) { out_ = out; }
+    void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override {
+        if (out_) out_->play(at, stereoFrames);
+    }
+
+private:
+    AudioOut* out_ = nullptr;
+};
+
 }  // namespace machine

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "machine/change_counters.h"
+
 namespace machine {
 
 struct Key {
@@ -17,9 +19,11 @@ public:
     // The BIOS buffer holds 15 keys; further keys are dropped (the PC beeps).
     static constexpr std::size_t kCapacity = 15;
 
+    explicit Keyboard(ChangeCounters& changes) : changes_(changes) {}
+
     void press(Key key) {
         if (buffer_.size() < kCapacity) buffer_.push_back(key);
-        ++generation_;
+        changes_.note(Change::Key);
     }
     bool empty() const { return buffer_.empty(); }
     bool full() const { return buffer_.size() >= kCapacity; }
@@ -32,7 +36,7 @@ public:
 
     void pressCtrlBreak() {
         breakPending_ = true;
-        ++generation_;
+        changes_.note(Change::Key);
     }
     bool breakPending() const { return breakPending_; }
     bool takeCtrlBreak() {
@@ -41,12 +45,10 @@ public:
         return pending;
     }
 
-    std::uint64_t generation() const { return generation_; }
-
 private:
+    ChangeCounters& changes_;
     std::deque<Key> buffer_;
     bool breakPending_ = false;
-    std::uint64_t generation_ = 0;
 };
 
 }  // namespace machine

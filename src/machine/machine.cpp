@@ -13,16 +13,18 @@ void Machine::releaseButton(MouseButton button) {
 void Machine::requestQuit() {
     if (quitRequested_) return;
     quitRequested_ = true;
-    ++quitRequests_;
+    changes.note(Change::Quit);
 }
 
 // Each part only ever counts up, so the sum moves when any of them does.
-std::uint64_t Machine::inputGeneration() const { return keyboard.generation() + mouse.generation() + quitRequests_; }
+std::uint64_t Machine::inputGeneration() const {
+    return changes.count(Change::Key) + changes.count(Change::Pointer) + changes.count(Change::Quit);
+}
 
 Frame Machine::frame() const {
     Frame frame;
     frame.mode = vga.mode();
-    frame.generation = vga.generation();
+    frame.generation = changes.count(Change::Screen);
     frame.width = vga.width();
     frame.height = vga.height();
     frame.pixels = vga.pixels();
@@ -37,8 +39,7 @@ Frame Machine::frame() const {
 void Machine::frameShown() { vga.clearDirty(); }
 
 void Machine::attachAudio(AudioOut* out) {
-    audio = out;
-    speaker.attachAudio(out);
+    audio.attach(out);
 }
 
 }  // namespace machine

@@ -4,6 +4,7 @@
 // platform advances it to the host's time, and the host reaches it only
 // through its front.
 #include "machine/audio_out.h"
+#include "machine/change_counters.h"
 #include "machine/conventional_memory.h"
 #include "machine/dma_controller.h"
 #include "machine/host_front.h"
@@ -23,7 +24,7 @@ namespace machine {
 class Machine : public HostFront {
 public:
     explicit Machine(const SoundBlasterSettings& soundBlasterSettings = {})
-        : mouse(interrupts),
+        : scheduler(changes), vga(changes), keyboard(changes), mouse(interrupts, changes), speaker(audio),
           soundBlaster(soundBlasterSettings, io, scheduler, dma, interruptController, [this] { return now_; }, audio) {}
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -53,14 +54,16 @@ public:
     void frameShown() override;
     void attachAudio(AudioOut* out) override;
 
+    // Declared first: the devices count their changes here.
+    ChangeCounters changes;
     Scheduler scheduler;
     IoBus io;
     InterruptTable interrupts;
     Vga vga;
     Keyboard keyboard;
     MouseDriver mouse;
+    AudioOutlet audio;
     PcSpeaker speaker;
-    AudioOut* audio = nullptr;
     ConventionalMemory memory;
     InterruptController interruptController{io};
     DmaController dma{io, memory};
@@ -69,7 +72,6 @@ public:
 private:
     Nanoseconds now_ = 0;
     bool quitRequested_ = false;
-    std::uint64_t quitRequests_ = 0;
 };
 
 }  // namespace machine

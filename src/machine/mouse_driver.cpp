@@ -13,7 +13,8 @@ enum Function : std::uint16_t {
 };
 }  // namespace
 
-MouseDriver::MouseDriver(InterruptTable& interrupts) : interrupts_(interrupts) {
+MouseDriver::MouseDriver(InterruptTable& interrupts, ChangeCounters& changes)
+    : interrupts_(interrupts), changes_(changes) {
     interrupts_.install(kVector, [this](RegisterSet& r) { handleInterrupt(r); });
 }
 
@@ -25,7 +26,7 @@ void MouseDriver::movePointer(int x, int y) {
     if (x != x_ || y != y_) {
         x_ = x;
         y_ = y;
-        ++generation_;
+        changes_.note(Change::Pointer);
     }
 }
 
@@ -33,7 +34,7 @@ void MouseDriver::setButtons(std::uint16_t buttons) {
     if (buttons == buttons_) return;
     if (buttons & ~buttons_) ++pressCount_;
     buttons_ = buttons;
-    ++generation_;
+    changes_.note(Change::Pointer);
     if (pending_.size() == kMostPendingChanges) pending_.back() = {buttons, x_, y_, 0};
     else pending_.push_back({buttons, x_, y_, 0});
 }
@@ -47,15 +48,15 @@ void MouseDriver::handleInterrupt(RegisterSet& r) {
             pending_.clear();
             r.ax = 0xFFFF;
             r.bx = 2;
-            ++generation_;
+            changes_.note(Change::Pointer);
             break;
         case ShowPointer:
             hideCount_ = std::max(0, hideCount_ - 1);
-            ++generation_;
+            changes_.note(Change::Pointer);
             break;
         case HidePointer:
             ++hideCount_;
-            ++generation_;
+            changes_.note(Change::Pointer);
             break;
         case PositionAndButtons:
             if (pending_.empty()) {
@@ -68,6 +69,9 @@ void MouseDriver::handleInterrupt(RegisterSet& r) {
                 r.cx = static_cast<std::uint16_t>(change.x);
                 r.dx = static_cast<std::uint16_t>(change.y);
                 if (++change.reads == kReadsPerChange) pending_.pop_front();
+                // A change is still held: the next read may answer the same
+                // and yet the driver's report has moved on.
+                if (!pending_.empty()) changes_.note(Change::ButtonReport);
             }
             break;
         default:

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "machine/change_counters.h"
 #include "machine/interrupts.h"
 #include "machine/pointer_shape.h"
 
@@ -30,7 +31,7 @@ public:
     // Reads that report one change of the buttons (N above).
     static constexpr int kReadsPerChange = 100;
 
-    explicit MouseDriver(InterruptTable& interrupts);
+    MouseDriver(InterruptTable& interrupts, ChangeCounters& changes);
     ~MouseDriver();
     MouseDriver(const MouseDriver&) = delete;
     MouseDriver& operator=(const MouseDriver&) = delete;
@@ -49,11 +50,8 @@ public:
     // The driver's graphics pointer: its arrow, as after a reset (the shell
     // never sets another).
     const PointerShape& pointerShape() const { return kArrowPointer; }
-    std::uint64_t generation() const { return generation_; }
     // Presses of either button so far.
     std::uint64_t pressCount() const { return pressCount_; }
-    // Some change of the buttons has yet to be reported by status reads.
-    bool changesPending() const { return !pending_.empty(); }
 
     void handleInterrupt(RegisterSet& registers);
 
@@ -69,13 +67,13 @@ private:
     };
 
     InterruptTable& interrupts_;
+    ChangeCounters& changes_;
     int x_ = 320, y_ = 240;
     std::uint16_t buttons_ = 0;
     // Changes not yet reported by all their reads, oldest first.
     std::deque<ButtonChange> pending_;
     // The driver starts as after a reset: pointer hidden once.
     int hideCount_ = 1;
-    std::uint64_t generation_ = 0;
     std::uint64_t pressCount_ = 0;
 };
 

@@ -12,7 +12,7 @@ std::uint16_t PcSpeaker::divisorFor(double frequencyHz) {
 }
 
 void PcSpeaker::tone(double frequencyHz, Nanoseconds start, Nanoseconds duration) {
-    if (!out_ || frequencyHz <= 0 || duration == 0) return;
+    if (frequencyHz <= 0 || duration == 0) return;
     const double pitchHz = kPitClockHz / divisorFor(frequencyHz);
     const auto frames = static_cast<std::size_t>(framesIn(duration));
     constexpr std::int16_t kLevel = 6000;
@@ -22,7 +22,7 @@ void PcSpeaker::tone(double frequencyHz, Nanoseconds start, Nanoseconds duration
         std::int16_t v = phase < 0.5 ? kLevel : static_cast<std::int16_t>(-kLevel);
         samples[2 * i] = samples[2 * i + 1] = v;
     }
-    out_->play(start, samples);
+    out_.play(start, samples);
 }
 
 }  // namespace machine

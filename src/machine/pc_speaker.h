@@ -1,7 +1,7 @@
 #pragma once
 // The PC speaker: a square wave from the timer chip's channel 2, on or off.
 // Tones are rendered at the machine time they sound and handed to the sound
-// bus.
+// machine's audio outlet.
 #include <cstdint>
 
 #include "machine/audio_out.h"
@@ -15,12 +15,12 @@ public:
     // pitch is 1193182 / count Hz.
     static std::uint16_t divisorFor(double frequencyHz);
 
-    void attachAudio(AudioOut* out) { out_ = out; }
+    explicit PcSpeaker(AudioOut& out) : out_(out) {}
     // Sounds a square wave of the given pitch from `start` for `duration`.
     void tone(double frequencyHz, Nanoseconds start, Nanoseconds duration);
 
 private:
-    AudioOut* out_ = nullptr;
+    AudioOut& out_;
 };
 
 }  // namespace machine

@@ -27,10 +27,10 @@ Nanoseconds Scheduler::runBackgroundAhead(Nanoseconds limit) {
         const Nanoseconds at = first->first.first;
         if (at >= limit || first->second.reach == Reach::Visible) return kNever;
         auto node = events_.extract(first);
-        const std::uint64_t changesBefore = visibleChanges_;
-        ++eventsRun_;
+        const std::uint64_t changesBefore = changes_.count(Change::PortAnswer);
+        changes_.note(Change::DeviceEvent);
         node.mapped().action();
-        if (visibleChanges_ != changesBefore) return at;
+        if (changes_.count(Change::PortAnswer) != changesBefore) return at;
     }
     return kNever;
 }
@@ -38,8 +38,8 @@ Nanoseconds Scheduler::runBackgroundAhead(Nanoseconds limit) {
 void Scheduler::runDue(Nanoseconds now) {
     while (!events_.empty() && events_.begin()->first.first <= now) {
         auto node = events_.extract(events_.begin());
-        ++eventsRun_;
-        if (node.mapped().reach == Reach::Visible) ++visibleChanges_;
+        changes_.note(Change::DeviceEvent);
+        if (node.mapped().reach == Reach::Visible) changes_.note(Change::PortAnswer);
         node.mapped().action();
     }
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "machine/change_counters.h"
 #include "machine/machine_time.h"
 
 namespace machine {
@@ -19,6 +20,8 @@ class Scheduler {
 public:
     using EventId = std::uint64_t;
     enum class Reach { Visible, Background };
+
+    explicit Scheduler(ChangeCounters& changes) : changes_(changes) {}
 
     EventId schedule(Nanoseconds at, std::function<void()> action, Reach reach = Reach::Visible);
     void cancel(EventId id);
@@ -34,11 +37,10 @@ public:
     Nanoseconds runBackgroundAhead(Nanoseconds limit);
     bool empty() const { return events_.empty(); }
 
-    // A background event that is running changed what a port reads after all.
-    void noteVisibleChange() { ++visibleChanges_; }
-    // Visible events run plus the changes noted; and all events run.
-    std::uint64_t visibleChanges() const { return visibleChanges_; }
-    std::uint64_t eventsRun() const { return eventsRun_; }
+    // A background event that is running changed what a port reads after
+    // all. Visible events run count as Change::PortAnswer too, and every
+    // event run as Change::DeviceEvent.
+    void noteVisibleChange() { changes_.note(Change::PortAnswer); }
 
 private:
     struct Event {
@@ -47,8 +49,7 @@ private:
     };
     std::map<std::pair<Nanoseconds, EventId>, Event> events_;
     EventId nextId_ = 1;
-    std::uint64_t visibleChanges_ = 0;
-    std::uint64_t eventsRun_ = 0;
+    ChangeCounters& changes_;
 };
 
 }  // namespace machine

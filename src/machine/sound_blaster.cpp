@@ -78,7 +78,7 @@ std::string blasterValue(const SoundBlasterSettings& settings) {
 double SoundBlaster::byteRateHz(std::uint8_t timeConstant) { return 1'000'000.0 / (256 - timeConstant); }
 
 SoundBlaster::SoundBlaster(const SoundBlasterSettings& settings, IoBus& io, Scheduler& scheduler, DmaController& dma,
-                           InterruptController& interrupts, Clock clock, AudioOut* const& audio)
+                           InterruptController& interrupts, Clock clock, AudioOut& audio)
     : settings_(settings), scheduler_(scheduler), dma_(dma), interrupts_(interrupts),
       clock_(std::move(clock)), audio_(audio) {
     resetMixer();
@@ -327,8 +327,8 @@ void SoundBlaster::emitFrames(Flush flush) {
             frames_.push_back(toSample(value * gain));
         }
     }
-    if (frames_.empty() || !speakerOn_ || !audio_) return;
-    audio_->play(nanosecondsOfFrames(firstFrame), frames_);
+    if (frames_.empty() || !speakerOn_) return;
+    audio_.play(nanosecondsOfFrames(firstFrame), frames_);
 }
 
 }  // namespace machine

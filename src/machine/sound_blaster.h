@@ -41,9 +41,9 @@ public:
     using Clock = std::function<Nanoseconds()>;
     static constexpr int kIrqLine = 5;
 
-    // `audio` is read at each use: the host attaches it after the machine is made.
+    // `audio`: the machine's outlet, which the host attaches to after the machine is made.
     SoundBlaster(const SoundBlasterSettings& settings, IoBus& io, Scheduler& scheduler, DmaController& dma,
-                 InterruptController& interrupts, Clock clock, AudioOut* const& audio);
+                 InterruptController& interrupts, Clock clock, AudioOut& audio);
     ~SoundBlaster();
     SoundBlaster(const SoundBlaster&) = delete;
     SoundBlaster& operator=(const SoundBlaster&) = delete;
@@ -80,7 +80,7 @@ private:
     DmaController& dma_;
     InterruptController& interrupts_;
     Clock clock_;
-    AudioOut* const& audio_;
+    AudioOut& audio_;
 
     // DSP.
     bool resetHigh_ = false;

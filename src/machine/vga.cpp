@@ -11,7 +11,10 @@ const std::array<Rgb, 16> kDefaultPalette = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-Vga::Vga() { setMode(VideoMode::Text80x25); }
+Vga::Vga(ChangeCounters& changes) : changes_(changes) {
+    changes_.note(Change::Screen);
+    setMode(VideoMode::Text80x25);
+}
 
 int Vga::width() const {
     switch (mode_) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "machine/change_counters.h"
 #include "machine/dirty_region.h"
 
 namespace machine {
@@ -32,7 +33,7 @@ public:
     static constexpr int kCellWidth = 8;
     static constexpr int kCellHeight = 16;
 
-    Vga();
+    explicit Vga(ChangeCounters& changes);
 
     VideoMode mode() const { return mode_; }
     // Switches and clears: pixels to 0, text cells to blanks in grey on black.
@@ -48,7 +49,7 @@ public:
         std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * width() + x];
         if (p != colour) {
             p = colour;
-            ++generation_;
+            changes_.note(Change::Screen);
             dirty_.add(x, y);
         }
     }
@@ -61,7 +62,7 @@ public:
     // The frame for a writer that then says which part it wrote.
     std::uint8_t* writablePixels() { return pixels_.data(); }
     void markWritten(const PixelRect& area) {
-        ++generation_;
+        changes_.note(Change::Screen);
         dirty_.add(area);
     }
 
@@ -75,8 +76,8 @@ public:
     // Moves the text rows up by one and blanks the bottom row.
     void scrollText();
 
-    // Counts every visible change; hosts present a frame when it moved.
-    std::uint64_t generation() const { return generation_; }
+    // Every visible change counts as Change::Screen; hosts present a frame
+    // when the count moved.
     void touch() { markWritten({0, 0, width(), height()}); }
 
     // What changed since the host last cleared it, in the pixels of the
@@ -85,10 +86,10 @@ public:
     void clearDirty() { dirty_.clear(); }
 
 private:
+    ChangeCounters& changes_;
     VideoMode mode_ = VideoMode::Text80x25;
     std::vector<std::uint8_t> pixels_;
     std::array<TextCell, kTextColumns * kTextRows> text_{};
-    std::uint64_t generation_ = 1;
     DirtyRegion dirty_;
 };
 

@@ -1,9 +1,9 @@
-// How the command interpreter finds a command's program; the drive check
-// looks the same way.
+#include "platform/command_lookup.h"
+
 #include <cctype>
 
 #include "platform/dos_paths.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace platform {
 
@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> findCommandProgram(const DosDrives& drives,
     if (isDosPath) return std::nullopt;
     // Host programs are named in lower case; DOS users often type upper case.
     for (const std::string& hostName : {name, lowerCase(name)}) {
-        std::filesystem::path onPath = findOnPath(hostName, pathValue);
+        std::filesystem::path onPath = host::findOnPath(hostName, pathValue);
         if (!onPath.empty()) return onPath;
     }
     return std::nullopt;

@@ -1,8 +1,8 @@
 #include "platform/command_report.h"
 
-#include <cstdio>
 
 #include "platform/runtime.h"
+#include "host/common/terminal_lines.h"
 
 namespace platform {
 
@@ -61,11 +61,10 @@ void reportCommandEnd(Runtime& r, const std::string& commandLine, int exitStatus
                std::to_string(from.line) + ": ";
     }
     text += commandLine + ": " + reason;
-    std::fprintf(stderr, "tessarin: %s\n", text.c_str());
-    std::fflush(stderr);
+    host::writeTerminalLine(text);
     r.host.setTitleNotice(text);
     r.commandNotice = text;
-    r.noticeKeys = r.machine.keyboard.generation();
+    r.noticeKeys = r.machine.changes.count(machine::Change::Key);
     r.noticePresses = r.machine.mouse.pressCount();
     // A link's: the interpreter's message would be gone with the desktop's
     // return. The shell's own command lines (the speaker player) are not held.
@@ -74,7 +73,7 @@ void reportCommandEnd(Runtime& r, const std::string& commandLine, int exitStatus
 
 void expireCommandNotice(Runtime& r) {
     if (r.commandNotice.empty()) return;
-    if (r.machine.keyboard.generation() == r.noticeKeys && r.machine.mouse.pressCount() == r.noticePresses) return;
+    if (r.machine.changes.count(machine::Change::Key) == r.noticeKeys && r.machine.mouse.pressCount() == r.noticePresses) return;
     r.commandNotice.clear();
     r.host.setTitleNotice({});
 }

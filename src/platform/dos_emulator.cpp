@@ -1,11 +1,5 @@
 #include "platform/dos_emulator.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -17,10 +11,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/common/end_signals.h"
 #include "host/common/temporary_files.h"
-#include "platform/host_programs.h"
-#include "platform/tied_spawn.h"
+#include "host/system/host_programs.h"
+#include "host/system/waited_program.h"
 
 namespace platform {
 
@@ -39,8 +32,6 @@ constexpr const char* kCopyFolder = "D";       // the copy under a DOS name, mou
 constexpr const char* kHomeFolder = "home";    // HOME of a headless DOSBox
 
 constexpr std::size_t kLongestDosStem = 8;
-// From the request to end to the kill, as for a program the shell runs.
-constexpr std::chrono::milliseconds kTerminationGrace{2000};
 
 // Characters a name keeps when DOSBox is to run it. DOSBox reads its
 // [autoexec] as a batch file, so '%' and the shell's redirections must not
@@ -127,122 +118,6 @@ DosProgramRun refused(DosProgramResult result, std::string message) {
     return run;
 }
 
-// While DOSBox runs, the signals that end a program (Ctrl+C in a terminal,
-// SIGTERM, a closed terminal) are passed on to DOSBox, and the side that
-// waits lives on to remove the private folder once DOSBox has ended: the
-// same signals end a shell or an interpreter the same way whatever it waits
-// for, and DOSBox's status then tells of the signal. The signal is noted
-// as one that ends the program (host::endSignal). SIGQUIT is ignored
-// meanwhile, as system() does. DOSBox itself starts with every signal at
-// its default.
-class SignalsPassedOn {
-public:
-    explicit SignalsPassedOn(pid_t emulator) {
-        target = emulator;
-        struct sigaction passOn {};
-        passOn.sa_handler = passSignalOn;
-        sigemptyset(&passOn.sa_mask);
-        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &passOn, &saved_[i]);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGQUIT, &ignore, &savedQuit_);
-    }
-    ~SignalsPassedOn() {
-        for (std::size_t i = 0; i < kPassed.size(); ++i) sigaction(kPassed[i], &saved_[i], nullptr);
-        sigaction(SIGQUIT, &savedQuit_, nullptr);
-        target = 0;
-    }
-    SignalsPassedOn(const SignalsPassedOn&) = delete;
-    SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
-
-private:
-    static constexpr std::array<int, 3> kPassed = host::EndSignals::kSignals;
-    static inline volatile std::sig_atomic_t target = 0;
-
-    static void passSignalOn(int signal) {
-        host::noteEndSignal(signal);
-        if (target > 0) kill(static_cast<pid_t>(target), signal);
-    }
-
-    std::array<struct sigaction, kPassed.size()> saved_{};
-    struct sigaction savedQuit_ {};
-};
-
-// Waits for DOSBox, asking it to end once `longestRun` has passed and
-// killing it kTerminationGrace later.
-void waitWithLongestRun(pid_t pid, std::chrono::nanoseconds longestRun, int& waitStatus, bool& ended) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kLookMilliseconds = 20;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point askAt = longestRun > Clock::time_point::max() - start ? Clock::time_point::max()
-                                                                                 : start + longestRun;
-    bool asked = false, killed = false;
-    for (;;) {
-        const pid_t got = waitpid(pid, &waitStatus, WNOHANG);
-        if (got == pid || (got < 0 && errno != EINTR)) return;
-        const Clock::time_point now = Clock::now();
-        if (!asked && now >= askAt) {
-            asked = ended = true;
-            kill(pid, SIGTERM);
-        } else if (asked && !killed && now >= askAt + kTerminationGrace) {
-            killed = true;
-            kill(pid, SIGKILL);
-        }
-        poll(nullptr, 0, kLookMilliseconds);
-    }
-}
-
-// Starts DOSBox (arguments[0]) with its output in `log` and waits for it;
-// the errno of a failed start, or 0 with `status` set.
-int startAndWait(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment, const fs::path& directory,
-                 const fs::path& log, std::chrono::nanoseconds longestRun, int& status, bool& endedAfterLongestRun) {
-    int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (logFd < 0) return errno;
-
-    const ExecVectors exec(arguments, environment);
-
-    // The signals are held back from the start until they can be passed on,
-    // so that none slips in between.
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    for (int signal : host::EndSignals::kSignals) sigaddset(&endSignals, signal);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &endSignals, &before);
-    // DOSBox ends with the shell, however the shell ends.
-    TiedSpawn spawn;
-    spawn.exec = &exec;
-    spawn.outputDescriptor = logFd;
-    spawn.workingDirectory = directory;
-    spawn.deathSignal = SIGKILL;
-    pid_t pid = -1;
-    int error = spawnTied(spawn, pid);
-    ::close(logFd);
-    if (error != 0) {
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return error;
-    }
-    SignalsPassedOn passedOn(pid);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-
-    int waitStatus = 0;
-    if (longestRun == std::chrono::nanoseconds::max()) {
-        while (waitpid(pid, &waitStatus, 0) < 0) {
-            if (errno != EINTR) {
-                status = 1;
-                return 0;
-            }
-        }
-    } else {
-        waitWithLongestRun(pid, longestRun, waitStatus, endedAfterLongestRun);
-    }
-    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
-             : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
-                                        : 1;
-    return 0;
-}
-
 }  // namespace
 
 std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow) {
@@ -273,6 +148,92 @@ EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
     return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
 }
 
+namespace {
+
+// The steps of a run; each returns an empty string or why it cannot go on.
+
+// A new private folder in the host's temporary folder.
+std::string preparePrivateFolder(PrivateFolder& folder) {
+    folder.path = host::makePrivateFolder("tessarin-dos");
+    if (folder.path.empty()) return "no private folder: " + errorText(errno);
+    if (!fitsDosBoxLine(folder.path.string()))
+        return "the temporary folder's name holds a character DOSBox cannot take";
+    return {};
+}
+
+// How DOSBox is to reach the image: where it is, or a copy under a DOS name
+// in the private folder; and the line that runs it with its arguments.
+std::string presentImage(const DosProgramLaunch& launch, bool relocatable, const fs::path& imageFolder,
+                         const PrivateFolder& folder, Presentation& presentation) {
+    std::error_code error;
+    fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
+    if (error) return error.message();
+
+    const std::string imageName = launch.image.filename().string();
+    if (isRunnableDosName(imageName)) {
+        presentation.runLine = "C:\\" + upperCase(imageName);
+    } else {
+        const std::string copyName = dosNameForCopy(imageName, relocatable);
+        fs::create_directory(folder.path / kCopyFolder, error);
+        if (!error) fs::copy_file(launch.image, folder.path / kCopyFolder / copyName, error);
+        if (error) return error.message();
+        presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
+        presentation.copied = true;
+    }
+    for (const std::string& argument : launch.arguments) {
+        presentation.runLine += ' ';
+        presentation.runLine += dosWord(argument);
+    }
+    return {};
+}
+
+// DOSBox's own configuration in the private folder: the drives, the run
+// line, for a headless run its files kept in the folder too, and in a
+// window its place over the shell's window (in `environment`).
+std::string writeConfiguration(const PrivateFolder& folder, const Presentation& presentation, bool headless,
+                               std::map<std::string, std::string>& environment) {
+    const std::string base = folder.path.string();
+    std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
+    if (headless) {
+        // Key map and captures in the private folder too: a headless run
+        // leaves nothing of DOSBox's behind.
+        conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
+        conf << "[dosbox]\ncaptures=" << base << "/capture\n";
+        conf << "[midi]\nmpu401=none\nmididevice=none\n";
+    }
+    std::optional<EmulatorWindow> over;
+    if (auto shell = environment.find(kWindowVariable); !headless && shell != environment.end())
+        over = emulatorWindowOver(shell->second);
+    if (over) {
+        // "forced": DOSBox would otherwise leave a 640-wide mode at its
+        // own size. Its SDL places the window where the variable says.
+        conf << "[render]\nscaler="
+             << (over->scale == 1 ? std::string("none") : "normal" + std::to_string(over->scale) + "x forced")
+             << "\n";
+        environment["SDL_VIDEO_WINDOW_POS"] = std::to_string(over->x) + "," + std::to_string(over->y);
+    }
+    conf << "[autoexec]\n@echo off\n";
+    conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
+    if (presentation.copied) conf << "mount d \"" << base << "/" << kCopyFolder << "\" >nul\n";
+    conf << "c:\ncls\n" << presentation.runLine << "\nexit\n";
+    conf.close();
+    return conf ? std::string() : "its configuration cannot be written";
+}
+
+// A headless DOSBox draws and plays nowhere, and its HOME is the private
+// folder's, so that nothing of the user's is read or written.
+std::string makeHeadless(const PrivateFolder& folder, std::map<std::string, std::string>& environment) {
+    std::error_code error;
+    fs::create_directory(folder.path / kHomeFolder, error);
+    if (error) return error.message();
+    environment["SDL_VIDEODRIVER"] = "dummy";
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    environment["HOME"] = (folder.path / kHomeFolder).string();
+    return {};
+}
+
+}  // namespace
+
 DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart) {
     std::error_code error;
     std::uintmax_t imageBytes = fs::file_size(launch.image, error);
@@ -286,7 +247,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     return refused(DosProgramResult::NoEmulator,
                    launch.shownName + " is a DOS program: DOS programs need the Linux version of Tessarin 2000");
 #endif
-    fs::path emulator = findOnPath(kEmulatorProgram);
+    fs::path emulator = host::findOnPath(kEmulatorProgram);
     if (emulator.empty())
         return refused(DosProgramResult::NoEmulator,
                        launch.shownName + " is a DOS program; DOSBox is missing: " + kInstallCommand);
@@ -307,78 +268,27 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     if (error) return cannotPrepare(error.message());
 
     PrivateFolder folder;
-    {
-        folder.path = host::makePrivateFolder("tessarin-dos");
-        if (folder.path.empty()) return cannotPrepare("no private folder: " + errorText(errno));
-    }
-    if (!fitsDosBoxLine(folder.path.string()))
-        return cannotPrepare("the temporary folder's name holds a character DOSBox cannot take");
-
-    fs::create_directory_symlink(imageFolder, folder.path / kImageFolderLink, error);
-    if (error) return cannotPrepare(error.message());
-
-    const std::string imageName = launch.image.filename().string();
     Presentation presentation;
-    if (isRunnableDosName(imageName)) {
-        presentation.runLine = "C:\\" + upperCase(imageName);
-    } else {
-        const std::string copyName = dosNameForCopy(imageName, relocatable);
-        fs::create_directory(folder.path / kCopyFolder, error);
-        if (!error) fs::copy_file(launch.image, folder.path / kCopyFolder / copyName, error);
-        if (error) return cannotPrepare(error.message());
-        presentation.runLine = std::string(kCopyFolder) + ":\\" + copyName;
-        presentation.copied = true;
-    }
-    for (const std::string& argument : launch.arguments) {
-        presentation.runLine += ' ';
-        presentation.runLine += dosWord(argument);
-    }
-
     std::map<std::string, std::string> environment = launch.environment;
     const bool headless = launch.display == EmulatorDisplay::Headless;
-    {
-        const std::string base = folder.path.string();
-        std::ofstream conf(folder.path / kConfigurationFile, std::ios::binary);
-        if (headless) {
-            // Key map and captures in the private folder too: a headless run
-            // leaves nothing of DOSBox's behind.
-            conf << "[sdl]\nmapperfile=" << base << "/mapper.map\n";
-            conf << "[dosbox]\ncaptures=" << base << "/capture\n";
-            conf << "[midi]\nmpu401=none\nmididevice=none\n";
-        }
-        std::optional<EmulatorWindow> over;
-        if (auto shell = environment.find(kWindowVariable); !headless && shell != environment.end())
-            over = emulatorWindowOver(shell->second);
-        if (over) {
-            // "forced": DOSBox would otherwise leave a 640-wide mode at its
-            // own size. Its SDL places the window where the variable says.
-            conf << "[render]\nscaler="
-                 << (over->scale == 1 ? std::string("none") : "normal" + std::to_string(over->scale) + "x forced")
-                 << "\n";
-            environment["SDL_VIDEO_WINDOW_POS"] = std::to_string(over->x) + "," + std::to_string(over->y);
-        }
-        conf << "[autoexec]\n@echo off\n";
-        conf << "mount c \"" << base << "/" << kImageFolderLink << "\" >nul\n";
-        if (presentation.copied) conf << "mount d \"" << base << "/" << kCopyFolder << "\" >nul\n";
-        conf << "c:\ncls\n" << presentation.runLine << "\nexit\n";
-        conf.close();
-        if (!conf) return cannotPrepare("its configuration cannot be written");
-    }
-    if (headless) {
-        fs::create_directory(folder.path / kHomeFolder, error);
-        if (error) return cannotPrepare(error.message());
-        environment["SDL_VIDEODRIVER"] = "dummy";
-        environment["SDL_AUDIODRIVER"] = "dummy";
-        environment["HOME"] = (folder.path / kHomeFolder).string();
-    }
+    if (std::string why = preparePrivateFolder(folder); !why.empty()) return cannotPrepare(why);
+    if (std::string why = presentImage(launch, relocatable, imageFolder, folder, presentation); !why.empty())
+        return cannotPrepare(why);
+    if (std::string why = writeConfiguration(folder, presentation, headless, environment); !why.empty())
+        return cannotPrepare(why);
+    if (headless)
+        if (std::string why = makeHeadless(folder, environment); !why.empty()) return cannotPrepare(why);
 
     if (beforeStart) beforeStart();
     // Only the private configuration: DOSBox then reads neither a
-    // dosbox.conf in the current folder nor the user's own.
-    const std::vector<std::string> arguments{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()};
+    // dosbox.conf in the current folder nor the user's own. DOSBox ends with
+    // the shell, however the shell ends.
+    host::WaitedRun waited;
+    waited.launch = {{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()}, environment, imageFolder};
+    waited.log = folder.path / kLogFile;
+    waited.longestRun = launch.longestRun;
     DosProgramRun run;
-    const int startError = startAndWait(arguments, environment, imageFolder, folder.path / kLogFile,
-                                        launch.longestRun, run.exitStatus, run.endedAfterLongestRun);
+    const int startError = host::runAndWait(waited, run.exitStatus, run.endedAfterLongestRun);
     if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
     if (run.exitStatus != 0) {
         run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);

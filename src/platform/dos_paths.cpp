@@ -1,7 +1,5 @@
 #include "platform/dos_paths.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -155,8 +153,8 @@ fs::path DosDrives::writeTarget(const fs::path& hostPath) const {
     constexpr int kMostLinks = 40;
     fs::path path = hostPath;
     for (int hop = 0;; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        std::error_code notThere;
+        if (!fs::is_symlink(fs::symlink_status(path, notThere))) break;
         if (hop == kMostLinks) return {};
         std::error_code error;
         const fs::path next = fs::read_symlink(path, error);
@@ -165,8 +163,9 @@ fs::path DosDrives::writeTarget(const fs::path& hostPath) const {
     }
     // A device or a FIFO is written in place, wherever it is: no file of
     // the host's is replaced through it.
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) return path;
+    std::error_code notThere;
+    const fs::file_status target = fs::status(path, notThere);
+    if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) return path;
     std::error_code error;
     const fs::path real = fs::weakly_canonical(path, error);
     if (error) return {};

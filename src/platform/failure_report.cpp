@@ -1,8 +1,7 @@
 // The report of a fatal failure, written through the text cursor like any
 // output, in whatever screen mode is active, as one line on standard error
 // that also names the file, and in the window's title.
-#include <cstdio>
-
+#include "host/common/terminal_lines.h"
 #include "platform/dos_paths.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
@@ -42,8 +41,7 @@ void printCheckDriveHint() {
     Runtime& r = runtime();
     std::string command = "tessarin --check-drive";
     if (r.drives->isMapped('C')) command += " " + shellWord(r.drives->hostFolder('C').string());
-    std::fprintf(stderr, "tessarin: %s lists every problem the shell would meet on the drive\n", command.c_str());
-    std::fflush(stderr);
+    host::writeTerminalLine(command + " lists every problem the shell would meet on the drive");
 }
 
 }  // namespace platform
@@ -57,7 +55,7 @@ int ReportFatalFailure(const FatalFailure& failure) {
     write(std::string(failure.message()) + " in " + failure.where);
     platform::putLineEnd();
     write("Hit any key to return to system");
-    std::fputs(StandardErrorLine(failure).c_str(), stderr);
+    host::writeTerminalLine(failureText(failure));
     // Ctrl+Break is the user's own doing, not the drive's.
     if (failure.failure != Failure::Break) platform::printCheckDriveHint();
     r.host.setTitleNotice(failureText(failure));

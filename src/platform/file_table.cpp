@@ -1,13 +1,11 @@
 #include "platform/file_table.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <utility>
 
+#include "host/system/host_files.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -15,28 +13,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kWindowBytes = 64 * 1024;
-
-// One pread, retried when a signal interrupts it; the bytes read or -1.
-ssize_t readRetrying(int descriptor, char* into, std::size_t count, std::int64_t offset) {
-    for (;;) {
-        ssize_t got = ::pread(descriptor, into, count, static_cast<off_t>(offset));
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-// Reads from `offset` until `into` is full or the file ends. Returns the
-// number of bytes read, or -1 on a host read error.
-std::int64_t readFully(int descriptor, std::string& into, std::int64_t offset) {
-    std::size_t done = 0;
-    while (done < into.size()) {
-        ssize_t got = readRetrying(descriptor, into.data() + done, into.size() - done,
-                                   offset + static_cast<std::int64_t>(done));
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
-}
 
 }  // namespace
 
@@ -74,7 +50,7 @@ void NumberedFile::fillWindow(std::int64_t offset, Where where) {
         return;
     }
     window_.assign(kWindowBytes, '\0');
-    const std::int64_t got = readFully(descriptor, window_, offset);
+    const std::int64_t got = host::readAt(descriptor, window_, offset);
     if (got < 0) {
         const int error = errno;
         window_.clear();
@@ -84,42 +60,31 @@ void NumberedFile::fillWindow(std::int64_t offset, Where where) {
 }
 
 std::int64_t NumberedFile::sizeBytes() const {
-    struct stat info {};
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0) return 0;
-    return info.st_size;
+    return host::sizeOf(descriptor);
 }
 
 void NumberedFile::append(const std::string& text, Where where) {
     written = true;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            writeFailed = true;
-            raise(failureOfHostError(errno), where);
-        }
-        done += static_cast<std::size_t>(put);
+    if (const int error = host::writeAll(descriptor, text); error != 0) {
+        writeFailed = true;
+        raise(failureOfHostError(error), where);
     }
 }
 
 int NumberedFile::close() {
     if (descriptor < 0) return 0;
-    const int host = std::exchange(descriptor, -1);
+    const int closing = std::exchange(descriptor, -1);
     if (!replacement.temporary.empty()) {
         if (writeFailed) {
-            discardReplacement(host, replacement);
+            host::discardReplacement(closing, replacement);
             return 0;
         }
-        return commitReplacement(host, replacement);
+        return host::commitReplacement(closing, replacement);
     }
     // A device written in place: what was written is on it when this returns,
     // so that a power-off right after (the shell's switch-off command) loses
     // nothing. Devices and pipes that cannot be synchronised answer EINVAL.
-    int error = 0;
-    if (written && ::fsync(host) != 0 && errno != EINVAL) error = errno;
-    if (::close(host) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
+    return host::syncAndClose(closing, written);
 }
 
 void NumberedFile::discard() {

@@ -9,7 +9,7 @@
 
 #include "platform/dos_paths.h"
 #include "platform/dos_services.h"
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 namespace platform {
 
@@ -47,7 +47,7 @@ struct NumberedFile {
     int descriptor;
     // Writing: the temporary file and the target it replaces on close.
     // Without a temporary file (a device) the text is written in place.
-    FileReplacement replacement;
+    host::FileReplacement replacement;
     bool written = false;
     // A write the host refused: the new content is incomplete, so the target
     // keeps its old content.

@@ -1,11 +1,8 @@
 // The numbered-file operations and the change of the current directory.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <limits>
 
+#include "host/system/host_files.h"
 #include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -46,38 +43,21 @@ bool lacksFileName(const std::string& name) {
     return last == '\\' || last == '/' || (name.size() == 2 && last == ':');
 }
 
-bool isRegularFile(int descriptor) {
-    struct stat info {};
-    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Opens an existing file for reading, or returns -1 with errno set. Only
-// regular files are read: a FIFO or a device would hold the shell in the
-// open or answer without end. They are refused before the open, and after
-// it should one have taken the file's place meanwhile; O_NONBLOCK keeps that
-// open from waiting (it changes nothing for a regular file).
+// regular files are read (host::openForReading says why).
 int openForReading(const std::filesystem::path& path, Where where) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) RaiseFailure(Failure::PathFileAccessError, where);
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    if (!isRegularFile(descriptor)) {
-        ::close(descriptor);
-        RaiseFailure(Failure::PathFileAccessError, where);
-    }
-    return descriptor;
+    const host::OpenedForReading opened = host::openForReading(path);
+    if (opened.notRegular) RaiseFailure(Failure::PathFileAccessError, where);
+    errno = opened.error;
+    return opened.descriptor;
 }
 
 // Opens a file for writing, or returns -1 with errno set. A file gets its
 // new content as a whole through a replacement; an existing device or FIFO
-// is written in place, and a FIFO without a reader fails at once instead
-// of waiting for one.
-int openForWriting(const std::filesystem::path& path, platform::FileReplacement& replacement) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return platform::createReplacement(path, replacement);
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor >= 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+// is written in place.
+int openForWriting(const std::filesystem::path& path, host::FileReplacement& replacement) {
+    if (!host::isSpecialFile(path)) return host::createReplacement(path, replacement);
+    return host::openInPlaceForWriting(path);
 }
 
 void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode mode, std::int16_t recordLength,
@@ -95,7 +75,7 @@ void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode
     if ((mode == FileMode::ForReading || mode == FileMode::Record) && !target.exists)
         RaiseFailure(Failure::FileNotFound, where);
 
-    platform::FileReplacement replacement;
+    host::FileReplacement replacement;
     int descriptor = -1;
     if (mode == FileMode::ForWriting)
         descriptor = openForWriting(platform::checkedWriteTarget(name, target.hostPath, where), replacement);

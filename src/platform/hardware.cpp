@@ -36,9 +36,6 @@ void InvokeInterrupt(std::int16_t interruptNumber, const RegisterSet& in, Regist
     // The mouse driver answers from the pointer; of another handler nothing is known.
     const bool mouse = interruptNumber == machine::MouseDriver::kVector;
     const platform::WakeOn wakes = mouse ? platform::WakeOn::Pointer : platform::WakeOn::Everything;
-    // A held change of the buttons moves on with every read, though each
-    // answer looks the same: such reads are no idle polling.
-    if (mouse && runtime().machine.mouse.changesPending()) platform::noteActivity();
     platform::notePoll(platform::PollKind::Interrupt, pack(in) * 257 + static_cast<std::uint64_t>(interruptNumber),
                        pack(out), wakes);
 }

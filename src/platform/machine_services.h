@@ -24,6 +24,9 @@ using MinuteHandler = void (*)();
 // missed ticks, never inside another run of itself or inside RunCommand,
 // InputText or PlayTune. Arming again restarts the count.
 void StartMinuteTimer(MinuteHandler handler, Where where = Where::current());
+// Puts another handler in place of the armed one and keeps the count, so
+// the next tick comes when it would have; with none armed it arms.
+void ChangeMinuteHandler(MinuteHandler handler, Where where = Where::current());
 
 // --- Start-up ---------------------------------------------------------------------
 

@@ -40,7 +40,7 @@ void runDueMinuteHandler(Runtime& r) {
         ~Leave() { r.inMinuteHandler = false; }
     } leave{r};
     r.minuteHandler();
-    ++r.activity;
+    ++r.idle.platformChanges;
 }
 
 bool minuteTickDue(Runtime& r) {
@@ -60,4 +60,14 @@ void StartMinuteTimer(MinuteHandler handler, Where where) {
     r.minuteHandler = handler;
     r.minuteNextDue = r.machine.now() + platform::kMinute;
     r.minuteDue = false;
+}
+
+void ChangeMinuteHandler(MinuteHandler handler, Where where) {
+    platform::enterOperation(where);
+    platform::Runtime& r = platform::runtime();
+    if (!r.minuteHandler) {
+        r.minuteNextDue = r.machine.now() + platform::kMinute;
+        r.minuteDue = false;
+    }
+    r.minuteHandler = handler;
 }

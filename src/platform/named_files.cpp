@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/dos_paths.h"
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
@@ -34,6 +34,6 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
 
     platform::noteActivity();
     const std::filesystem::path written = platform::checkedWriteTarget(target, to.hostPath, where);
-    if (const int error = platform::replaceWithCopy(from.hostPath, written))
+    if (const int error = host::replaceWithCopy(from.hostPath, written))
         RaiseFileFailure(platform::failureOfHostError(error), target, to.hostPath.string(), where);
 }

@@ -1,6 +1,5 @@
 // RunCommand, ReplaceProgram and ReadEnvironment: programs run on the host in
 // front of the shell, their output shown at the text cursor.
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -16,7 +15,7 @@
 
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
-#include "platform/child_process.h"
+#include "host/system/child_process.h"
 #include "platform/command_report.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
@@ -24,6 +23,8 @@
 #include "platform/in_program_command.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
+#include "host/common/terminal_lines.h"
+#include "host/system/host_files.h"
 
 namespace {
 
@@ -33,17 +34,11 @@ constexpr std::size_t kLongestCommandLine = 124;
 constexpr int kOutputPollMilliseconds = 10;
 constexpr const char* kSpeakerOutVariable = "TESSARIN_SPEAKER_OUT";
 
-std::string environmentValue(const Runtime& r, const std::string& name) {
-    if (const char* value = std::getenv(name.c_str())) return value;
-    auto found = r.options.environmentDefaults.find(name);
-    return found != r.options.environmentDefaults.end() ? found->second : std::string();
-}
-
-// The host's environment, the DOS defaults it lacks, and the shell's drives.
+// The DOS environment and the shell's drives.
 // Drive variables inherited from whoever started the shell are dropped, so the
 // child sees exactly the shell's drives.
 std::map<std::string, std::string> childEnvironment(const Runtime& r) {
-    std::map<std::string, std::string> environment = platform::hostEnvironment();
+    std::map<std::string, std::string> environment = r.environment.variables();
     for (auto entry = environment.begin(); entry != environment.end();) {
         const std::string& name = entry->first;
         bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
@@ -51,7 +46,6 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
                     name == platform::kHeadlessVariable || name == platform::kWindowVariable;
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
-    for (const auto& [name, value] : r.options.environmentDefaults) environment.emplace(name, value);
     r.drives->exportTo(environment);
     if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
     if (const std::optional<host::WindowPlace> place = r.host.windowPlace())
@@ -160,7 +154,7 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
     std::vector<std::int16_t> frames;
     while (usable && !r.machine.quitRequested() && reader.readFrames(kPieceFrames, bytes)) {
         host::samplesFromLittleEndian(bytes, frames);
-        if (r.machine.audio) r.machine.audio->play(machine::nanosecondsOfFrames(firstFrame + played), frames);
+        r.machine.audio.play(machine::nanosecondsOfFrames(firstFrame + played), frames);
         played += frames.size() / 2;
         platform::waitUntil(machine::nanosecondsOfFrames(firstFrame + played), host::InputDelivery::Discard);
     }
@@ -171,11 +165,11 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
 // The command interpreter: COMSPEC when it names a host program; the bundled
 // interpreter for any COMMAND.COM that is not one (a drive without it too).
 std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
-    std::string comspec = environmentValue(r, "COMSPEC");
+    std::string comspec = r.environment.value("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
-        platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable)
+        host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable)
         return resolved.hostPath;
     if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
         return r.options.bundledInterpreter;
@@ -188,7 +182,7 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
 [[noreturn]] void endWithMessage(const std::string& message, int exitStatus = 1) {
     for (char c : message) platform::putCharacter(static_cast<std::uint8_t>(c));
     platform::putLineEnd();
-    std::cerr << "tessarin: " << message << std::endl;
+    host::writeTerminalLine(message);
     platform::printCheckDriveHint();
     platform::runtime().host.setTitleNotice(message);
     platform::holdLastMessage();
@@ -236,7 +230,7 @@ bool isCopyCommand(const std::string& commandLine) {
 // terminal says it.
 void showFailedCopy(const std::string& commandLine, const std::string& message) {
     constexpr machine::Nanoseconds kHold = 5 * machine::kNanosecondsPerSecond;
-    std::cerr << "tessarin: " << commandLine << ": " << (message.empty() ? "the copy failed" : message) << std::endl;
+    host::writeTerminalLine(commandLine + ": " + (message.empty() ? "the copy failed" : message));
     platform::holdMessage(kHold, platform::HoldIn::Everywhere);
 }
 
@@ -254,22 +248,22 @@ private:
 
 // Replaces this process; returns only when exec failed (errno tells why).
 void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
-    const platform::ExecVectors exec(arguments, childEnvironment(r));
+    const host::ExecVectors exec(arguments, childEnvironment(r));
 
     std::filesystem::path directory = r.drives->currentHostDirectory();
-    if (!directory.empty() && chdir(directory.c_str()) != 0) return;
+    if (!directory.empty() && !host::enterDirectory(directory)) return;
     r.host.programEnding(0);
     if (r.closeOutputs) r.closeOutputs();
     std::cout.flush();
     std::fflush(nullptr);
-    execve(exec.program(), exec.argv(), exec.envp());
+    host::replaceProcess(exec);
 }
 
 }  // namespace
 
 std::string ReadEnvironment(const std::string& name, Where where) {
     platform::enterOperation(where);
-    return environmentValue(platform::runtime(), name);
+    return platform::runtime().environment.value(name);
 }
 
 void RunCommand(const std::string& commandLine, Where where) {
@@ -280,7 +274,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     // The minute handler must not draw over the command's output.
     platform::MinuteHold hold(r);
 
-    platform::ChildLaunch launch;
+    host::ChildLaunch launch;
     launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};
     launch.environment = childEnvironment(r);
     launch.workingDirectory = r.drives->currentHostDirectory();
@@ -305,7 +299,7 @@ void RunCommand(const std::string& commandLine, Where where) {
     } child;
     child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
 #else
-    platform::ChildProcess child;
+    host::ChildProcess child;
     int error = child.start(launch);
     if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
     if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
@@ -323,8 +317,8 @@ void RunCommand(const std::string& commandLine, Where where) {
         }
         // Nothing more of the script can reach it: it is asked to end.
         if (!terminated && noMoreInput.passed()) {
-            std::cerr << "tessarin: the script has no more commands, and the command " << commandLine
-                      << " still ran: it is asked to end" << std::endl;
+            host::writeTerminalLine("the script has no more commands, and the command " + commandLine +
+                                    " still ran: it is asked to end");
             child.terminate();
             terminated = true;
         }
@@ -368,9 +362,9 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     if (resolved.isDirectory) fail(Failure::PathFileAccessError);
 
     std::string shownName = upperCase(lastComponent(name));
-    if (platform::hostFileKind(resolved.hostPath) == platform::HostFileKind::HostExecutable) {
-        if (access(resolved.hostPath.c_str(), X_OK) != 0)
-            endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
+    if (host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable) {
+        if (const int error = host::executableError(resolved.hostPath); error != 0)
+            endWithMessage(shownName + " cannot be started: " + std::strerror(error));
         execProgram(r, {resolved.hostPath.string()});
         endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
     }
@@ -392,8 +386,8 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     });
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
     if (run.endedAfterLongestRun)
-        std::cerr << "tessarin: the script has no more commands, and DOSBox still ran " << shownName
-                  << ": it was asked to end" << std::endl;
-    if (!run.message.empty()) std::cerr << "tessarin: " << run.message << std::endl;
+        host::writeTerminalLine("the script has no more commands, and DOSBox still ran " + shownName +
+                                ": it was asked to end");
+    if (!run.message.empty()) host::writeTerminalLine(run.message);
     throw ProgramEnd{run.exitStatus};
 }

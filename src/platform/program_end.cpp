@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "host/common/terminal_lines.h"
 #include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -12,7 +11,7 @@ namespace {
 // saved and the program ends with status 1.
 [[noreturn]] void endAfter(const std::string& text, Where where) {
     platform::Runtime& r = platform::runtime();
-    std::fprintf(stderr, "tessarin: %s\n", text.c_str());
+    host::writeTerminalLine(text);
     platform::printCheckDriveHint();
     r.host.setTitleNotice(text);
     platform::holdLastMessage();

@@ -11,7 +11,9 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
+#include "platform/dos_environment.h"
 #include "platform/dos_services.h"
+#include "platform/idle.h"
 #include "platform/machine_services.h"
 
 namespace platform {
@@ -27,47 +29,11 @@ public:
     virtual void lineEnd() = 0;
 };
 
-// Polls are the operations a loop repeats while it waits for something.
-// When the same poll (its kind and its inputs: the port, the registers) has
-// returned the same answer kIdlePolls times in a row with nothing else
-// changing meanwhile, the shell is waiting, and the platform sleeps until the
-// next input, clock tick or device event. The count lets a pass that asks
-// the same thing a few times over (a hit test of every desktop button, one
-// button's poll after another's) run to its end without a sleep, while a
-// loop that only waits costs a few microseconds per event.
-enum class PollKind : std::uint64_t {
-    ReadKey = 1,
-    Interrupt,
-    SecondsSinceMidnight,
-    TimeOfDay,
-    PortRead,
-};
-
-// What can change the answer of a poll. A loop that sleeps wakes only for
-// what can change the answer of one of its polls (the polls made since the
-// last change), for the minute event, for Ctrl+Break and for the end of the
-// program, and at least once a second.
-enum class WakeOn : unsigned {
-    Nothing = 0,
-    Key = 1,          // a key typed
-    Pointer = 2,      // the mouse moved or a button went up or down
-    Tick = 4,         // every tick of the clock
-    Second = 8,       // the tick at which the second of the time of day changes
-    PortChange = 16,  // a device event that changes what a port reads
-    Transfer = 32,    // any device event, a DMA transfer moving on among them
-    Everything = 63,
-};
-constexpr WakeOn operator|(WakeOn a, WakeOn b) {
-    return static_cast<WakeOn>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr bool wakesOn(WakeOn set, WakeOn reason) {
-    return (static_cast<unsigned>(set) & static_cast<unsigned>(reason)) != 0;
-}
-
 struct RuntimeOptions {
     // Host path of the bundled command interpreter.
     std::filesystem::path bundledInterpreter;
-    // DOS environment defaults; a variable set on the host wins.
+    // DOS environment defaults; a variable set on the host wins. Read when
+    // the runtime is made.
     std::map<std::string, std::string> environmentDefaults;
     // The start-up sequence's waits on the clock pass at once.
     bool quickStart = false;
@@ -85,6 +51,8 @@ public:
     RuntimeOptions options;
     std::unique_ptr<DosDrives> drives;
     std::unique_ptr<FileTable> files;
+    // The host environment at the start with the defaults it lacks.
+    DosEnvironment environment;
     TextCapture* textCapture = nullptr;
     // Saves the run's output files (the text output, the port log) before
     // a program takes the shell's place by exec; set by whoever made them.
@@ -109,18 +77,8 @@ public:
     bool startUpQuickly = false;
     machine::Nanoseconds clockSkew = 0;
 
-    // Idle detection (see PollKind and WakeOn).
-    std::uint64_t activity = 0;
-    static constexpr int kIdlePolls = 64;
-    // What the polls since `wakesActivity` can be changed by.
-    WakeOn pollWakes = WakeOn::Nothing;
-    std::uint64_t wakesActivity = ~0ull;
-    struct PollRecord {
-        std::uint64_t result = ~0ull;
-        std::uint64_t activity = ~0ull;
-        int repeats = 0;
-    };
-    std::unordered_map<std::uint64_t, PollRecord> polls;
+    // When a polling loop may sleep (platform/idle.h).
+    IdleWatch idle;
 
     // Where the texts the shell read came from (ReadLine), so that a command
     // line that fails is named by the file and line that hold it.
@@ -145,23 +103,9 @@ void installRuntime(Runtime* runtime);
 // raises "*Break*" for a Ctrl+Break, ends the program when the window was
 // closed, and runs a due minute handler first.
 void enterOperation(Where where);
-// A change the shell could see: breaks the idle detection of polls.
-void noteActivity();
-// A poll returned `result`, which only what `wakes` names can change;
-// sleeps when nothing has moved since the same poll (kind and inputs)
-// returned the same result.
-void notePoll(PollKind kind, std::uint64_t inputs, std::uint64_t result, WakeOn wakes);
 // Raises "*Break*" for a Ctrl+Break and ends the program when the window
 // was closed or the script ran out.
 void checkBreakAndQuit(Where where);
-// Sleeps until what `wakes` names happens, the minute event is due,
-// Ctrl+Break is pressed or the program is to end, at most a second; device
-// events run on time meanwhile. Input is delivered to the machine.
-void waitForNextEvent(WakeOn wakes, host::InputDelivery delivery = host::InputDelivery::Deliver);
-// Waits until machine time `deadline`, input kept for later (PlayTune, a
-// sound playing).
-void waitUntil(machine::Nanoseconds deadline, host::InputDelivery delivery);
-
 // Seconds since midnight at machine time `t`, unquantised.
 double timeOfDaySeconds(machine::Nanoseconds t);
 // The BIOS tick counter at machine time `t`: ticks since midnight.

@@ -94,9 +94,9 @@ void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2
               std::int16_t pattern, Where where) {
     platform::enterOperation(where);
     platform::requireGraphics(colour, where);
-    std::uint64_t before = runtime().machine.vga.generation();
+    std::uint64_t before = runtime().machine.changes.count(machine::Change::Screen);
     drawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(colour), static_cast<std::uint16_t>(pattern));
-    if (runtime().machine.vga.generation() != before) platform::noteActivity();
+    if (runtime().machine.changes.count(machine::Change::Screen) != before) platform::noteActivity();
 }
 
 void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour,
@@ -137,7 +137,8 @@ void FloodFill(std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     if (vga.pixel(x, y) == border) return;
 
-    // Breadth-first over horizontal spans, no recursion. When the border is
+    // A scan-line fill over a stack of seeds (depth-first: the last seed is
+    // taken first), no recursion. When the border is
     // the fill colour, painted pixels stop the walk themselves; otherwise a
     // visited mask does. Works on the frame's bytes directly: a desktop
     // repaint fills the whole screen.

@@ -61,14 +61,14 @@ void putCharacter(std::uint8_t c) {
     drawCell(r, r.cursorRow, r.cursorColumn, c);
     ++r.cursorColumn;
     if (r.textCapture) r.textCapture->character(c);
-    ++r.activity;
+    ++r.idle.platformChanges;
 }
 
 void putLineEnd() {
     Runtime& r = runtime();
     nextRow(r);
     if (r.textCapture) r.textCapture->lineEnd();
-    ++r.activity;
+    ++r.idle.platformChanges;
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #include "platform/text_capture_file.h"
 
-#include <iostream>
 
 #include "dos/cp437.h"
+#include "host/common/terminal_lines.h"
 
 namespace platform {
 
@@ -37,7 +37,7 @@ bool TextCaptureFile::close() {
     written_ = !out_.fail() && place_.commit();
     if (written_) return true;
     place_.discard();
-    std::cerr << "tessarin: cannot write the text output " << path_ << "\n";
+    host::writeTerminalLine("cannot write the text output " + path_);
     return false;
 }
 

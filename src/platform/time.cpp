@@ -8,34 +8,20 @@ namespace {
 
 std::uint32_t ticksSinceMidnight() { return platform::ticksSinceMidnight(platform::runtime().machine.now()); }
 
-// The loops that wait on the clock ask for the same value many times over
-// between two of its changes: each is worked out once.
-
 // "HH:MM:SS".
 std::string clockText(int seconds) {
-    static int lastSeconds = -1;
-    static std::string lastText;
-    if (seconds != lastSeconds) {
-        const int fields[3] = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
-        lastText = "00:00:00";
-        for (std::size_t i = 0; i < 3; ++i) {
-            lastText[3 * i] = static_cast<char>('0' + fields[i] / 10);
-            lastText[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
-        }
-        lastSeconds = seconds;
+    const int fields[3] = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    std::string text = "00:00:00";
+    for (std::size_t i = 0; i < 3; ++i) {
+        text[3 * i] = static_cast<char>('0' + fields[i] / 10);
+        text[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
     }
-    return lastText;
+    return text;
 }
 
 // Seconds to the hundredth, as the BIOS counter gives them.
 float secondsAtTick(std::uint32_t ticks) {
-    static std::uint32_t lastTicks = ~0u;
-    static float lastSeconds = 0;
-    if (ticks != lastTicks) {
-        lastSeconds = static_cast<float>(std::round(ticks / machine::kTicksPerSecond * 100.0) / 100.0);
-        lastTicks = ticks;
-    }
-    return lastSeconds;
+    return static_cast<float>(std::round(ticks / machine::kTicksPerSecond * 100.0) / 100.0);
 }
 
 }  // namespace

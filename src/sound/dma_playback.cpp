@@ -9,7 +9,7 @@
 #include "shared/timing.h"
 #include "sound/dma_port_set.h"
 #include "sound/dsp_ports.h"
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 #include "sound/wave_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // SbPortBase, and the one status bit the shell reads.
 #include <cstdint>
 
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 
 constexpr std::int16_t kMixerIndexPort = 0x4;
 constexpr std::int16_t kMixerDataPort = 0x5;

@@ -5,6 +5,7 @@
 
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
+#include "shared/key_codes.h"
 #include "shared/shell_state.h"
 #include "sound/sound_file_prompt.h"
 #include "toolkit/button.h"
@@ -14,22 +15,18 @@
 
 namespace {
 
-enum ButtonId : std::int16_t {
-    PlayStartId = 1,
-    PlayQuitId = 2,
-    OkId = 4,
-    ChooseStartId = 5,
-    ChooseQuitId = 6,
-    SoundDeviceId = 7,
-};
+constexpr std::int16_t kPlayStartButtonId = 1;
+constexpr std::int16_t kPlayQuitButtonId = 2;
+constexpr std::int16_t kOkButtonId = 4;
+constexpr std::int16_t kChooseStartButtonId = 5;
+constexpr std::int16_t kChooseQuitButtonId = 6;
+constexpr std::int16_t kSoundDeviceButtonId = 7;
 
 constexpr std::int16_t kBusyColour = 12;
-constexpr const char* kEsc = "\x1B";
 
 void DialogButton(std::int16_t left, std::int16_t top, std::int16_t width, const std::string& caption,
                   std::int16_t captionDx, std::int16_t buttonId) {
-    DrawButton(left, top, 20, width, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, caption, MouseLeft,
-               captionDx, -3, ColourScheme.buttonText, 0, DrawMode, buttonId);
+    DrawSchemeButton(left, top, 20, width, caption, captionDx, DrawMode, buttonId);
 }
 
 // Play icons in the left column of cells, square icons in the right one.
@@ -64,12 +61,12 @@ bool ChooseSound(EventSound sound) {
 }  // namespace
 
 void DrawSoundSettingsContents() {
-    DialogButton(375, 75, 20, "", -40, PlayStartId);
-    DialogButton(375, 100, 20, "", -40, PlayQuitId);
-    DialogButton(400, 75, 20, "", -40, ChooseStartId);
-    DialogButton(400, 100, 20, "", -40, ChooseQuitId);
-    DialogButton(200, 125, 250, "Sound device", -40, SoundDeviceId);
-    DialogButton(200, 150, 50, " OK ", -5, OkId);
+    DialogButton(375, 75, 20, "", -40, kPlayStartButtonId);
+    DialogButton(375, 100, 20, "", -40, kPlayQuitButtonId);
+    DialogButton(400, 75, 20, "", -40, kChooseStartButtonId);
+    DialogButton(400, 100, 20, "", -40, kChooseQuitButtonId);
+    DialogButton(200, 125, 250, "Sound device", -40, kSoundDeviceButtonId);
+    DialogButton(200, 150, 50, " OK ", -5, kOkButtonId);
     DrawText("Starting Tessarin", 210, 77, ColourScheme.dialogText, kPlumeFont, 0);
     DrawText("Quiting Tessarin", 210, 102, ColourScheme.dialogText, kPlumeFont, 0);
     DrawIcons(0);
@@ -100,25 +97,25 @@ Screen SoundSettingsDialog() {
         // Acts on the button state read at the end of the previous pass.
         if (MouseLeft == -1) DrawSoundSettingsContents();
         MouseStatus(MouseX, MouseY, MouseLeft);
-        if (PressedButtonId == PlayStartId) {
+        if (PressedButtonId == kPlayStartButtonId) {
             MouseCommand("Hide");
             PlayEventSound(EventSound::Start);
             MouseCommand("Show");
         }
-        if (PressedButtonId == PlayQuitId) {
+        if (PressedButtonId == kPlayQuitButtonId) {
             MouseCommand("Hide");
             PlayEventSound(EventSound::Quit);
             MouseCommand("Show");
         }
-        if (PressedButtonId == OkId) return LeaveDialog();
-        if (PressedButtonId == ChooseStartId && ChooseSound(EventSound::Start)) return Screen::RestartConfirmation;
-        if (PressedButtonId == ChooseQuitId && ChooseSound(EventSound::Quit)) return Screen::RestartConfirmation;
-        if (PressedButtonId == SoundDeviceId) {
+        if (PressedButtonId == kOkButtonId) return LeaveDialog();
+        if (PressedButtonId == kChooseStartButtonId && ChooseSound(EventSound::Start)) return Screen::RestartConfirmation;
+        if (PressedButtonId == kChooseQuitButtonId && ChooseSound(EventSound::Quit)) return Screen::RestartConfirmation;
+        if (PressedButtonId == kSoundDeviceButtonId) {
             // The device choice is entered with the pointer hidden.
             MouseCommand("Hide");
             return Screen::SoundDeviceDialog;
         }
         // One key a pass; any other than Esc is dropped.
-        if (ReadKey() == kEsc) return LeaveDialog();
+        if (ReadKey() == kEscKey) return LeaveDialog();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
-#include "startup/startup_sequence.h"
+#include "startup/progress_step.h"
 
 namespace {
 

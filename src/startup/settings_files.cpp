@@ -6,7 +6,7 @@
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
 #include "sound/event_sound.h"
-#include "startup/startup_sequence.h"
+#include "startup/progress_step.h"
 #include "toolkit/font_renderer.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
-#include "shared/timing.h"
 #include "startup/link_files.h"
 #include "startup/settings_files.h"
 #include "toolkit/font_renderer.h"
@@ -24,12 +23,6 @@ void DrawLoadingPanel() {
 }
 
 }  // namespace
-
-void ProgressStep() {
-    Delay(0.01f);
-    FillBox(CheckedInteger(ProgressPos + 20L), 10, CheckedInteger(ProgressPos + 25L), 20, 12);
-    ProgressPos = CheckedInteger(ProgressPos + 3L);
-}
 
 Screen RunStartUp() {
     ResetShellState();

@@ -6,6 +6,3 @@
 // settings with the progress bar. Returns the desktop entry. RestartShell
 // is this same screen entered again through the dispatcher.
 Screen RunStartUp();
-
-// One step of the loading progress bar: waits a tick and draws the next box.
-void ProgressStep();

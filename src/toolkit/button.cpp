@@ -4,6 +4,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
+#include "toolkit/bevel.h"
 #include "toolkit/font_renderer.h"
 #include "toolkit/mouse.h"
 
@@ -43,10 +44,7 @@ void DrawLook(Look look, std::int16_t left, std::int16_t top, std::int16_t heigh
     FillBox(CheckedInteger(left - 1), CheckedInteger(top - 1), CheckedInteger(right + 1), CheckedInteger(bottom + 1),
             0);
     FillBox(left, top, right, bottom, faceColour);
-    DrawLine(left, top, left, bottom, topLeftEdges);
-    DrawLine(left, top, right, top, topLeftEdges);
-    DrawLine(right, top, right, bottom, bottomRightEdges);
-    DrawLine(left, bottom, right, bottom, bottomRightEdges);
+    DrawBevel(left, top, right, bottom, topLeftEdges, bottomRightEdges);
     // Halves round to the even neighbour; pressed moves one pixel right and down.
     const double shift = look == Look::Pressed ? 1.0 : 0.0;
     const std::int16_t x = ToInteger(left + width / 5.0 + captionDx + shift);
@@ -82,4 +80,10 @@ void DrawButton(std::int16_t left, std::int16_t top, std::int16_t height, std::i
              captionDy, captionColour, captionGap);
     MouseCommand("Show");
     WaitForRelease();
+}
+
+void DrawSchemeButton(std::int16_t left, std::int16_t top, std::int16_t height, std::int16_t width,
+                      const std::string& caption, std::int16_t captionDx, std::int16_t mode, std::int16_t buttonId) {
+    DrawButton(left, top, height, width, ColourScheme.face, ColourScheme.light, ColourScheme.shadow, caption, MouseLeft,
+               captionDx, -3, ColourScheme.buttonText, 0, mode, buttonId);
 }

@@ -8,3 +8,8 @@ void DrawButton(std::int16_t left, std::int16_t top, std::int16_t height, std::i
                 std::int16_t faceColour, std::int16_t upperEdgeColour, std::int16_t lowerEdgeColour,
                 const std::string& caption, std::int16_t leftDown, std::int16_t captionDx, std::int16_t captionDy,
                 std::int16_t captionColour, std::int16_t captionGap, std::int16_t mode, std::int16_t buttonId);
+
+// The screens' button: in the ColourScheme's face, edge and caption colours,
+// the caption 3 pixels up, pressed while MouseLeft says the left button is.
+void DrawSchemeButton(std::int16_t left, std::int16_t top, std::int16_t height, std::int16_t width,
+                      const std::string& caption, std::int16_t captionDx, std::int16_t mode, std::int16_t buttonId);

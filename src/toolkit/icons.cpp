@@ -15,10 +15,10 @@ void DrawCross(std::int16_t left, std::int16_t top, std::int16_t width, std::int
 
 void DrawPlayIcon(std::int16_t x, std::int16_t y, std::int16_t colour) {
     const std::int16_t tipY = CheckedInteger(y + 10L);
-    // Nested outlines shrinking towards the tip fill the triangle. The five
-    // outlines k = 5 to 9 alone leave the pixel (x + 10, y + 10) open where
-    // the lines round away from it; the outline k = 10 is that one point.
-    for (long k = 5; k <= 10; ++k) {
+    // Five nested outlines shrinking towards the tip fill the triangle. They
+    // leave the one pixel (x + 10, y + 10) open where the lines round away
+    // from it; the icon is drawn with that pixel open.
+    for (long k = 5; k <= 9; ++k) {
         const std::int16_t edgeX = CheckedInteger(x + k);
         const std::int16_t upperY = CheckedInteger(y + k), lowerY = CheckedInteger(y + 20 - k);
         const std::int16_t innerTipX = CheckedInteger(x + 20 - k);

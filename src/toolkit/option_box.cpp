@@ -2,6 +2,7 @@
 
 #include "platform/dos_services.h"
 #include "shared/shell_state.h"
+#include "toolkit/bevel.h"
 #include "toolkit/mouse.h"
 
 // One call, by mode, pointer and the caller's leftDown:
@@ -35,10 +36,7 @@ void DrawSunkenBox(std::int16_t left, std::int16_t top, std::int16_t height, std
     const std::int16_t right = CheckedInteger(left + width), bottom = CheckedInteger(top + height);
     MouseCommand("Hide");
     FillBox(left, top, right, bottom, faceColour);
-    DrawLine(left, top, left, bottom, lowerEdgeColour);
-    DrawLine(left, top, right, top, lowerEdgeColour);
-    DrawLine(right, top, right, bottom, upperEdgeColour);
-    DrawLine(left, bottom, right, bottom, upperEdgeColour);
+    DrawBevel(left, top, right, bottom, lowerEdgeColour, upperEdgeColour);
 }
 
 }  // namespace

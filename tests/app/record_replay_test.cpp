@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,23 +80,36 @@ void pushText(const char* text) {
     push(event);
 }
 
+// Waits until the window's Ctrl+F5 has saved its `count`th screenshot in
+// `pictures`; the shell takes the next event only after that one.
+void awaitScreenshots(const fs::path& pictures, std::size_t count) {
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    auto saved = [&] {
+        std::error_code ignored;
+        if (!fs::is_directory(pictures, ignored)) return std::size_t{0};
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()));
+    };
+    while (saved() < count && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+}
+
 // The user: a link that runs a program, the start menu, the shutdown
 // dialog and a choice in it, a screenshot after each, then the window's
-// close button. Every step waits for the screen before it to settle.
-void playTheUser() {
+// close button. Every step waits for the screen before it to settle; after
+// a screenshot, for the screenshot.
+void playTheUser(const fs::path& pictures) {
     std::this_thread::sleep_for(7s);  // the loading screen takes about 4 s
     click(50, 35);                    // link 1: C:\MARK.SH
     std::this_thread::sleep_for(1500ms);
     click(50, 465);  // Start
     std::this_thread::sleep_for(800ms);
     pushKey(SDLK_F5, KMOD_LCTRL);
-    std::this_thread::sleep_for(500ms);
+    awaitScreenshots(pictures, 1);
     pushKey(SDLK_ESCAPE);
     std::this_thread::sleep_for(800ms);
     pushText("4");
     std::this_thread::sleep_for(800ms);
     pushKey(SDLK_F5, KMOD_LCTRL);
-    std::this_thread::sleep_for(700ms);
+    awaitScreenshots(pictures, 2);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
@@ -138,7 +152,7 @@ TEST_F(RecordReplayTest, ARecordedSessionReplaysToTheSameScreens) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::thread user(playTheUser);
+    std::thread user(playTheUser, pictures);
     const int status = BootMachine(static_cast<int>(args.size()), argv.data(), RunShell);
     user.join();
     ASSERT_EQ(status, 0);

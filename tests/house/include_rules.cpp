@@ -32,10 +32,17 @@ const std::set<std::string> kStandardHeaders = {
     "typeindex", "typeinfo", "unordered_map", "unordered_set", "utility", "valarray", "variant", "vector",
     "version"};
 
+// POSIX headers besides sys/*: a layer below the hosts that included one
+// would tie the program to POSIX where another host (the browser's) must be
+// able to put its own.
+const std::set<std::string> kPosixHeaders = {"unistd.h", "fcntl.h", "spawn.h", "signal.h", "poll.h", "dirent.h",
+                                             "pthread.h", "termios.h"};
+
 int rank(Layer layer) {
     switch (layer) {
         case Layer::Dos: return 0;
         case Layer::Machine: return 1;
+        case Layer::HostSystem:
         case Layer::HostCommon: return 2;
         case Layer::HostHeadless:
         case Layer::HostSdl: return 3;
@@ -143,6 +150,10 @@ std::string angledIncludeRule(Layer source, const std::string& name) {
     if (sdl && source != Layer::HostSdl && source != Layer::Tools) return "SDL belongs to host/sdl";
     if (source == Layer::Shell && !kStandardHeaders.count(name))
         return "the shell includes no system header but the C++ standard library's";
+    const bool posix = name.rfind("sys/", 0) == 0 || kPosixHeaders.count(name);
+    if (posix && (source == Layer::Dos || source == Layer::Machine || source == Layer::Platform ||
+                  source == Layer::DriveCheck))
+        return "POSIX calls go through host/ (host/system for the platform's)";
     return {};
 }
 
@@ -168,6 +179,7 @@ Layer layerOf(const std::string& path) {
     if (!under("src/")) return Layer::None;
     if (under("src/dos/")) return Layer::Dos;
     if (under("src/machine/")) return Layer::Machine;
+    if (under("src/host/system/")) return Layer::HostSystem;
     if (under("src/host/common/")) return Layer::HostCommon;
     if (under("src/host/headless/")) return Layer::HostHeadless;
     if (under("src/host/sdl/")) return Layer::HostSdl;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +38,54 @@ TEST(HouseRule, ShellFoldersIncludeEachOtherWithoutACircle) {
     EXPECT_TRUE(circle.empty()) << "circle: " << shown;
 }
 
+// One name, one meaning: no two files of src/ share a base name, whatever
+// their folders ("sound/sound_blaster" beside "machine/sound_blaster").
+TEST(HouseRule, NoTwoSourceFilesShareABaseName) {
+    std::map<std::string, std::string> firstWithName;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TESSARIN_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".h" && extension != ".cpp") continue;
+        const std::string base = entry.path().stem().string();
+        const std::string folder = entry.path().parent_path().string();
+        const auto [found, added] = firstWithName.emplace(base, folder);
+        EXPECT_TRUE(added || found->second == folder)
+            << base << " is in " << found->second << " and in " << folder;
+    }
+}
+
+// Source files are listed in CMake, never globbed: each .cpp file of src/,
+// tools/ and tests/ is named in the CMakeLists.txt of its tree (by its path
+// from that file's folder; a fuzz target by its name), so a file that is in
+// no list is seen here.
+TEST(HouseRule, EverySourceFileIsListedInCMake) {
+    const fs::path root = TESSARIN_SOURCE_DIR;
+    std::map<fs::path, std::string> listings;  // folder of a CMakeLists.txt, its text
+    for (const char* top : {"src", "tools", "tests", "bench"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / top))
+            if (entry.path().filename() == "CMakeLists.txt") {
+                std::ifstream in(entry.path());
+                listings[entry.path().parent_path()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+    for (const char* top : {"src", "tools", "tests"})
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+            bool listed = false;
+            for (fs::path folder = entry.path().parent_path(); !listed && folder != root; folder = folder.parent_path()) {
+                const auto found = listings.find(folder);
+                if (found == listings.end()) continue;
+                const std::string relative = entry.path().lexically_relative(folder).generic_string();
+                listed = found->second.find(relative) != std::string::npos;
+                // The fuzz targets are made from their names: fuzz_<name>.cpp.
+                const std::string stem = entry.path().stem().string();
+                if (!listed && stem.starts_with("fuzz_") &&
+                    found->second.find("fuzz_${name}.cpp") != std::string::npos)
+                    listed = found->second.find(" " + stem.substr(5)) != std::string::npos;
+            }
+            EXPECT_TRUE(listed) << entry.path().lexically_relative(root).generic_string() << " is in no CMake list";
+        }
+}
+
 TEST(HouseRule, FilesBelongToTheirFolderLayer) {
     struct Case {
         const char* path;
@@ -46,6 +96,7 @@ TEST(HouseRule, FilesBelongToTheirFolderLayer) {
         {"src/machine/vga.cpp", house::Layer::Machine},
         {"src/host/host.h", house::Layer::HostCommon},
         {"src/host/common/png_writer.h", house::Layer::HostCommon},
+        {"src/host/system/host_files.h", house::Layer::HostSystem},
         {"src/host/headless/script.cpp", house::Layer::HostHeadless},
         {"src/host/sdl/sdl_host.h", house::Layer::HostSdl},
         {"src/host/other/x.h", house::Layer::None},
@@ -106,6 +157,12 @@ TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
         {"src/sound/x.cpp", "<cstdint>", ""},
         {"src/app/x.cpp", "\"host/sdl/s.h\"", ""},
         {"src/app/x.cpp", "<unistd.h>", ""},
+        {"src/host/system/x.cpp", "<spawn.h>", ""},
+        {"src/host/common/x.cpp", "<signal.h>", ""},
+        // POSIX below the hosts.
+        {"src/platform/x.cpp", "<unistd.h>", "POSIX calls go through host/ (host/system for the platform's)"},
+        {"src/platform/x.cpp", "<sys/stat.h>", "POSIX calls go through host/ (host/system for the platform's)"},
+        {"src/machine/x.cpp", "<fcntl.h>", "POSIX calls go through host/ (host/system for the platform's)"},
         {"src/host/sdl/x.cpp", "<SDL.h>", ""},
         {"tools/pc/x.cpp", "\"t.h\"", ""},
         {"tools/pc/x.cpp", "\"common/face.h\"", ""},

@@ -113,18 +113,20 @@ TEST(VgaChangesTest, EveryWriteMarksWhatItChanged) {
          {5, 3, 1, 1}},
     };
     for (const Case& c : cases) {
-        Vga vga;
+        machine::ChangeCounters changes;
+        Vga vga(changes);
         vga.setMode(c.mode);
         vga.clearDirty();
-        const std::uint64_t generation = vga.generation();
+        const std::uint64_t generation = changes.count(machine::Change::Screen);
         c.write(vga);
         EXPECT_EQ(vga.dirty().bounds(), c.expected) << c.name;
-        EXPECT_EQ(vga.generation() != generation, !c.expected.empty()) << c.name;
+        EXPECT_EQ(changes.count(machine::Change::Screen) != generation, !c.expected.empty()) << c.name;
     }
 }
 
 TEST(VgaChangesTest, MarksAddUpUntilTheHostClearsThem) {
-    Vga vga;
+    machine::ChangeCounters changes;
+    Vga vga(changes);
     vga.setMode(VideoMode::Graphics640x480);
     EXPECT_EQ(vga.dirty().bounds(), (PixelRect{0, 0, 640, 480}));  // the mode switch
     vga.clearDirty();

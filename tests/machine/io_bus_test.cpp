@@ -94,9 +94,10 @@ TEST(IoBusTest, AClaimEndsAtTheTopOfThePortSpace) {
 // on the same bus answers there afresh.
 TEST(IoBusTest, DevicesGiveTheirPortsBackWhenTheyGo) {
     IoBus io;
-    machine::Scheduler scheduler;
+    machine::ChangeCounters changes;
+    machine::Scheduler scheduler(changes);
     machine::ConventionalMemory memory;
-    machine::AudioOut* noAudio = nullptr;
+    machine::AudioOutlet noAudio;
     auto dma = std::make_unique<machine::DmaController>(io, memory);
     auto pic = std::make_unique<machine::InterruptController>(io);
     auto card = std::make_unique<machine::SoundBlaster>(machine::SoundBlasterSettings{}, io, scheduler, *dma, *pic,

@@ -13,7 +13,8 @@ using machine::Scheduler;
 using Reach = Scheduler::Reach;
 
 TEST(SchedulerTest, EventsRunInTimeOrderTiesAsScheduled) {
-    Scheduler scheduler;
+    machine::ChangeCounters changes;
+    Scheduler scheduler(changes);
     std::string ran;
     scheduler.schedule(30, [&] { ran += "c"; });
     scheduler.schedule(10, [&] { ran += "a"; });
@@ -27,8 +28,8 @@ TEST(SchedulerTest, EventsRunInTimeOrderTiesAsScheduled) {
     EXPECT_EQ(ran, "abxy");
     EXPECT_EQ(scheduler.nextEventTime(), 30u);
     // The visible events and the background one.
-    EXPECT_EQ(scheduler.visibleChanges(), 3u);
-    EXPECT_EQ(scheduler.eventsRun(), 4u);
+    EXPECT_EQ(changes.count(machine::Change::PortAnswer), 3u);
+    EXPECT_EQ(changes.count(machine::Change::DeviceEvent), 4u);
 }
 
 TEST(SchedulerTest, BackgroundWorkRunsAheadUpToAVisibleEventOrANotedChange) {
@@ -48,7 +49,8 @@ TEST(SchedulerTest, BackgroundWorkRunsAheadUpToAVisibleEventOrANotedChange) {
         {"stops after a noted change", {Reach::Background, Reach::Background, Reach::Background}, 20, 100, "12", 20},
     };
     for (const Case& c : cases) {
-        Scheduler scheduler;
+        machine::ChangeCounters changes;
+        Scheduler scheduler(changes);
         std::string ran;
         for (int i = 0; i < 3; ++i) {
             const int at = 10 * (i + 1);
@@ -66,7 +68,8 @@ TEST(SchedulerTest, BackgroundWorkRunsAheadUpToAVisibleEventOrANotedChange) {
 }
 
 TEST(SchedulerTest, WorkScheduledByWorkRunningAheadRunsAheadToo) {
-    Scheduler scheduler;
+    machine::ChangeCounters changes;
+    Scheduler scheduler(changes);
     int pieces = 0;
     std::function<void(machine::Nanoseconds)> piece = [&](machine::Nanoseconds at) {
         ++pieces;
@@ -79,7 +82,8 @@ TEST(SchedulerTest, WorkScheduledByWorkRunningAheadRunsAheadToo) {
 }
 
 TEST(SchedulerTest, CancelledEventsDoNotRun) {
-    Scheduler scheduler;
+    machine::ChangeCounters changes;
+    Scheduler scheduler(changes);
     bool ran = false;
     const Scheduler::EventId id = scheduler.schedule(5, [&] { ran = true; }, Reach::Background);
     scheduler.cancel(id);

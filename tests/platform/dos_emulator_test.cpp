@@ -12,7 +12,7 @@
 
 #include "host/common/end_signals.h"
 #include "platform/dos_emulator.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "support/saved_variable.h"
 #include "support/temp_folder.h"
 
@@ -281,7 +281,7 @@ TEST_F(DosEmulatorTest, WhatCannotRunIsRefusedWithOneLineAndDosBoxIsNotStarted) 
 class RealDosBoxTest : public DosEmulatorTest {
 protected:
     void SetUp() override {
-        if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
+        if (host::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     }
 };
 

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/dos_emulator.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "support/temp_folder.h"
 #include "support/xvfb_display.h"
 
@@ -82,7 +82,7 @@ pid_t dosBoxOfOurs() {
 }
 
 TEST(DosEmulatorWindow, DosBoxOpensCentredOverTheShellsWindow) {
-    if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
+    if (host::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     test::XvfbDisplay display("1920x1080x24");
     if (!display.available()) GTEST_SKIP() << "Xvfb cannot be started";
     Display* x = XOpenDisplay(display.name().c_str());

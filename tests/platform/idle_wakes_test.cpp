@@ -67,7 +67,7 @@ TEST_F(IdleWakesTest, InputThatCannotChangeAnAnswerDoesNotWakeTheLoop) {
     // Input comes every millisecond. A loop that sleeps through it passes a
     // few dozen times per change of its answers: 18 or 19 ticks of the
     // clock, or one or two seconds of the time of day, in a second.
-    constexpr int kPollsAfterAWake = platform::Runtime::kIdlePolls + 1;
+    constexpr int kPollsAfterAWake = platform::IdleWatch::kIdlePolls + 1;
     struct Case {
         const char* name;
         void (*pass)();

@@ -13,6 +13,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "support/platform_fixture.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -82,11 +83,9 @@ TEST_F(LastMessageTest, AWindowKeepsTheMessageUntilTheUserActsOrAMinute) {
 TEST_F(LastMessageTest, AStoredGameThatCannotStartIsExplainedInTheWindowToo) {
     writeFile("hetspel.qsx", "MZ\x90\x00 a relocatable image");
     host.windowShown = true;
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", "", 1);
+    test::SavedVariable path("PATH", "");
     const machine::Nanoseconds start = host.now();
     const std::optional<int> status = end([] { ReplaceProgram("hetspel.qsx"); });
-    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(status, 1);
     EXPECT_GE(host.now() - start, 60 * kSecond);
     EXPECT_NE(host.titleNotice.find("HETSPEL.QSX"), std::string::npos) << host.titleNotice;

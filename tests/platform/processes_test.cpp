@@ -16,6 +16,8 @@
 #include "support/fake_host.h"
 #include "support/platform_fixture.h"
 #include "support/temp_folder.h"
+#include "host/system/child_process.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ public:
 class ProcessesTest : public test::PlatformTest {
 protected:
     ProcessesTest() {
-        unsetenv("COMSPEC");
+        runtime->environment.set("COMSPEC", std::nullopt);
         runtime->options.bundledInterpreter = kInterpreter;
         runtime->textCapture = &capture;
     }
@@ -137,7 +139,7 @@ TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
                           Case{"C:\\DOS\\COMMAND.COM", "hi\n"},      // a COMMAND.COM the drive lacks
                           Case{"C:\\MYSHELL", "mine: /C echo hi\n"},  // a host program
                           Case{"C:\\NOPE.EXE", nullptr}, Case{"C:\\README.TXT", nullptr}}) {
-        runtime->options.environmentDefaults["COMSPEC"] = c.comspec;
+        runtime->environment.set("COMSPEC", c.comspec);
         capture.text.clear();
         std::optional<Failure> failure = test::failureOf([] { RunCommand("echo hi"); });
         if (c.shown) {
@@ -159,15 +161,15 @@ TEST_F(ProcessesTest, ReplacingTheShellByAMissingFileFails) {
 TEST_F(ProcessesTest, ADosProgramWithoutAnEmulatorEndsTheShellWithAMessage) {
     writeFile("hetspel.qsx", "MZ\x90\x00 a relocatable image");
     // No emulator can be found, so the test process is never replaced.
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", "", 1);
     std::optional<int> status;
-    try {
-        ReplaceProgram("hetspel.qsx");
-    } catch (const ProgramEnd& end) {
-        status = end.exitStatus;
+    {
+        test::SavedVariable path("PATH", "");
+        try {
+            ReplaceProgram("hetspel.qsx");
+        } catch (const ProgramEnd& end) {
+            status = end.exitStatus;
+        }
     }
-    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(capture.text, "HETSPEL.QSX is a DOS program; DOSBox is missing: apt-get install dosbox\n");
 }
@@ -186,14 +188,17 @@ TEST_F(ProcessesTest, AProgramLearnsWhereTheWindowIsAndGivesTheKeyboardBack) {
 }
 
 TEST_F(ProcessesTest, AVariableSetOnTheHostWinsOverTheDefault) {
-    setenv("TESSARIN_TEST_BOTH", "host", 1);
-    unsetenv("TESSARIN_TEST_DEFAULT");
-    unsetenv("TESSARIN_TEST_NEITHER");
-    runtime->options.environmentDefaults = {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}};
+    // The DOS environment is the host's as the runtime starts, with defaults.
+    test::SavedVariable both("TESSARIN_TEST_BOTH", "host");
+    test::SavedVariable onlyDefault("TESSARIN_TEST_DEFAULT", std::nullopt);
+    test::SavedVariable neither("TESSARIN_TEST_NEITHER", std::nullopt);
+    runtime->environment = platform::DosEnvironment(
+        host::hostEnvironment(), {{"TESSARIN_TEST_BOTH", "default"}, {"TESSARIN_TEST_DEFAULT", "A220 I5 D1 T3"}});
+    // What the host sets later is not the PC's.
+    setenv("TESSARIN_TEST_NEITHER", "later", 1);
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_BOTH"), "host");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_DEFAULT"), "A220 I5 D1 T3");
     EXPECT_EQ(ReadEnvironment("TESSARIN_TEST_NEITHER"), "");
-    unsetenv("TESSARIN_TEST_BOTH");
 }
 
 // A host like the headless one: the speaker player writes into a file.
@@ -211,9 +216,8 @@ protected:
         runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
-        unsetenv("COMSPEC");
     }
-    ~SpeakerCaptureTest() override {
+        ~SpeakerCaptureTest() override {
         platform::installRuntime(nullptr);
         std::error_code ignored;
         fs::remove_all(drive_, ignored);

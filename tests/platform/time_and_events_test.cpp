@@ -35,7 +35,7 @@ TEST_F(EventsTest, SecondsSinceMidnightMovesInTicks) {
         next = SecondsSinceMidnight();
         ++reads;
     }
-    EXPECT_LE(reads, platform::Runtime::kIdlePolls);
+    EXPECT_LE(reads, platform::IdleWatch::kIdlePolls);
     EXPECT_NEAR(next - first, 0.05f, 0.011f);
 }
 
@@ -107,6 +107,26 @@ TEST_F(EventsTest, ArmingAgainRestartsTheCount) {
     EXPECT_EQ(handlerRuns, 0);
 }
 
+int otherRuns = 0;
+void countOtherRun() { ++otherRuns; }
+
+TEST_F(EventsTest, ChangingTheHandlerKeepsTheCount) {
+    handlerRuns = 0;
+    otherRuns = 0;
+    SetScreenMode(ScreenMode::GraphicsMode);
+    StartMinuteTimer(countRun);
+    const machine::Nanoseconds armed = host.now();
+    host.advance(45 * kNanosecondsPerSecond);
+    ChangeMinuteHandler(countOtherRun);
+    // The tick ends the wait 60 s after the arming, not 105 s.
+    WaitForKey();
+    EXPECT_GE(host.now() - armed, 60 * kNanosecondsPerSecond);
+    EXPECT_LT(host.now() - armed, 61 * kNanosecondsPerSecond);
+    ReadKey();
+    EXPECT_EQ(handlerRuns, 0);
+    EXPECT_EQ(otherRuns, 1);
+}
+
 void playDuringHandler() {
     ++handlerRuns;
     PlayTune("l64c");
@@ -163,7 +183,7 @@ TEST_F(EventsTest, AnIdleLoopSleepsInsteadOfSpinning) {
         ReadKey();
         TimeOfDay();
     }
-    EXPECT_GE(host.waits, 6400 / platform::Runtime::kIdlePolls - 2);
+    EXPECT_GE(host.waits, 6400 / platform::IdleWatch::kIdlePolls - 2);
     EXPECT_GT(host.now(), 4 * kNanosecondsPerSecond);
 }
 

@@ -77,13 +77,18 @@ protected:
     fs::path driveFolder, work, temporary;
 };
 
-TEST_F(ScriptedEndSignal, TheProgramInFrontAndTheTemporaryFoldersGoWithTheShell) {
-    struct Case {
-        int signal;
-        bool programIgnoresTerm;
-    };
-    for (const Case& c : {Case{SIGTERM, true}, Case{SIGINT, false}, Case{SIGHUP, false}}) {
-        SCOPED_TRACE(c.signal);
+struct SignalCase {
+    int signal;
+    bool programIgnoresTerm;
+};
+
+// One signal a test, so that the three run side by side: a program that
+// ignores SIGTERM holds its test for the termination grace.
+class ScriptedEndSignalCase : public ScriptedEndSignal, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ScriptedEndSignalCase, TheProgramInFrontAndTheTemporaryFoldersGoWithTheShell) {
+    const SignalCase& c = GetParam();
+    {
         fs::remove_all(driveFolder);
         test::FixtureDrive drive;
         drive.links[1] = test::linkFile("Long", "C:\\", "C:\\LONG.SH");
@@ -118,5 +123,12 @@ TEST_F(ScriptedEndSignal, TheProgramInFrontAndTheTemporaryFoldersGoWithTheShell)
         if (running(program)) kill(program, SIGKILL);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptedEndSignalCase,
+                         ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGINT, false},
+                                           SignalCase{SIGHUP, false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                             return param.param.signal == SIGTERM ? "Term" : param.param.signal == SIGINT ? "Int" : "Hup";
+                         });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "support/fixture_drive.h"
 #include "support/leftovers.h"
 #include "support/png_reader.h"
@@ -239,12 +239,17 @@ TEST_F(ScriptedHostGame, TheGameTakesTheShellsPlaceAfterAKeyOrTheNextTick) {
         std::string script;
         bool started;
     };
-    // The runner arms the minute event again when o is taken, 5 s in, so its
-    // tick comes 60 s later; the clock is not drawn then (its font is gone).
+    // The desktop arms the minute event about 4 s in; the runner keeps that
+    // count, so the tick ends the wait about 64 s in, whenever o came. The
+    // clock is not drawn then (its font is gone).
     const Case cases[] = {
         {"a key ends the wait", std::string(kOnTheDesktop) + "key o\nwait 2\nkey x\nwait 1\n", true},
         {"the tick ends the wait", std::string(kOnTheDesktop) + "key o\nwait 61\n", true},
         {"neither came", std::string(kOnTheDesktop) + "key o\nwait 30\n", false},
+        // o 45 s after the desktop: the game starts at the desktop's tick,
+        // 15 s later, not 60 s after the o.
+        {"o late, not yet the tick", "wait 49\nkey o\nwait 12\n", false},
+        {"o late, the desktop's tick", "wait 49\nkey o\nwait 17\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,7 +322,7 @@ const std::string kMarkingProgram(
 class ScriptedDosGame : public ScriptedGameRunner {
 protected:
     void SetUp() override {
-        if (platform::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
+        if (host::findOnPath("dosbox").empty()) GTEST_SKIP() << "dosbox is not installed (scripts/install-deps.sh)";
     }
     PrivateTemporaryFolders temporaries;
 };

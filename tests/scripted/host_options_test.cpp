@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/blaster_variable.h"
 #include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
 #include "support/run_shell.h"
 #include "support/temp_folder.h"
+#include "support/saved_variable.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,7 @@ std::vector<int> leftChannel(const fs::path& wav) {
 }
 
 TEST_F(ScriptedHostOptions, TheVolumeScalesAndTheMuteSilencesTheCapture) {
-    test::BlasterVariable blaster(std::nullopt);
+    test::SavedVariable blaster("BLASTER", std::nullopt);
     drive.settings =
         "[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n"
         "[sound]\r\n2\r\n[end sound]\r\n";

@@ -49,7 +49,7 @@ constexpr int kBoxTops[5] = {0, 75, 100, 132, 165};
 
 class ScriptedShutdown : public ::testing::Test {
 protected:
-    ScriptedShutdown() : driveFolder(test::makeTempFolder("shutdown-drive")) {
+    ScriptedShutdown() : driveFolder(test::makeMemoryFolder("shutdown-drive")) {
         drive.readableFont = true;
         drive.settings = settingsFile(scheme, "0");
     }

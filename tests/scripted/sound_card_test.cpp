@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include "sound/blaster_variable.h"
 #include "sound/wave_bytes.h"
 #include "support/fixture_drive.h"
 #include "support/png_reader.h"
 #include "support/run_shell.h"
 #include "support/temp_folder.h"
+#include "support/saved_variable.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST_F(ScriptedSoundCard, TheStartSoundPlaysWithItsPitchAndLength) {
-    test::BlasterVariable blaster(std::nullopt);
+    test::SavedVariable blaster("BLASTER", std::nullopt);
     auto r = run(tone(), {"--audio-out", "audio.wav", "--port-log", "ports.log", "--final-screenshot", "final.png"});
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(r.textOut, "");
@@ -132,7 +132,7 @@ TEST_F(ScriptedSoundCard, TheChecksEndTheShellWithTheirMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        test::BlasterVariable blaster(c.blaster);
+        test::SavedVariable blaster("BLASTER", c.blaster);
         std::vector<std::string> options = c.options;
         options.insert(options.end(), {"--audio-out", "audio.wav", "--final-screenshot", "final.png"});
         auto r = run(c.goodSound ? goodFile : badFile, options);

@@ -66,7 +66,7 @@ constexpr const char* kNo = "click 487 360\nwait 0.3\n";
 
 class SoundDialogs : public ::testing::Test {
 protected:
-    SoundDialogs() : driveFolder(test::makeTempFolder("sound-dialogs-drive")) {
+    SoundDialogs() : driveFolder(test::makeMemoryFolder("sound-dialogs-drive")) {
         drive.readableFont = true;
         setDevice("0");
     }

@@ -37,7 +37,7 @@ RoundsRuns runManyRounds(const std::filesystem::path& drive, const RoundsScript&
          "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0:malloc_context_size=0"}};
     // The short run has a copy of the drive, should a round write to it;
     // the long one leaves its traces on `drive` itself.
-    const std::filesystem::path fewDrive = makeTempFolder("rounds-drive");
+    const std::filesystem::path fewDrive = makeMemoryFolder("rounds-drive");
     std::filesystem::copy(drive, fewDrive,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     const StartedShell few = startShell(fewDrive, roundsScript(script, kFewRounds), extraArgs, environment);

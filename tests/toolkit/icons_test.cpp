@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(IconsTest, TheCrossJoinsTheInnerCornersAndLeavesTheEdges) {
-    const auto before = machine.mouse.generation();
+    const auto before = machine.changes.count(machine::Change::Pointer);
     DrawCross(200, 75, 20, 20, 0);
     // (201, 76)-(219, 94) and (219, 76)-(201, 94), nothing else.
     for (int y = 60; y <= 110; ++y)
@@ -34,7 +34,7 @@ TEST_F(IconsTest, TheCrossJoinsTheInnerCornersAndLeavesTheEdges) {
             ASSERT_EQ(at(x, y), onCross ? 0 : kBackground) << x << "," << y;
         }
     // Hidden while drawing, shown again.
-    EXPECT_EQ(machine.mouse.generation(), before + 2);
+    EXPECT_EQ(machine.changes.count(machine::Change::Pointer), before + 2);
     EXPECT_TRUE(machine.mouse.pointerVisible());
 }
 
@@ -57,18 +57,23 @@ double insideBy(double px, double py) {
 }
 
 TEST_F(IconsTest, ThePlayIconIsASolidTriangleInItsCell) {
-    const auto before = machine.mouse.generation();
+    const auto before = machine.changes.count(machine::Change::Pointer);
     DrawPlayIcon(375, 100, 0);
-    EXPECT_EQ(machine.mouse.generation(), before) << "the pointer is the caller's business";
+    EXPECT_EQ(machine.changes.count(machine::Change::Pointer), before) << "the pointer is the caller's business";
     for (int y = 90; y <= 130; ++y)
         for (int x = 365; x <= 405; ++x) {
             const double inside = insideBy(x - 375, y - 100);
+            if (x == 385 && y == 110) continue;  // the open pixel, checked below
             if (inside >= 0.75) {
                 ASSERT_EQ(at(x, y), 0) << "gap at " << x << "," << y;
             } else if (inside < -0.75) {
                 ASSERT_EQ(at(x, y), kBackground) << "outside at " << x << "," << y;
             }
         }
+    // The five outlines leave the one pixel (x + 10, y + 10) open.
+    EXPECT_EQ(at(385, 110), kBackground);
+    EXPECT_EQ(at(384, 110), 0);
+    EXPECT_EQ(at(386, 110), 0);
     // The three corners.
     EXPECT_EQ(at(380, 105), 0);
     EXPECT_EQ(at(380, 115), 0);
@@ -76,9 +81,9 @@ TEST_F(IconsTest, ThePlayIconIsASolidTriangleInItsCell) {
 }
 
 TEST_F(IconsTest, TheStopIconIsTheFilledSquare) {
-    const auto before = machine.mouse.generation();
+    const auto before = machine.changes.count(machine::Change::Pointer);
     DrawStopIcon(400, 75, 12);
-    EXPECT_EQ(machine.mouse.generation(), before);
+    EXPECT_EQ(machine.changes.count(machine::Change::Pointer), before);
     for (int y = 65; y <= 105; ++y)
         for (int x = 390; x <= 430; ++x) {
             const bool inSquare = x >= 405 && x <= 415 && y >= 80 && y <= 90;

@@ -21,7 +21,8 @@ protected:
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
-    test::ToolRun run(const char* name) { return test::runTool({(folder_ / name).string()}); }
+    // As the shell's headless runs start them: no pause to read the line.
+    test::ToolRun run(const char* name) { return test::runTool({(folder_ / name).string()}, {{"TESSARIN_HEADLESS", "1"}}); }
 
     fs::path folder_;
 };

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 namespace command {
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // shell replaces the files it writes; a new file takes the source's
 // permissions.
 CopyOutcome replaceAtomically(const fs::path& sourcePath, const fs::path& target) {
-    const int error = platform::replaceWithCopy(sourcePath, target, platform::NewFilePermissions::LikeSource);
+    const int error = host::replaceWithCopy(sourcePath, target, host::NewFilePermissions::LikeSource);
     if (error == 0) return {CopyResult::Copied, {}};
     if (error == ENOENT && !fs::exists(sourcePath)) return {CopyResult::SourceNotFound, {}};
     return {CopyResult::WriteFailed, std::strerror(error)};

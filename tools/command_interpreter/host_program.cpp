@@ -10,17 +10,17 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 namespace command {
 
 namespace fs = std::filesystem;
 
 ProgramKind programKind(const fs::path& hostPath) {
-    switch (platform::hostFileKind(hostPath)) {
-        case platform::HostFileKind::Missing: return ProgramKind::Missing;
-        case platform::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
-        case platform::HostFileKind::Other: break;
+    switch (host::hostFileKind(hostPath)) {
+        case host::HostFileKind::Missing: return ProgramKind::Missing;
+        case host::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
+        case host::HostFileKind::Other: break;
     }
     return ProgramKind::DosImage;
 }
@@ -32,7 +32,7 @@ ProgramRun runHostProgram(const std::vector<std::string>& arguments,
         run.startError = EINVAL;
         return run;
     }
-    const platform::ExecVectors exec(arguments, environment);
+    const host::ExecVectors exec(arguments, environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

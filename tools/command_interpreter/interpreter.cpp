@@ -11,7 +11,8 @@
 #include "copy_file.h"
 #include "host_program.h"
 #include "platform/dos_emulator.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
+#include "platform/command_lookup.h"
 
 extern char** environ;
 

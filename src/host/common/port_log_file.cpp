@@ -1,14 +1,14 @@
 #include "host/common/port_log_file.h"
+#include "host/common/terminal_lines.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace host {
 
 PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path), place_(path) {
     if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
     complete_ = out_.is_open();
-    if (!complete_) std::cerr << "tessarin: cannot write the port log " << path.string() << "\n";
+    if (!complete_) writeTerminalLine("cannot write the port log " + path.string());
 }
 
 PortLogFile::~PortLogFile() { close(); }
@@ -36,7 +36,7 @@ bool PortLogFile::close() {
     if (out_.fail() || !place_.commit()) {
         place_.discard();
         complete_ = false;
-        std::cerr << "tessarin: the port log " << path_.string() << " could not be written\n";
+        writeTerminalLine("the port log " + path_.string() + " could not be written");
     }
     return complete_;
 }

@@ -1,6 +1,6 @@
 #include "host/common/screen_render.h"
 
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
 
 namespace host {
 

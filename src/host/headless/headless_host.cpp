@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
 #include "host/common/temporary_files.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -42,7 +42,7 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
     : options_(std::move(options)), workingFolder_(std::filesystem::current_path()) {
     privateFolder_ = makePrivateFolder("tessarin-headless");
     if (privateFolder_.empty())
-        std::cerr << "tessarin: cannot make a temporary folder; the speaker player's sound is not captured\n";
+        writeTerminalLine("cannot make a temporary folder; the speaker player's sound is not captured");
     capture_.setVolume(options_.volume);
     takeWaits();
 }
@@ -57,7 +57,7 @@ HeadlessHost::~HeadlessHost() {
 void HeadlessHost::attach(machine::HostFront& front) {
     if (!options_.audioOut.empty()) {
         audioFile_ = std::make_unique<WaveFileWriter>(outputPath(options_.audioOut), kMachineAudioFormat);
-        if (!audioFile_->isOpen()) throw std::runtime_error("cannot write the audio capture " + options_.audioOut);
+        if (!audioFile_->isOpen()) throw HostFailure("cannot write the audio capture " + options_.audioOut);
     }
     front_ = &front;
     front_->attachAudio(this);
@@ -126,8 +126,8 @@ bool HeadlessHost::keyFindsRoom(const ScriptAction& action) {
     }
     if (!keyWaitingSince_) keyWaitingSince_ = now_;
     if (now_ - *keyWaitingSince_ >= kLongestKeyWait) {
-        std::cerr << "tessarin: script line " << action.line
-                  << ": the keyboard buffer stayed full, so the key was lost\n";
+        writeTerminalLine("script line " + std::to_string(action.line) +
+                          ": the keyboard buffer stayed full, so the key was lost");
         keyWaitingSince_.reset();
         return true;
     }
@@ -171,7 +171,7 @@ void HeadlessHost::takeScreenshot(const std::string& file, PointerInScreenshot p
     RgbImage image = renderScreen(frame);
     if (pointer == PointerInScreenshot::AsShown && frame.pointer.visible) drawPointer(image, frame.pointer);
     if (!writePng(image, outputPath(file))) {
-        std::cerr << "tessarin: cannot write the screenshot " << file << "\n";
+        writeTerminalLine("cannot write the screenshot " + file);
         outputFailed_ = true;
     }
 }
@@ -232,10 +232,10 @@ void HeadlessHost::closeAudio() {
     if (!audioFile_) return;
     const std::uint64_t frames = std::max(machine::frameAt(now_), capture_.endFrame());
     if (frames > kLongestWavFrames)
-        std::cerr << "tessarin: the audio capture is cut at the longest a WAV file can hold\n";
+        writeTerminalLine("the audio capture is cut at the longest a WAV file can hold");
     writeAudioUpTo(frames);
     if (!audioFile_->close()) {
-        std::cerr << "tessarin: cannot write the audio capture " << options_.audioOut << "\n";
+        writeTerminalLine("cannot write the audio capture " + options_.audioOut);
         outputFailed_ = true;
     }
     audioFile_.reset();

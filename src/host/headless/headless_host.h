@@ -34,7 +34,7 @@ public:
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-    // Throws std::runtime_error when the audio capture cannot be made.
+    // Throws HostFailure when the audio capture cannot be made.
     void attach(machine::HostFront& front) override;
     Nanoseconds now() override { return now_; }
     double timeOfDayAtStart() const override { return options_.clockStartSeconds; }

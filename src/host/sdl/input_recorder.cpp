@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/common/script_words.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -14,7 +15,7 @@ InputRecorder::InputRecorder(const std::filesystem::path& file, double timeOfDay
          << "# tessarin --script FILE (the drive must be as it was when the session began).\n"
          << "clock " << formatTimeOfDay(timeOfDayAtStart) << "\n";
     out_.flush();
-    if (!out_) throw std::runtime_error("cannot write the recording " + file.string());
+    if (!out_) throw HostFailure("cannot write the recording " + file.string());
 }
 
 void InputRecorder::write(machine::Nanoseconds at, const std::string& command) {
@@ -60,7 +61,8 @@ void InputRecorder::end(machine::Nanoseconds at) {
     write(at, "quit");
     ended_ = true;
     out_.close();
-    if (out_.fail() || !place_.commit()) std::fprintf(stderr, "tessarin: the recording %s is incomplete: it could not be written\n", file_.c_str());
+    if (out_.fail() || !place_.commit())
+        writeTerminalLine("the recording " + file_.string() + " is incomplete: it could not be written");
 }
 
 }  // namespace host

@@ -17,7 +17,7 @@ namespace host {
 
 class InputRecorder {
 public:
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws HostFailure when the file cannot be written.
     InputRecorder(const std::filesystem::path& file, double timeOfDayAtStart);
 
     void key(machine::Nanoseconds at, machine::Key key);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,10 +16,11 @@
 #include "host/common/temporary_files.h"
 #include "host/sdl/input_recorder.h"
 #include "host/sdl/screenshot_key.h"
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pointer_cursor.h"
+#include "host/common/terminal_lines.h"
 #include "host/sdl/title_text.h"
 #include "host/sdl/window_fit.h"
 #include "host/sdl/window_manager_check.h"
@@ -109,7 +109,7 @@ void setWindowIcon(SDL_Window* window) {
 }  // namespace
 
 NoDisplay::NoDisplay()
-    : std::runtime_error("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): "
+    : HostFailure("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set): "
                          "use --headless to run without a window, or set DISPLAY") {}
 
 SdlHost::SdlHost(SdlHostOptions options)
@@ -140,7 +140,7 @@ void SdlHost::attach(machine::HostFront& front) {
         MutedStandardError muted(noDisplayNamed || options_.quiet);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             if (noDisplayNamed && !isSet("SDL_VIDEODRIVER")) throw NoDisplay();
-            throw std::runtime_error(sdlFailure("cannot start the display"));
+            throw HostFailure(sdlFailure("cannot start the display"));
         }
     }
     videoStarted_ = true;
@@ -155,7 +155,7 @@ void SdlHost::attach(machine::HostFront& front) {
     const int x = windowedPlaced_ ? windowedX_ : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
     const int y = windowedPlaced_ ? windowedY_ : static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(0));
     window_ = SDL_CreateWindow(kProgramTitle, x, y, windowedWidth_, windowedHeight_, flags);
-    if (!window_) throw std::runtime_error(sdlFailure("cannot open the window"));
+    if (!window_) throw HostFailure(sdlFailure("cannot open the window"));
     {
         // Where the window's pixels are smaller than the desktop's, the
         // scale counts the window's pixels.
@@ -172,13 +172,13 @@ void SdlHost::attach(machine::HostFront& front) {
         SDL_SetWindowMinimumSize(window_, static_cast<int>(kScreenWidth / ratio + 0.5),
                                  static_cast<int>(kScreenHeight / ratio + 0.5));
         if (scale < options_.scale && !options_.quiet)
-            std::fprintf(stderr, "tessarin: a window of scale %d does not fit the display; scale %d does\n",
-                         options_.scale, scale);
+            writeTerminalLine("a window of scale " + std::to_string(options_.scale) +
+                              " does not fit the display; scale " + std::to_string(scale) + " does");
     }
     setWindowIcon(window_);
     updateTitle(now());
     presenter_ = std::make_unique<SdlPresenter>(window_, options_.presentation);
-    if (options_.verbose) std::fprintf(stderr, "tessarin: the picture goes through the %s\n", presenter_->description().c_str());
+    if (options_.verbose) writeTerminalLine("the picture goes through the " + presenter_->description());
     cursor_ = std::make_unique<SdlPointerCursor>();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -243,7 +243,7 @@ void SdlHost::keepState() {
     state.y = windowedY_ - top;
     state.fullscreen = fullscreen_;
     if (const std::string error = writeWindowState(options_.stateFile, state); !error.empty())
-        std::cerr << "tessarin: " << error << "\n";
+        writeTerminalLine(error);
 }
 
 void SdlHost::close() {
@@ -539,15 +539,15 @@ void SdlHost::pressCtrlBreak() {
 void SdlHost::saveScreenshot() {
     const std::filesystem::path folder = picturesFolder([](const char* name) { return std::getenv(name); });
     if (folder.empty()) {
-        std::cerr << "tessarin: no folder for the screenshot: HOME is not set\n";
+        writeTerminalLine("no folder for the screenshot: HOME is not set");
         return;
     }
     const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
     if (const std::string error = host::saveScreenshot(front_->frame(), file); !error.empty()) {
-        std::cerr << "tessarin: " << error << "\n";
+        writeTerminalLine(error);
         return;
     }
-    if (!options_.quiet) std::cerr << "tessarin: screenshot saved to " << file.string() << "\n";
+    if (!options_.quiet) writeTerminalLine("screenshot saved to " + file.string());
     // The replay takes the same screenshot, into its own folder.
     if (recorder_) recorder_->screenshot(now(), file.filename().string());
 }
@@ -654,6 +654,7 @@ void SdlHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
 
         Nanoseconds wake = std::min({deadline, t + kLongestSleep, title_.nextChange(t)});
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
+        if (const auto feedIn = audio_ ? audio_->feed() : std::nullopt) wake = std::min(wake, t + *feedIn);
         // The event queue waits in whole milliseconds, rounded down; the last
         // fraction of a millisecond is slept precisely, so a device event (the
         // end of a sound block) is met on time.
@@ -694,6 +695,7 @@ void SdlHost::sleepUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (t >= deadline) return;
         Nanoseconds wake = std::min({deadline, lastEventPump_ + kLongestUnpumped, title_.nextChange(t)});
         if (framePending()) wake = std::min(wake, lastPresent_ + kFrameInterval);
+        if (const auto feedIn = audio_ ? audio_->feed() : std::nullopt) wake = std::min(wake, t + *feedIn);
         if (wake > t) std::this_thread::sleep_for(std::chrono::nanoseconds(wake - t));
     }
 }

@@ -18,6 +18,7 @@
 #include "host/common/screen_render.h"
 #include "host/host.h"
 #include "host/sdl/sdl_presenter.h"
+#include "host/common/terminal_lines.h"
 #include "host/sdl/window_keys.h"
 #include "host/sdl/window_state.h"
 #include "host/sdl/window_title.h"
@@ -58,7 +59,7 @@ struct SdlHostOptions {
 
 // There is no display to open a window on (no X11 or Wayland display;
 // SDL would fall back to drawing nowhere).
-struct NoDisplay : std::runtime_error {
+struct NoDisplay : HostFailure {
     NoDisplay();
 };
 
@@ -70,7 +71,7 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
 
     // Opens the window and the sound device; throws NoDisplay without a
-    // display, std::runtime_error when no window can be made (or the
+    // display, HostFailure when no window can be made (or the
     // recording cannot be written). Without a sound device the host is silent.
     void attach(machine::HostFront& front) override;
     // Monotonic time since the host was made.

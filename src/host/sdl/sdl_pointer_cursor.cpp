@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
 
 namespace host {
 

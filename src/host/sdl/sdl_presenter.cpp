@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/common/pointer_shape.h"
+#include "host/common/shown_pointer.h"
+#include "host/common/terminal_lines.h"
 
 namespace host {
 
@@ -65,7 +66,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : wind
     const char* driverHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (choice == PresentationChoice::Renderer) {
         SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer) throw std::runtime_error(sdlFailure("cannot draw into the window"));
+        if (!renderer) throw HostFailure(sdlFailure("cannot draw into the window"));
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         useRenderer(renderer);
@@ -107,7 +108,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window, PresentationChoice choice) : wind
     }
     surface_ = nullptr;
     SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) throw std::runtime_error(sdlFailure("cannot draw into the window"));
+    if (!renderer) throw HostFailure(sdlFailure("cannot draw into the window"));
     useRenderer(renderer);
     description_ = "SDL's software renderer (" + reason + "; the window surface is not 32 bits a pixel)";
 }
@@ -122,7 +123,7 @@ void SdlPresenter::useRenderer(SDL_Renderer* renderer) {
     path_ = PresentationPath::Renderer;
     renderer_ = renderer;
     textureFormat_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-    if (!textureFormat_) throw std::runtime_error(sdlFailure("cannot draw into the window"));
+    if (!textureFormat_) throw HostFailure(sdlFailure("cannot draw into the window"));
     setPalette(textureFormat_);
 }
 

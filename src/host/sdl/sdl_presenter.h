@@ -34,7 +34,7 @@ struct DrawnPointer {
 
 class SdlPresenter {
 public:
-    // Chooses the path for the window; throws std::runtime_error when the
+    // Chooses the path for the window; throws HostFailure when the
     // window can be drawn into in no way.
     explicit SdlPresenter(SDL_Window* window, PresentationChoice choice = PresentationChoice::Automatic);
     ~SdlPresenter();

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
-namespace platform {
+namespace host {
 
 struct ChildLaunch {
     std::vector<std::string> arguments;  // arguments[0] is the program's host path
@@ -67,4 +67,4 @@ private:
 // The environment of this process as a map.
 std::map<std::string, std::string> hostEnvironment();
 
-}  // namespace platform
+}  // namespace host

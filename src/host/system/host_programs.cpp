@@ -1,4 +1,4 @@
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace platform {
+namespace host {
 
 HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
     std::error_code error;
@@ -54,4 +54,4 @@ ExecVectors::ExecVectors(std::vector<std::string> arguments, const std::map<std:
     envp_.push_back(nullptr);
 }
 
-}  // namespace platform
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "platform/tied_spawn.h"
+#include "host/system/tied_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <string>
 
-namespace platform {
+namespace host {
 
 namespace {
 
@@ -88,4 +88,4 @@ int spawnTied(const TiedSpawn& spawn, pid_t& pid) {
     return 0;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -7,7 +7,7 @@
 // stop.
 #include <filesystem>
 
-namespace platform {
+namespace host {
 
 struct FileReplacement {
     std::filesystem::path target;     // the file that gets the new content
@@ -42,4 +42,4 @@ enum class NewFilePermissions {
 int replaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& target,
                     NewFilePermissions permissions = NewFilePermissions::Default);
 
-}  // namespace platform
+}  // namespace host

@@ -1,97 +1,10 @@
-// PlayWave through the emulated card, seen in the log of its port accesses.
-#include "sound/dma_playback.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <vector>
-
-#include "sound/blaster_variable.h"
-#include "sound/text_lines.h"
-#include "sound/wave_bytes.h"
-#include "support/platform_fixture.h"
+// Playback through the card, seen in its ports: the whole sequence of a
+// playback and the programming of each DMA channel.
+#include "sound/playback_fixture.h"
 
 namespace {
 
-struct Access {
-    char direction;  // 'R' or 'W'
-    std::uint16_t port;
-    std::uint8_t value;
-    bool operator==(const Access&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Access& a) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%c %04X %02X", a.direction, a.port, a.value);
-    return out << text;
-}
-
-struct RecordingLog : machine::PortLog {
-    void recordRead(std::uint16_t port, std::uint8_t value) override { accesses.push_back({'R', port, value}); }
-    void recordWrite(std::uint16_t port, std::uint8_t value) override { accesses.push_back({'W', port, value}); }
-    std::vector<Access> accesses;
-};
-
-Access W(std::uint16_t port, std::uint8_t value) { return {'W', port, value}; }
-
-// Where the DMA programming of one block put its buffer.
-struct BlockAddress {
-    std::uint32_t physical;
-    std::uint32_t length;
-};
-
-class PlaybackTest : public test::PlatformTest {
-protected:
-    PlaybackTest() {
-        runtime->textCapture = &text;
-        machine.io.attachLog(&log);
-        machine.attachAudio(&host);
-    }
-    ~PlaybackTest() override { machine.io.attachLog(nullptr); }
-
-    // Plays the file; true when PlayWave returned, false when it ended the shell.
-    bool play(const std::string& bytes, const std::string& blaster = "A220 I5 D1 T3") {
-        test::BlasterVariable variable(blaster);
-        writeFile("TESSARIN/DAT1.CFG", bytes);
-        log.accesses.clear();
-        try {
-            PlayWave("C:\\TESSARIN\\DAT1.CFG");
-        } catch (const ProgramEnd&) {
-            return false;
-        }
-        return true;
-    }
-    std::vector<Access> writes() const {
-        std::vector<Access> out;
-        for (const Access& a : log.accesses)
-            if (a.direction == 'W') out.push_back(a);
-        return out;
-    }
-    std::vector<int> writtenTo(std::initializer_list<std::uint16_t> ports) const {
-        std::vector<int> out;
-        for (const Access& a : writes())
-            if (std::find(ports.begin(), ports.end(), a.port) != ports.end()) out.push_back(a.port << 8 | a.value);
-        return out;
-    }
-    std::vector<int> dspBytes() const {
-        std::vector<int> out;
-        for (int w : writtenTo({0x22C})) out.push_back(w & 0xFF);
-        return out;
-    }
-    // The nine writes that program the first controller for each block.
-    std::vector<std::vector<Access>> dmaProgramming() const {
-        std::vector<std::vector<Access>> blocks;
-        const std::vector<Access> all = writes();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i] == W(0x0A, 0x05) || all[i] == W(0xD4, 0x05))
-                blocks.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(i),
-                                    all.begin() + static_cast<std::ptrdiff_t>(std::min(i + 9, all.size())));
-        return blocks;
-    }
-
-    test::TextLines text;
-    RecordingLog log;
-};
+using namespace playback;
 
 TEST_F(PlaybackTest, ThePortsOfWholePlaybacks) {
     struct Case {
@@ -195,29 +108,6 @@ TEST_F(PlaybackTest, ThePortsOfWholePlaybacks) {
     }
 }
 
-TEST_F(PlaybackTest, TheSoundHasTheLengthOfItsBlocks) {
-    ASSERT_TRUE(play(test::waveFile({}, test::sineSamples(440, 11025, 2.0))));
-    // 22050 bytes at 1000000 / 91 bytes a second.
-    const double seconds = 22050 * 91e-6;
-    EXPECT_NEAR(static_cast<double>(host.audio.size() / 2) / 44100.0, seconds, 0.01);
-    EXPECT_EQ(FreeFileNumber(), 1) << "the file is closed";
-}
-
-TEST_F(PlaybackTest, TheWaitForABlockWakesForTheClockAndTheBlocksEndOnly) {
-    // The card takes a piece every hundredth of a second; the loop that
-    // waits for the block's end polls the status and the clock, so it wakes
-    // at the ticks of the clock (18.2 a second) and at the end of a block.
-    ASSERT_TRUE(play(test::waveFile({}, test::sineSamples(440, 11025, 2.0))));
-    const auto statusReads = std::count_if(log.accesses.begin(), log.accesses.end(),
-                                           [](const Access& a) { return a.direction == 'R' && a.port == 0x08; });
-    const double seconds = 22050 * 91e-6;
-    const double wakes = seconds * 19 + 4;
-    EXPECT_LE(statusReads, static_cast<long>(wakes * (platform::Runtime::kIdlePolls + 2)));
-    // All of it still plays, on time.
-    EXPECT_NEAR(static_cast<double>(host.audio.size() / 2) / 44100.0, seconds, 0.01);
-    EXPECT_NEAR(static_cast<double>(host.audioStarts.back() - host.audioStarts.front()) * 1e-9, seconds, 0.03);
-}
-
 TEST_F(PlaybackTest, ChannelOneAndChannelFiveProgramming) {
     const std::string file = test::waveFile({}, std::string(100, '\x80'));
     struct Case {
@@ -253,47 +143,6 @@ TEST_F(PlaybackTest, ChannelOneAndChannelFiveProgramming) {
             EXPECT_GT(seconds, 1.0);
             EXPECT_LT(seconds, 1.3);
         }
-    }
-}
-
-TEST_F(PlaybackTest, DataPastTheEndOfTheFilePlaysWhatTheFileHolds) {
-    test::WaveFields fields;
-    fields.dataLength = 2000000000;
-    ASSERT_TRUE(play(test::waveFile(fields, std::string(5000, '\x80'))));
-    const auto programming = dmaProgramming();
-    ASSERT_EQ(programming.size(), 1u);
-    EXPECT_EQ(programming[0][6], W(0x03, 0x87));
-    EXPECT_EQ(programming[0][7], W(0x03, 0x13));  // 4999 = 0x1387
-}
-
-TEST_F(PlaybackTest, HeadersThatCannotBePlayedEndTheShellBeforeTheSpeakerIsOn) {
-    struct Case {
-        const char* what;
-        std::int16_t channels, bitsPerSample;
-        std::int32_t sampleRate;
-        bool plays;
-    };
-    const Case cases[] = {
-        {"16 bits", 1, 16, 11025, false},
-        {"no channels", 0, 8, 11025, false},
-        {"rate 0", 1, 8, 0, false},
-        {"channels x rate below 0", -1, 8, 11025, false},
-        {"time constant below 0", 1, 8, 2000, false},
-        {"time constant 0", 1, 8, 3906, true},
-        {"time constant 255", 1, 8, 1000000, true},
-        {"time constant 256", 1, 8, 2000000, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        text.text.clear();
-        test::WaveFields fields;
-        fields.channels = c.channels;
-        fields.bitsPerSample = c.bitsPerSample;
-        fields.sampleRate = c.sampleRate;
-        EXPECT_EQ(play(test::waveFile(fields, std::string(10, '\x80'))), c.plays);
-        if (c.plays) continue;
-        EXPECT_EQ(text.text, "Bad Wave File Format\n");
-        EXPECT_TRUE(dspBytes().empty());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/sdl/sdl_audio.h"
 #include "machine/machine.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -468,9 +469,7 @@ TEST_F(SdlHostTest, OnlyWhatChangedIsSentAgain) {
 
 TEST(SdlHostSound, WithoutADeviceNothingFails) {
     useOffscreenDisplay();
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const test::SavedVariable driver("SDL_AUDIODRIVER", "no-such-driver");
     {
         machine::Machine machine;
         host::SdlHost host;
@@ -479,11 +478,6 @@ TEST(SdlHostSound, WithoutADeviceNothingFails) {
         host.play(host.now(), frames);
         host.pump(InputDelivery::Deliver);
         host.programEnding(0);
-    }
-    if (before) {
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
     }
 }
 

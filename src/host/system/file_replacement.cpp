@@ -1,4 +1,4 @@
-#include "platform/file_replacement.h"
+#include "host/system/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "host/common/temporary_files.h"
 
-namespace platform {
+namespace host {
 
 namespace fs = std::filesystem;
 
@@ -113,4 +113,4 @@ int replaceWithCopy(const fs::path& source, const fs::path& target, NewFilePermi
     return commitReplacement(to, replacement);
 }
 
-}  // namespace platform
+}  // namespace host

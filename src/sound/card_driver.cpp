@@ -1,4 +1,4 @@
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 
 #include <cmath>
 

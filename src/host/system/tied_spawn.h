@@ -1,14 +1,13 @@
 #pragma once
 // Starts a program that does not outlive the shell: the kernel sends it a
-// signal when the shell ends, however it ends (kill -9 included). Internal
-// to platform/.
+// signal when the shell ends, however it ends (kill -9 included).
 #include <sys/types.h>
 
 #include <filesystem>
 
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 
-namespace platform {
+namespace host {
 
 struct TiedSpawn {
     const ExecVectors* exec = nullptr;
@@ -27,4 +26,4 @@ struct TiedSpawn {
 // at its default and none blocked.
 int spawnTied(const TiedSpawn& spawn, pid_t& pid);
 
-}  // namespace platform
+}  // namespace host

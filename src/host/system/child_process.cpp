@@ -1,6 +1,6 @@
-#include "platform/child_process.h"
+#include "host/system/child_process.h"
 
-#include "platform/tied_spawn.h"
+#include "host/system/tied_spawn.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace host {
 
 
 ChildProcess::~ChildProcess() {
@@ -137,4 +137,4 @@ std::map<std::string, std::string> hostEnvironment() {
 
 
 
-}  // namespace platform
+}  // namespace host

@@ -3,11 +3,10 @@
 // platform's process operations and the command interpreter.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 enum class HostFileKind { Missing, HostExecutable, Other };
 // A host executable begins with the ELF magic or "#!".
@@ -17,15 +16,6 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath);
 std::filesystem::path findOnPath(const std::string& programName);
 // The same on the folders of `pathValue` (a PATH value, folders separated by ':').
 std::filesystem::path findOnPath(const std::string& programName, const std::string& pathValue);
-
-class DosDrives;
-
-// The program a command names, found as the command interpreter finds it:
-// a name with a drive or a separator is a DOS path; a bare name is looked
-// for in the current directory (also with .COM, .EXE, .BAT), then on the
-// host PATH `pathValue` (also in lower case). Nothing when it is nowhere.
-std::optional<std::filesystem::path> findCommandProgram(const DosDrives& drives, const std::string& name,
-                                                        const std::string& pathValue);
 
 // A program's arguments and environment in the form exec and posix_spawn
 // take them: the strings, and arrays of pointers to them ending in null.
@@ -47,4 +37,4 @@ private:
     std::vector<char*> envp_;
 };
 
-}  // namespace platform
+}  // namespace host

@@ -1,12 +1,12 @@
 // The BLASTER setting, the DSP reset and the bounded write to the DSP.
-#include "sound/sound_blaster.h"
+#include "sound/card_driver.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/machine_services.h"
-#include "sound/blaster_variable.h"
 #include "sound/text_lines.h"
 #include "support/platform_fixture.h"
+#include "support/saved_variable.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(CardTest, ReadBlasterSetting) {
         {std::nullopt, 0, kUnchanged},
     };
     for (const Case& c : cases) {
-        test::BlasterVariable blaster(c.value);
+        runtime->environment.set("BLASTER", c.value);
         SbDmaChannel = kUnchanged;
         EXPECT_EQ(ReadBlasterSetting(), c.result) << c.value.value_or("(unset)");
         EXPECT_EQ(SbDmaChannel, c.channel) << c.value.value_or("(unset)");
