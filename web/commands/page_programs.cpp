@@ -17,7 +17,7 @@
 #include "eight_bit_wave.h"
 #include "host/common/wave_io.h"
 #include "host_program.h"
-#include "platform/host_programs.h"
+#include "host/system/host_programs.h"
 #include "speaker_render.h"
 
 // clang-format off
@@ -123,10 +123,10 @@ void providePagePrograms() {
 namespace command {
 
 ProgramKind programKind(const std::filesystem::path& hostPath) {
-    switch (platform::hostFileKind(hostPath)) {
-        case platform::HostFileKind::Missing: return ProgramKind::Missing;
-        case platform::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
-        case platform::HostFileKind::Other: break;
+    switch (host::hostFileKind(hostPath)) {
+        case host::HostFileKind::Missing: return ProgramKind::Missing;
+        case host::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
+        case host::HostFileKind::Other: break;
     }
     return ProgramKind::DosImage;
 }
