@@ -31,11 +31,12 @@ install: all
 
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
 # thread under ThreadSanitizer, then each fuzz target over its corpus and
-# for 10 seconds more.
+# for 10 seconds more; then the page in headless Chromium (test-web).
 test: deps
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
+	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF

@@ -17,7 +17,7 @@
   let audio = null;
   let audioNext = 0;
   // What the test and the bench read.
-  const watch = { frames: 0, audioPieces: 0, audioSound: 0, exitStatus: null, opened: [], longestTurn: 0 };
+  const watch = { frames: 0, audioPieces: 0, audioSound: 0, exitStatus: null, opened: [] };
   window.tessarinWatch = watch;
 
   function fit() {
@@ -37,7 +37,7 @@
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     audio = new Context({ sampleRate: RATE });
-    audio.resume();
+    audio.resume().then(() => { if (!ended) status.textContent = "Sound is on."; });
   }
   function place(e) {
     const r = canvas.getBoundingClientRect();
@@ -80,14 +80,27 @@
   }
 
   // Writes the drive back to IndexedDB; one write at a time.
+  let driveChanged = false;
   function syncDrive(done) {
     if (syncing || resetting || !window.Module || !Module.FS) { if (done) done(); return; }
     syncing = true;
+    driveChanged = false;
     Module.FS.syncfs(false, () => { syncing = false; watch.synced = (watch.synced || 0) + 1; if (done) done(); });
   }
   document.addEventListener("visibilitychange", () => { if (document.hidden) syncDrive(); });
   window.addEventListener("pagehide", () => syncDrive());
-  setInterval(() => { if (!ended) syncDrive(); }, 2000);
+  setInterval(() => { if (driveChanged) syncDrive(); }, 1000);
+  // A file written and closed, renamed or removed on the drive marks it for
+  // the next write-back.
+  function watchDriveChanges(FS) {
+    const onDrive = p => typeof p === "string" && p.startsWith("/drive");
+    const close = FS.close, rename = FS.rename, unlink = FS.unlink, rmdir = FS.rmdir, mkdir = FS.mkdir;
+    FS.close = function (stream) { if (stream && onDrive(stream.path) && (stream.flags & 3)) driveChanged = true; return close.apply(this, arguments); };
+    FS.rename = function (from, to) { if (onDrive(from) || onDrive(to)) driveChanged = true; return rename.apply(this, arguments); };
+    FS.unlink = function (p) { if (onDrive(p)) driveChanged = true; return unlink.apply(this, arguments); };
+    FS.rmdir = function (p) { if (onDrive(p)) driveChanged = true; return rmdir.apply(this, arguments); };
+    FS.mkdir = function (p) { if (onDrive(p)) driveChanged = true; return mkdir.apply(this, arguments); };
+  }
   window.tessarinSync = () => new Promise(resolve => syncDrive(resolve));
 
   function openInTab(url) {
@@ -123,7 +136,7 @@
       if (!image || image.width !== w || image.height !== h) image = context.createImageData(w, h);
       image.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
       context.putImageData(image, x, y);
-      watch.frames++;
+      if (watch.frames++ === 0) watch.firstFrame = performance.now();
     },
     pointer(visible) { canvas.style.cursor = visible ? "default" : "none"; },
     // Milliseconds of sound handed over and not yet played; -1 while the
@@ -163,6 +176,8 @@
     },
     wait(milliseconds) {
       const started = performance.now();
+      // How long the program ran since the page last had its turn.
+      if (watch.lastYield) watch.longestBusy = Math.max(watch.longestBusy || 0, started - watch.lastResume);
       return new Promise(resolve => {
         let timer = null;
         const done = () => {
@@ -173,7 +188,7 @@
         if (events.length || milliseconds <= 0) { soon(done); return; }
         wake = done;
         timer = setTimeout(done, milliseconds);
-      }).then(() => { watch.lastYield = started; });
+      }).then(() => { watch.lastYield = started; watch.lastResume = performance.now(); });
     },
     openUrl(url) { openInTab(url); },
     openFile(path) { openFile(path); },
@@ -186,7 +201,12 @@
       Module.FS.mkdir("/drive");
       Module.FS.mount(Module.IDBFS, {}, "/drive");
       Module.addRunDependency("drive");
-      Module.FS.syncfs(true, () => Module.removeRunDependency("drive"));
+      Module.FS.syncfs(true, () => {
+        watchDriveChanges(Module.FS);
+        // The first start fills the drive (main does): that is written back too.
+        driveChanged = true;
+        Module.removeRunDependency("drive");
+      });
     }],
     print: text => console.log(text),
     printErr: text => console.warn(text),
@@ -194,6 +214,7 @@
       status.textContent = "Click the screen or press a key for sound.";
       canvas.focus();
       watch.started = performance.now();
+      watch.lastResume = watch.started;
       Module.callMain(Module.arguments);
     },
     onAbort(what) { host.ending(1); status.textContent = "The shell failed: " + what; },
