@@ -123,7 +123,7 @@ protected:
         root_ = pattern;
         for (const char* file :
              {"src/dos/d.h", "src/machine/m.h", "src/host/host.h", "src/host/common/c.h", "src/host/headless/h.h",
-              "src/host/sdl/s.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
+              "src/host/sdl/s.h", "src/host/web/w.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
               "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "src/drive_check/dc.h", "tools/pc/t.h",
               "tools/common/face.h"})
             write(file, "#pragma once\n");

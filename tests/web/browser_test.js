@@ -28,9 +28,9 @@ function report(name, ok, detail = "") {
 // The clock in the task bar shows the time of day: left out of every comparison.
 // `top`: rows above it are left out too (the loading bar, whose length
 // depends on the moment).
-const HASH = `(rgb, width, height, top = 0) => {
+const HASH = `(rgb, width, height, top = 0, bottom = height) => {
   let h = 0x811c9dc5;
-  for (let y = top; y < height; y++) for (let x = 0; x < width; x++) {
+  for (let y = top; y < bottom; y++) for (let x = 0; x < width; x++) {
     if (x >= 596 && y >= 452) continue;
     const i = (y * width + x) * STRIDE;
     for (let c = 0; c < 3; c++) { h ^= rgb[i + c]; h = Math.imul(h, 0x01000193) >>> 0; }
@@ -91,9 +91,9 @@ async function main() {
   });
   try {
     const page = await browser.newPage(address);
-    await page.evaluate(`window.tessarinHash = (top) => { const c = document.getElementById("screen");
+    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top); }; true`);
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
     const origin = await page.evaluate(`(() => { const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.top]; })()`);
     // Input goes in only once the shell waits for it, as the native
     // script's waits make sure of.
@@ -153,9 +153,9 @@ async function main() {
     await page.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
     const tsx = await page.evaluate(`new TextDecoder("latin1").decode(Module.FS.readFile("/drive/TESSARIN/tsx.ini"))`);
     report("the drive survives a reload", tsx === tsxAfterFirst && tsx === "4\r\n", JSON.stringify(tsx));
-    await page.evaluate(`window.tessarinHash = (top) => { const c = document.getElementById("screen");
+    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top); }; true`);
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
     await shows("the reloaded desktop", first.shot("desktop.png"));
     await key("esc");
     await shows("the shutdown dialog keeps the stored choice", second.shot("stored.png"));
@@ -168,12 +168,14 @@ async function main() {
 
     // Ctrl+Break during the loading screen, then a key: exit status 1.
     const again = await browser.newPage(address);
-    await again.evaluate(`window.tessarinHash = (top) => { const c = document.getElementById("screen");
+    await again.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top); }; true`);
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
     await again.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
-    await again.key("Pause", "Pause", 2);
+    // Pressed once "Loading desktop" shows, as in the native run.
     const want = broken.shot("break.png");
+    await again.waitFor(`tessarinHash(32, 48) === ${JSON.stringify(hashOf(want.rgb, want.width, want.height, 32, 48))}`, STEP_SECONDS, "the loading screen");
+    await again.key("Pause", "Pause", 2);
     await again.waitFor(`tessarinHash(32) === ${JSON.stringify(hashOf(want.rgb, want.width, want.height, 32))}`, STEP_SECONDS, "*Break*")
       .then(() => report("Ctrl+Break ends the loading screen", true), e => report("Ctrl+Break ends the loading screen", false, e.message));
     await again.key("x", "KeyX", 0, "x");
