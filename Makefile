@@ -10,12 +10,17 @@ WEB_NATIVE ?= build-web-native
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
+DEB_BUILD  ?= build-deb
 # DESTDIR (empty by default) puts the installation below another root, as
 # packagers do.
+# Only deps, run, test, bench and deb install packages (through
+# scripts/install-deps.sh); a build or an installation never does: a missing
+# build dependency stops CMake with the Debian package to install.
 
-.PHONY: all deps run install test test-asan test-tsan test-fuzz fuzz fuzz-build bench clean web serve-web test-web bench-web
+.PHONY: all deps run install install-strip test test-asan test-tsan test-fuzz test-package fuzz fuzz-build \
+        bench deb clean web serve-web test-web bench-web
 
-all: deps
+all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -23,19 +28,26 @@ deps:
 	@sh scripts/install-deps.sh
 
 # The build's own demo drive, not the user's drive.
-run: all
+run: deps
+	$(MAKE) --no-print-directory all
 	$(BUILD)/tessarin --drive C=$(BUILD)/demo-drive
 
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# The same with the binaries stripped of their debugging information.
+install-strip: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
 # thread under ThreadSanitizer, then each fuzz target over its corpus and
-# for 10 seconds more; then the page in headless Chromium (test-web).
+# for 10 seconds more, then the Debian package installed, run, upgraded and
+# removed; then the page in headless Chromium (test-web).
 test: deps
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
+	$(MAKE) --no-print-directory test-package
 	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
@@ -60,10 +72,9 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: all
+bench: deps
 	@sh scripts/install-deps.sh bench
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS)
+	$(MAKE) --no-print-directory all
 	sh bench/run.sh $(BUILD)
 
 # The shell as a page: build-web/site/ is served as it is (see README).
@@ -86,5 +97,24 @@ test-web: web
 bench-web: web
 	node --no-experimental-fetch bench/web_bench.js $(WEB_BUILD)
 
+# The Debian package (debian/), built by dpkg-buildpackage from a copy of
+# the tree in $(DEB_BUILD)/source, its tests run by dh_auto_test; lintian
+# checks it. The .deb is left in $(DEB_BUILD)/.
+deb:
+	@sh scripts/install-deps.sh deb
+	sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
+	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
+
+# The package built once without its tests (the ones above ran them), then
+# installed into a throw-away root, run, upgraded and removed.
+test-package:
+	@if command -v dpkg >/dev/null 2>&1; then \
+	    sh scripts/install-deps.sh deb && \
+	    DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
+	    sh tests/package/package_test.sh $(DEB_BUILD); \
+	else \
+	    echo "test-package: skipped, this system has no dpkg"; \
+	fi
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WEB_NATIVE)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_NATIVE)

@@ -30,10 +30,16 @@ double processSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Says on standard error which way the picture goes, chosen as in the program.
+host::SdlHostOptions verboseWindow() {
+    host::SdlHostOptions options;
+    options.verbose = true;
+    return options;
+}
+
 struct Window {
     machine::Machine machine;
-    // Says on standard error which way the picture goes, chosen as in the program.
-    host::SdlHost host{host::SdlHostOptions{.fullscreen = false, .verbose = true}};
+    host::SdlHost host{verboseWindow()};
     platform::Runtime runtime{machine, host, {}};
     bool ok = true;
     Window() {

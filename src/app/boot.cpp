@@ -32,6 +32,7 @@
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
+#include "shared/link_editing.h"
 
 namespace fs = std::filesystem;
 
@@ -292,6 +293,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
 
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles.commandInterpreter;
+    options.helperFolder = programFiles.helperFolder;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
     options.quickStart = line.quickStart;
     // A PC with the card has the BLASTER line that describes it; one without has none.
@@ -314,5 +316,6 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
             platform::installRuntime(nullptr);
         }
     } detach{machine};
+    LinkEditorSetting = line.linkEditor ? LinkEditor::On : LinkEditor::Off;
     return runAndEnd(runShell, runtime, *theHost, headlessHost, outputs);
 }

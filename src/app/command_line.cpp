@@ -63,6 +63,7 @@ const char* const kUsageOptions =
     "                          240, 250, 260 or 280\n"
     "  --blaster-dma N         the sound card's DMA channel: 0, 1 (default) or 3\n"
     "  --no-soundcard          a PC without a sound card (and without BLASTER)\n"
+    "  --no-link-editor        no editing of links with the right mouse button (a kiosk)\n"
     "  -h, --help              this text\n"
     "  -V, --version           the version\n"
     "\n"
@@ -130,6 +131,7 @@ enum OptionCode : int {
     kConfig,
     kNoConfig,
     kFix,
+    kNoLinkEditor,
 };
 
 const option kOptions[] = {
@@ -160,6 +162,7 @@ const option kOptions[] = {
     {"quick-start", no_argument, nullptr, kQuickStart},
     {"config", required_argument, nullptr, kConfig},
     {"no-config", no_argument, nullptr, kNoConfig},
+    {"no-link-editor", no_argument, nullptr, kNoLinkEditor},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -255,6 +258,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             if (line.configFile.empty()) return "--config takes a file";
             break;
         case kNoConfig: line.noConfig = true; break;
+        case kNoLinkEditor: line.linkEditor = false; break;
         default: return "unknown option";
     }
     return {};

@@ -48,6 +48,7 @@ struct CommandLine {
     // --config FILE (empty: the user's own) and --no-config.
     std::filesystem::path configFile;
     bool noConfig = false;
+    bool linkEditor = true;  // --no-link-editor: the right button edits no links
 };
 
 struct ParsedCommandLine {

@@ -34,7 +34,8 @@ std::map<std::string, std::string> shellEnvironment(const CommandLine& line, con
     take("COMSPEC", "C:\\COMMAND.COM");
     take("PATH", "");
     std::string& path = environment["PATH"];
-    path += (path.empty() ? "" : ":") + driveC.string();
+    if (!path.empty()) path += ':';
+    path += driveC.string();
     return environment;
 }
 
@@ -79,6 +80,7 @@ drive_check::Setup checkSetup(const CommandLine& line, const ProgramFiles& files
     setup.card = line.soundBlaster;
     setup.environment = shellEnvironment(line, setup.driveC);
     setup.bundledInterpreter = files.commandInterpreter;
+    setup.helperFolder = files.helperFolder;
     return setup;
 }
 

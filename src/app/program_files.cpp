@@ -30,10 +30,8 @@ ProgramFiles findProgramFiles(const fs::path& programFolder) {
     if (isFolder(installedData / "drive-c")) files.demoDrive = installedData / "drive-c";
     else if (isFolder(programFolder / "demo-drive")) files.demoDrive = programFolder / "demo-drive";
 
-    const fs::path installedInterpreter = installedPrograms / "tessarin-command";
-    files.commandInterpreter = isFile(installedInterpreter)
-                                   ? installedInterpreter
-                                   : programFolder / "tools" / "command_interpreter" / "tessarin-command";
+    files.helperFolder = isFile(installedPrograms / "tessarin-command") ? installedPrograms : programFolder / "helpers";
+    files.commandInterpreter = files.helperFolder / "tessarin-command";
     return files;
 }
 

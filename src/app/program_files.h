@@ -10,6 +10,9 @@ namespace app {
 struct ProgramFiles {
     // The drive new users' drives are made from; empty when there is none.
     std::filesystem::path demoDrive;
+    // The helper programs a drive's marker files stand for: libexec/tessarin
+    // after an install, helpers/ in a build tree.
+    std::filesystem::path helperFolder;
     // The command interpreter for a drive without a COMMAND.COM of its own.
     std::filesystem::path commandInterpreter;
 };

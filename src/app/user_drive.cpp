@@ -50,7 +50,12 @@ std::string failure(const std::string& what, const fs::path& path, const std::er
 }
 
 // ".drive-c.new-<pid>-": the start of the staging folders' names.
-std::string stagingStart(const fs::path& target) { return "." + target.filename().string() + ".new-"; }
+std::string stagingStart(const fs::path& target) {
+    std::string start = ".";
+    start += target.filename().string();
+    start += ".new-";
+    return start;
+}
 
 // Staging folders of starts that were killed before they finished.
 void removeStaleStaging(const fs::path& parent, const fs::path& target) {

@@ -1,6 +1,6 @@
 #pragma once
-// The identifiers the desktop's buttons record in PressedButtonId, and the
-// mapping between link slots and their buttons.
+// The identifiers the desktop's buttons record in PressedButtonId, the
+// mapping between link slots and their buttons, and where the slots stand.
 #include <cstdint>
 
 // The start menu entries, and the Start button below them.
@@ -20,4 +20,20 @@ constexpr bool IsLinkButtonId(std::int16_t id) { return (id >= 8 && id <= 16) ||
 // The slot of a link button's id (IsLinkButtonId).
 constexpr std::int16_t SlotOfLinkButtonId(std::int16_t id) {
     return static_cast<std::int16_t>(id <= 16 ? id - 7 : id - 8);
+}
+
+// Where slot N's button stands: ten slots a column, 160 pixels apart; 25
+// pixels a row from y 25. The face is 140 x 20.
+constexpr std::int16_t kSlotWidth = 140;
+constexpr std::int16_t kSlotHeight = 20;
+constexpr std::int16_t SlotLeft(std::int16_t slot) { return static_cast<std::int16_t>(1 + 160 * ((slot - 1) / 10)); }
+constexpr std::int16_t SlotTop(std::int16_t slot) { return static_cast<std::int16_t>(25 * ((slot - 1) % 10 + 1)); }
+// The slot whose face holds (x, y) strictly inside its edges, as a button
+// takes a press; 0 for none.
+constexpr std::int16_t SlotAt(std::int16_t x, std::int16_t y) {
+    for (std::int16_t slot = 1; slot <= 40; ++slot) {
+        const std::int16_t left = SlotLeft(slot), top = SlotTop(slot);
+        if (left < x && x < left + kSlotWidth && top < y && y < top + kSlotHeight) return slot;
+    }
+    return 0;
 }

@@ -31,10 +31,8 @@ void DrawStartMenuEntries() {
 void DrawDesktop() {
     for (std::int16_t slot = 1; slot <= 40; ++slot) {
         if (!LinkTable[slot].used) continue;
-        // Ten slots a column, 160 pixels apart; 25 pixels a row from y 25.
-        const std::int16_t left = static_cast<std::int16_t>(1 + 160 * ((slot - 1) / 10));
-        const std::int16_t top = static_cast<std::int16_t>(25 * ((slot - 1) % 10 + 1));
-        DesktopButton(left, top, 20, 140, LinkTable[slot].caption, -15, DrawMode, LinkButtonId(slot));
+        DesktopButton(SlotLeft(slot), SlotTop(slot), kSlotHeight, kSlotWidth, LinkTable[slot].caption, -15, DrawMode,
+                      LinkButtonId(slot));
     }
     if (MenuOpen == 1) DrawStartMenuEntries();
     DesktopButton(1, 455, 23, 100, "Start", -10, DrawMode, kStartButtonId);

@@ -8,6 +8,7 @@
 #include "platform/dos_services.h"
 #include "platform/machine_services.h"
 #include "shared/key_codes.h"
+#include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "toolkit/mouse.h"
 
@@ -29,7 +30,8 @@ Screen MainLoop() {
         const std::string key = ReadKey();
         if (key == "g") return Screen::SoundSettingsDialog;
         if (key == "o") return Screen::GameRunner;
-        MouseStatus(MouseX, MouseY, MouseLeft);
+        // The one driver call of the pass, the right button read with it.
+        MouseButtons(MouseX, MouseY, MouseLeft, MouseRight);
         if (MenuRequest == 1) return Screen::OpenStartMenu;
         if (key == kEscKey) return Screen::ShutdownDialog;
         switch (PressedButtonId) {
@@ -42,6 +44,11 @@ Screen MainLoop() {
             default:
                 if (IsLinkButtonId(PressedButtonId)) return Screen::Launcher;
                 break;
+        }
+        // The link editor starts from the right button, which nothing else uses.
+        if (MouseRight == -1 && LinkEditorSetting == LinkEditor::On) {
+            EditedSlot = SlotAt(MouseX, MouseY);
+            if (EditedSlot != 0) return Screen::LinkMenu;
         }
     }
 }

@@ -80,6 +80,14 @@ SoundSetting checkSettings(Context& context, const std::string& homeDir);
 void checkSounds(Context& context, const std::string& homeDir, const SoundSetting& setting);
 // The interpreter the shell runs commands through, when it runs any.
 void checkCommandInterpreter(Context& context);
+// The helper programs (pc1, pc2, HomeDir + "pc") whose markers stand for a
+// helper that is not installed.
+void checkHelpers(Context& context, const std::string& homeDir);
+// The helper a marker file stands for; empty when the file is missing or no marker.
+std::string markerName(const platform::DosDrives::Resolved& file);
+// Reports the marker `dosPath`, which stands for `helper`, which is not installed.
+void reportMissingHelper(Context& context, const std::string& dosPath, const std::string& helper,
+                         const std::string& consequence);
 
 // What the sound card's check (BLASTER, the reset, the DMA channel) says
 // for this BLASTER value on this card: empty when the card plays, else the

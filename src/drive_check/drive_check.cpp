@@ -82,6 +82,7 @@ std::vector<Problem> checkDrive(const Setup& setup) {
     checkSounds(context, homeDir, sound);
     // Links and the speaker player run through the command interpreter.
     if (anyLink || sound.device == "1") checkCommandInterpreter(context);
+    checkHelpers(context, homeDir);
     return context.problems;
 }
 

@@ -7,8 +7,8 @@
 // fonts, the 40 link files (their first line, the directory and the program
 // of every shown link), the settings (sections, colours, the sound device),
 // the shutdown choice, the start and quit sounds for the chosen device, the
-// BLASTER value the sound card's check would read, and the command
-// interpreter.
+// BLASTER value the sound card's check would read, the command
+// interpreter, and the helper programs the drive's markers stand for.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,6 +28,8 @@ struct Setup {
     std::map<std::string, std::string> environment;
     // The interpreter the shell runs for a COMMAND.COM that is not a host program.
     std::filesystem::path bundledInterpreter;
+    // The installed helper programs a drive's marker files stand for.
+    std::filesystem::path helperFolder;
     // Only the text files' line ends are looked at (the notice at start).
     bool lineEndsOnly = false;
 };

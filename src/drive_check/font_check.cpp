@@ -59,8 +59,13 @@ private:
 };
 
 std::string characterName(int code) {
-    std::string name = "code " + std::to_string(code);
-    if (code < 127) name = "'" + std::string(1, static_cast<char>(code)) + "' (" + name + ")";
+    const std::string number = "code " + std::to_string(code);
+    if (code >= 127) return number;
+    std::string name = "'";
+    name += static_cast<char>(code);
+    name += "' (";
+    name += number;
+    name += ")";
     return name;
 }
 

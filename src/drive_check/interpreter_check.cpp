@@ -1,10 +1,11 @@
 // The command interpreter the shell hands links and the speaker player to:
-// COMSPEC when it names a host program; the bundled interpreter for any
-// COMMAND.COM that is not one.
+// COMSPEC when it names a host program, the installed helper when it names
+// a marker; the bundled interpreter for any COMMAND.COM that is neither.
 #include <cctype>
 
 #include "drive_check/checks.h"
 #include "host/system/host_programs.h"
+#include "platform/helper_markers.h"
 
 namespace drive_check {
 
@@ -15,6 +16,12 @@ void checkCommandInterpreter(Context& context) {
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
         host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable)
         return;
+    if (const std::string helper = markerName(resolved); !helper.empty()) {
+        if (!platform::helperProgram(context.setup.helperFolder, helper).empty()) return;
+        reportMissingHelper(context, comspec, helper,
+                            "a click on a link, and the speaker player, end the shell with \"Illegal function call\"");
+        return;
+    }
     const std::size_t cut = comspec.find_last_of("\\/:");
     std::string name = cut == std::string::npos ? comspec : comspec.substr(cut + 1);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

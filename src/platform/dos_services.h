@@ -3,7 +3,9 @@
 // runs on. Every operation checks on entry for a due minute event and for
 // Ctrl+Break; failures raise FatalFailure with the caller's location.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -85,6 +87,29 @@ std::int16_t FreeFileNumber(Where where = Where::current());
 enum class FileKind { None, Ordinary, Other };
 FileKind FileKindOf(const std::string& name, Where where = Where::current());
 void ReplaceFile(const std::string& source, const std::string& target, Where where = Where::current());
+
+// FolderExists is true when the name is an existing directory. A folder
+// whose files cannot be changed (a read-only drive, a folder the host does
+// not let the program write) is not writable; nor is one that does not exist.
+bool FolderExists(const std::string& name, Where where = Where::current());
+bool FolderWritable(const std::string& name, Where where = Where::current());
+
+// The whole new text of one file, for ReplaceFiles.
+struct FileText {
+    std::string name;
+    std::string text;
+};
+// Gives every file its new text in one step, all files in one folder: a
+// stop at any moment (a kill, a full disk, the machine switched off) leaves
+// all of them with their old text or all with the new one. Returns the
+// failure when the files could not be written, and then every file is as
+// it was; it raises a failure only when the change was made but could not
+// be finished, which the next FinishReplacingFiles on the folder does.
+std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where where = Where::current());
+// Finishes a change of ReplaceFiles in the folder that a stop cut short,
+// to the new texts when it had gone far enough to count, else back to the
+// old ones. Nothing to do for a folder without such a change, or none at all.
+void FinishReplacingFiles(const std::string& folder, Where where = Where::current());
 
 // --- Program end -------------------------------------------------------------
 

@@ -40,7 +40,10 @@ namespace platform {
 void printCheckDriveHint() {
     Runtime& r = runtime();
     std::string command = "tessarin --check-drive";
-    if (r.drives->isMapped('C')) command += " " + shellWord(r.drives->hostFolder('C').string());
+    if (r.drives->isMapped('C')) {
+        command += ' ';
+        command += shellWord(r.drives->hostFolder('C').string());
+    }
     host::writeTerminalLine(command + " lists every problem the shell would meet on the drive");
 }
 

@@ -20,6 +20,7 @@
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
+#include "platform/helper_markers.h"
 #include "platform/in_program_command.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
@@ -47,15 +48,19 @@ std::map<std::string, std::string> childEnvironment(const Runtime& r) {
         entry = ours ? environment.erase(entry) : std::next(entry);
     }
     r.drives->exportTo(environment);
-    if (!r.host.showsWindow()) environment[platform::kHeadlessVariable] = "1";
+    if (!r.host.showsWindow()) environment.insert_or_assign(platform::kHeadlessVariable, std::string("1"));
     if (const std::optional<host::WindowPlace> place = r.host.windowPlace())
         environment[platform::kWindowVariable] = std::to_string(place->x) + "," + std::to_string(place->y) + "," +
                                                  std::to_string(place->width) + "," + std::to_string(place->height);
+    // Where the command interpreter finds the helpers the drive's markers stand for.
+    if (!r.options.helperFolder.empty())
+        environment[platform::kHelperFolderVariable] = r.options.helperFolder.string();
     // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
     // found from any current directory: its folder ends the host PATH.
     if (r.drives->isMapped('C')) {
         std::string& path = environment["PATH"];
-        path += (path.empty() ? "" : ":") + r.drives->hostFolder('C').string();
+        if (!path.empty()) path += ':';
+        path += r.drives->hostFolder('C').string();
     }
     return environment;
 }
@@ -162,8 +167,9 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
     std::filesystem::remove(captureFile, ignored);
 }
 
-// The command interpreter: COMSPEC when it names a host program; the bundled
-// interpreter for any COMMAND.COM that is not one (a drive without it too).
+// The command interpreter: COMSPEC when it names a host program, the
+// installed helper when it names a marker; the bundled interpreter for any
+// COMMAND.COM that is neither (a drive without it too).
 std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     std::string comspec = r.environment.value("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
@@ -171,6 +177,11 @@ std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
     if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory &&
         host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable)
         return resolved.hostPath;
+    if (resolved.error == platform::PathError::None && resolved.exists && !resolved.isDirectory) {
+        std::filesystem::path helper =
+            platform::helperProgram(r.options.helperFolder, platform::helperMarkerName(resolved.hostPath));
+        if (!helper.empty()) return helper;
+    }
     if (upperCase(lastComponent(comspec)) == "COMMAND.COM" && !r.options.bundledInterpreter.empty())
         return r.options.bundledInterpreter;
     RaiseFailure(Failure::IllegalFunctionCall, where);

@@ -32,6 +32,9 @@ public:
 struct RuntimeOptions {
     // Host path of the bundled command interpreter.
     std::filesystem::path bundledInterpreter;
+    // The installed helper programs that a drive's marker files stand for
+    // (platform/helper_markers.h).
+    std::filesystem::path helperFolder;
     // DOS environment defaults; a variable set on the host wins. Read when
     // the runtime is made.
     std::map<std::string, std::string> environmentDefaults;

@@ -17,5 +17,10 @@ enum class Screen {
     SoundDeviceDialog,    // entered with the pointer hidden
     RestartConfirmation,
     GameRunner,
+    LinkMenu,             // the link editor, on the right button; EditedSlot
+    LinkDialog,           // holds the slot it works on
+    LinkMove,
+    DeleteConfirmation,
+    SaveLinks,            // PendingLinkChanges to the drive
     End,                  // the program ends normally
 };

@@ -1,5 +1,7 @@
 #include "shared/shell_state.h"
 
+#include "shared/link_editing.h"
+
 std::string HomeDir;
 std::array<LinkSlot, 41> LinkTable;
 Colours ColourScheme;
@@ -35,5 +37,6 @@ void ClearShellState() {
     MouseLeft = 0;
     MenuOpen = 0;
     MenuRequest = 0;
+    ClearLinkEditing();
     ResetShellState();
 }

@@ -5,13 +5,18 @@
 #include "shared/shell_state.h"
 #include "desktop/desktop_screen.h"
 #include "desktop/launcher.h"
+#include "desktop/link_menu.h"
+#include "desktop/link_move.h"
 #include "desktop/main_loop.h"
 #include "desktop/start_menu.h"
+#include "dialogs/delete_confirmation.h"
 #include "dialogs/game_runner.h"
+#include "dialogs/link_dialog.h"
 #include "dialogs/restart_confirmation.h"
 #include "dialogs/shutdown_dialog.h"
 #include "dialogs/sound_device_dialog.h"
 #include "sound/sound_settings_dialog.h"
+#include "startup/link_writer.h"
 #include "startup/startup_sequence.h"
 
 namespace {
@@ -34,6 +39,11 @@ Screen RunScreen(Screen screen) {
         case Screen::SoundSettingsDialog: return SoundSettingsDialog();
         case Screen::SoundDeviceDialog: return SoundDeviceDialog();
         case Screen::RestartConfirmation: return RestartConfirmation();
+        case Screen::LinkMenu: return LinkMenu();
+        case Screen::LinkDialog: return LinkDialog();
+        case Screen::LinkMove: return LinkMove();
+        case Screen::DeleteConfirmation: return DeleteConfirmation();
+        case Screen::SaveLinks: return SaveLinks();
         case Screen::GameRunner: GameRunner();
         case Screen::End: break;
     }

@@ -17,8 +17,13 @@ void LoadFont(const std::string& fileName, std::int16_t fontNumber) {
     OpenFile(fileName, fontNumber, FileMode::Record, 2);
 }
 
-void DrawText(const std::string& text, std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t fontNumber,
-              std::int16_t columnGap) {
+namespace {
+
+// Walks the text's glyph columns from pen position 0, calling
+// column(pen, firstRecord, stripCount) for each; returns the pen after
+// the last character.
+template <typename Column>
+long WalkColumns(const std::string& text, std::int16_t fontNumber, std::int16_t columnGap, Column&& column) {
     const std::int16_t stripCount = readFontRecord(fontNumber, 1);
     const std::int16_t blankAdvance = readFontRecord(fontNumber, 2);
     const std::int16_t glyphSpacing = readFontRecord(fontNumber, 3);
@@ -36,15 +41,31 @@ void DrawText(const std::string& text, std::int16_t x, std::int16_t y, std::int1
         // file, where records read as 0) gives a glyph without columns.
         if (stripCount > 0 && start > 0) {
             for (long d = start; d <= end - 1; d += stripCount) {
-                const std::int16_t column = CheckedInteger(x + pen);
-                for (int i = 0; i < stripCount; ++i) {
-                    const std::int16_t top = CheckedInteger(y + 16L * i);
-                    DrawLine(column, top, column, CheckedInteger(top + 15L), colour,
-                             readFontRecord(fontNumber, static_cast<std::int32_t>(d + i)));
-                }
+                column(pen, d, stripCount);
                 pen += columnGap + 1;
             }
         }
         pen += glyphSpacing;
     }
+    return pen;
+}
+
+}  // namespace
+
+void DrawText(const std::string& text, std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t fontNumber,
+              std::int16_t columnGap) {
+    WalkColumns(text, fontNumber, columnGap, [&](long pen, long d, std::int16_t stripCount) {
+        const std::int16_t column = CheckedInteger(x + pen);
+        for (int i = 0; i < stripCount; ++i) {
+            const std::int16_t top = CheckedInteger(y + 16L * i);
+            DrawLine(column, top, column, CheckedInteger(top + 15L), colour,
+                     readFontRecord(fontNumber, static_cast<std::int32_t>(d + i)));
+        }
+    });
+}
+
+std::int16_t TextWidth(const std::string& text, std::int16_t fontNumber, std::int16_t columnGap) {
+    long width = 0;
+    WalkColumns(text, fontNumber, columnGap, [&](long pen, long, std::int16_t) { width = pen + 1; });
+    return CheckedInteger(width);
 }

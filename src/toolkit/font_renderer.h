@@ -12,3 +12,6 @@ void LoadFont(const std::string& fileName, std::int16_t fontNumber);
 // are painted. `columnGap` blank pixels follow every drawn column.
 void DrawText(const std::string& text, std::int16_t x, std::int16_t y, std::int16_t colour, std::int16_t fontNumber,
               std::int16_t columnGap);
+// How many pixels `text` covers to the right of its x when drawn as above:
+// up to and including its last drawn column; 0 when nothing is drawn.
+std::int16_t TextWidth(const std::string& text, std::int16_t fontNumber, std::int16_t columnGap);

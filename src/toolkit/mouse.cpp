@@ -30,9 +30,15 @@ void MouseCommand(const std::string& commandWord) {
 }
 
 void MouseStatus(std::int16_t& x, std::int16_t& y, std::int16_t& leftDown) {
+    std::int16_t rightDown = 0;
+    MouseButtons(x, y, leftDown, rightDown);
+}
+
+void MouseButtons(std::int16_t& x, std::int16_t& y, std::int16_t& leftDown, std::int16_t& rightDown) {
     std::int16_t ax = PositionAndButtons, bx = 0, cx = 0, dx = 0;
     MouseInterrupt(ax, bx, cx, dx);
     x = cx;
     y = dx;
     leftDown = (bx & 1) ? -1 : 0;
+    rightDown = (bx & 2) ? -1 : 0;
 }

@@ -10,3 +10,6 @@ void MouseInterrupt(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx, std::i
 void MouseCommand(const std::string& commandWord);
 // Pointer position in screen pixels; leftDown -1 while the left button is down.
 void MouseStatus(std::int16_t& x, std::int16_t& y, std::int16_t& leftDown);
+// The same one driver call, with the right button too: rightDown -1 while
+// it is down.
+void MouseButtons(std::int16_t& x, std::int16_t& y, std::int16_t& leftDown, std::int16_t& rightDown);

@@ -62,6 +62,7 @@ TEST_F(CommandLineTest, GoodLinesSayWhatToDo) {
              EXPECT_DOUBLE_EQ(l.clockSeconds.value_or(0), 86398.5);
          }},
         {{"--record", "session.txt"}, [](const app::CommandLine& l) { EXPECT_EQ(l.record, "session.txt"); }},
+        {{"--no-link-editor"}, [](const app::CommandLine& l) { EXPECT_FALSE(l.linkEditor); }},
         {{"--blaster-port=240", "--blaster-dma", "3", "--no-soundcard"},
          [](const app::CommandLine& l) {
              EXPECT_EQ(l.soundBlaster.basePort, 0x240);

@@ -49,6 +49,7 @@ TEST_F(ConfigFileTest, LinesAreTheLongOptions) {
         "quick-start = yes\n"
         "mute = no\n"
         "soundcard = no\n"  // the --no- form of an option
+        "link-editor = no\n"
         "drive = C=" +
         folder_.string() + "\n");
     const app::ConfigDefaults defaults = app::readConfigFile(file, true);
@@ -60,6 +61,7 @@ TEST_F(ConfigFileTest, LinesAreTheLongOptions) {
     EXPECT_TRUE(line.quickStart);
     EXPECT_FALSE(line.mute);
     EXPECT_FALSE(line.soundBlaster.present);
+    EXPECT_FALSE(line.linkEditor);
     ASSERT_EQ(line.drives.size(), 1u);
     EXPECT_EQ(line.drives[0].second, folder_);
 

@@ -4,6 +4,7 @@
 #include "desktop/desktop_screen.h"
 #include "desktop/main_loop.h"
 #include "platform/dos_services.h"
+#include "shared/link_editing.h"
 #include "shared/shell_state.h"
 #include "support/fixture_drive.h"
 #include "support/shell_fixture.h"
@@ -57,6 +58,40 @@ TEST_F(MainLoopTest, PressedIdsLeaveForTheirScreens) {
                    Case{16, Screen::Launcher}, Case{18, Screen::Launcher}, Case{48, Screen::Launcher}}) {
         PressedButtonId = c.id;
         EXPECT_EQ(MainLoop(), c.exit) << c.id;
+    }
+}
+
+// The right button over a slot, shown or free, opens the link menu for it;
+// elsewhere, or with the editor off, the loop goes on (until a key ends it).
+TEST_F(MainLoopTest, TheRightButtonOverASlotLeavesForTheLinkMenu) {
+    struct Case {
+        int x, y;
+        LinkEditor editor;
+        Screen exit;
+        std::int16_t slot;
+    };
+    for (Case c : {Case{50, 35, LinkEditor::On, Screen::LinkMenu, 1}, Case{600, 260, LinkEditor::On, Screen::LinkMenu, 40},
+                   Case{50, 25, LinkEditor::On, Screen::SoundSettingsDialog, 0},
+                   Case{300, 350, LinkEditor::On, Screen::SoundSettingsDialog, 0},
+                   Case{50, 35, LinkEditor::Off, Screen::SoundSettingsDialog, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        LinkEditorSetting = c.editor;
+        EditedSlot = 0;
+        machine.keyboard.discardAll();
+        // Changes of the buttons an earlier case left unreported are read away.
+        for (int read = 0; read < 10 * machine::MouseDriver::kReadsPerChange; ++read) {
+            machine::RegisterSet status{};
+            status.ax = 3;
+            machine.mouse.handleInterrupt(status);
+        }
+        machine.mouse.movePointer(c.x, c.y);
+        machine.mouse.setButtons(2);
+        host.onWait = [this] {
+            if (machine.keyboard.empty()) type("g");
+        };
+        EXPECT_EQ(MainLoop(), c.exit);
+        EXPECT_EQ(EditedSlot, c.slot);
+        machine.mouse.setButtons(0);
     }
 }
 

@@ -54,6 +54,7 @@ protected:
         s.driveC = drive;
         s.environment["PATH"] = hostPrograms_.string() + ":" + drive.string();
         s.bundledInterpreter = fs::path(TESSARIN_BUILD_DIR) / "tools" / "command_interpreter" / "tessarin-command";
+        s.helperFolder = fs::path(TESSARIN_BUILD_DIR) / "helpers";
         return s;
     }
 
@@ -72,6 +73,9 @@ struct Planted {
 };
 
 const std::string kLinkInC = test::linkFile("Shown", "C:\\", "PROG");
+// A marker file for the installed helper `name`, and an installation that lacks its helpers.
+void writeMarker(const fs::path& path, const std::string& name) { write(path, "TESSARIN HELPER " + name + "\r\n"); }
+void noHelpers(drive_check::Setup& s) { s.helperFolder = s.driveC / "nothing-installed"; }
 const std::string kGoodSound = test::waveFile({}, std::string(100, '\x80'));
 
 void noChange(test::FixtureDrive&) {}
@@ -241,6 +245,30 @@ const Planted kPlanted[] = {
          write(d / "TESSARIN" / "dat2.cfg", test::waveFile(fast, std::string(100, '\x80')));
      },
      "C:\\TESSARIN\\dat2.cfg", 0, "it has a sample rate of 48000 Hz; 4000 to 44100 Hz can be played"},
+    {"interpreter marker without its helper", [](auto& f) { f.links[1] = kLinkInC; },
+     [](const fs::path& d, drive_check::Setup& s) {
+         writeProgram(d / "PROG");
+         writeMarker(d / "COMMAND.COM", "tessarin-command");
+         s.environment["COMSPEC"] = "C:\\COMMAND.COM";
+         noHelpers(s);
+     },
+     "C:\\COMMAND.COM", 0, "stands for the helper program tessarin-command installed with the shell, which is not in"},
+    {"pc1 marker without its helper", noChange,
+     [](const fs::path& d, drive_check::Setup& s) {
+         writeMarker(d / "pc1", "pc1");
+         noHelpers(s);
+     },
+     "C:\\pc1", 0, "the shutdown dialog's choice 1 shows \"pc1: cannot be started\""},
+    {"marker of no helper", noChange, [](const fs::path& d, auto&) { writeMarker(d / "pc2", "pc9"); }, "C:\\pc2", 0,
+     "stands for the helper program pc9"},
+    {"speaker player marker without its helper", [](auto& f) { soundDevice(f, "1"); },
+     [](const fs::path& d, drive_check::Setup& s) {
+         goodSounds(d);
+         writeProgram(d / "COMMAND.COM");
+         writeMarker(d / "TESSARIN" / "pc", "pc");
+         noHelpers(s);
+     },
+     "C:\\TESSARIN\\pc", 0, "with the PC speaker (sound device 1) no sound plays"},
 };
 
 TEST_F(DriveCheckTest, TheFixtureDriveHasNoProblems) {

@@ -79,8 +79,11 @@ TEST(HouseRule, EverySourceFileIsListedInCMake) {
                 // The fuzz targets are made from their names: fuzz_<name>.cpp.
                 const std::string stem = entry.path().stem().string();
                 if (!listed && stem.starts_with("fuzz_") &&
-                    found->second.find("fuzz_${name}.cpp") != std::string::npos)
-                    listed = found->second.find(" " + stem.substr(5)) != std::string::npos;
+                    found->second.find("fuzz_${name}.cpp") != std::string::npos) {
+                    std::string word = " ";
+                    word += stem.substr(5);
+                    listed = found->second.find(word) != std::string::npos;
+                }
             }
             EXPECT_TRUE(listed) << entry.path().lexically_relative(root).generic_string() << " is in no CMake list";
         }

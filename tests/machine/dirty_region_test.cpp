@@ -18,9 +18,12 @@ using machine::VideoMode;
 
 std::string describe(const std::vector<PixelRect>& rects) {
     std::string text;
-    for (const PixelRect& r : rects)
-        text += "{" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
-                std::to_string(r.height) + "}";
+    for (const PixelRect& r : rects) {
+        text += '{';
+        text += std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+                std::to_string(r.height);
+        text += '}';
+    }
     return text;
 }
 

@@ -131,6 +131,12 @@ TEST_F(ProcessesTest, ACommandThatFailsIsSaidAndHoldsTheWindowUntilAKey) {
 TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
     writeScript("MYSHELL", "echo \"mine: $1 $2\"\n");
     writeFile("README.TXT", "not a program");
+    // Markers stand for the installed helpers, here in C:\HELPERS.
+    writeScript("HELPERS/tessarin-command", "echo \"helper: $1 $2 $TESSARIN_HELPERS\"\n");
+    runtime->options.helperFolder = drivePath() / "HELPERS";
+    writeFile("MARKER.COM", "TESSARIN HELPER tessarin-command\r\n");
+    writeFile("OTHER.COM", "TESSARIN HELPER pc9\r\n");
+    const std::string helper = "helper: /C echo hi " + (drivePath() / "HELPERS").string() + "\n";
     struct Case {
         const char* comspec;
         const char* shown;  // nullptr: Illegal function call
@@ -138,6 +144,8 @@ TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
     for (const Case& c : {Case{"", "hi\n"},                          // unset: the bundled one
                           Case{"C:\\DOS\\COMMAND.COM", "hi\n"},      // a COMMAND.COM the drive lacks
                           Case{"C:\\MYSHELL", "mine: /C echo hi\n"},  // a host program
+                          Case{"C:\\MARKER.COM", helper.c_str()},      // the helper a marker stands for
+                          Case{"C:\\OTHER.COM", nullptr},             // a marker for no helper
                           Case{"C:\\NOPE.EXE", nullptr}, Case{"C:\\README.TXT", nullptr}}) {
         runtime->environment.set("COMSPEC", c.comspec);
         capture.text.clear();
@@ -213,7 +221,9 @@ protected:
     SpeakerCaptureTest() : drive_(test::makeTempFolder("drive")), captures_(test::makeTempFolder("capture")) {
         host.captureFile = (captures_ / "speaker.wav").string();
         host.attach(machine);
-        runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{kInterpreter, {}});
+        platform::RuntimeOptions options;
+        options.bundledInterpreter = kInterpreter;
+        runtime = std::make_unique<platform::Runtime>(machine, host, options);
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());
     }

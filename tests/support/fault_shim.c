@@ -1,13 +1,18 @@
 // A preloaded library that makes one kind of file call fail, for the tests
 // that check what a failing disk leaves behind. TESSARIN_FAULT holds
-// "CALL PATTERN ERROR [NTH]": CALL is write, fsync, close or rename; the call
-// fails with ERROR (ENOSPC, EIO, EDQUOT or EROFS) when the file's path (for
-// rename, the new name's) holds PATTERN (close: only of a file written to); NTH counts such calls from 1 and
-// fails only that one, 0 or none fails each. Every other call goes on.
+// "CALL PATTERN ERROR [NTH]": CALL is write, fsync, close, rename, unlink or
+// access, or any for the first five together; the call fails with ERROR
+// (ENOSPC, EIO, EDQUOT or EROFS) when the file's path (for rename, the new
+// name's) holds PATTERN (close: only of a file written to; access: only a
+// question of writing); NTH counts such calls from 1 and fails only that
+// one, 0 or none fails each. ERROR KILL kills the process with SIGKILL
+// before the call instead, as a power cut would stop it. Every other call
+// goes on.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +21,7 @@
 static char call[16];
 static char pattern[256];
 static int error;
+static int kills;
 static long nth;
 static long seen;
 static int ready;
@@ -30,18 +36,22 @@ static void readFault(void) {
         return;
     }
     error = strcmp(name, "EIO") == 0 ? EIO : strcmp(name, "EDQUOT") == 0 ? EDQUOT : strcmp(name, "EROFS") == 0 ? EROFS : ENOSPC;
+    kills = strcmp(name, "KILL") == 0;
 }
 
 static int failsFor(const char* which, const char* path) {
     readFault();
-    if (!call[0] || strcmp(call, which) != 0 || !path || !strstr(path, pattern)) return 0;
+    const int counted = strcmp(call, which) == 0 || (strcmp(call, "any") == 0 && strcmp(which, "access") != 0);
+    if (!call[0] || !counted || !path || !strstr(path, pattern)) return 0;
     ++seen;
-    return nth == 0 || seen == nth;
+    if (nth != 0 && seen != nth) return 0;
+    if (kills) kill(getpid(), SIGKILL);
+    return 1;
 }
 
 static int failsForDescriptor(const char* which, int descriptor) {
     readFault();
-    if (!call[0] || strcmp(call, which) != 0) return 0;
+    if (!call[0]) return 0;
     char link[64];
     char path[4096];
     snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
@@ -93,4 +103,24 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return next(from, to);
+}
+
+int unlink(const char* path) {
+    static int (*next)(const char*);
+    if (!next) next = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
+    if (failsFor("unlink", path)) {
+        errno = error;
+        return -1;
+    }
+    return next(path);
+}
+
+int access(const char* path, int mode) {
+    static int (*next)(const char*, int);
+    if (!next) next = (int (*)(const char*, int))dlsym(RTLD_NEXT, "access");
+    if ((mode & W_OK) && failsFor("access", path)) {
+        errno = error;
+        return -1;
+    }
+    return next(path, mode);
 }

@@ -90,6 +90,26 @@ TEST_F(FontTest, AdvancesOfGlyphsBlanksAndGaps) {
     EXPECT_EQ(*inkColumns(15).begin(), 12);
 }
 
+// A text's width is how far its drawn columns reach: up to the last one,
+// the spacing and blanks after it not counted.
+TEST_F(FontTest, TheWidthOfATextAsDrawn) {
+    const std::vector<std::uint16_t> five(5, 0xFFFF);
+    load(makeFont(1, 4, 2, {{'A', five}}));
+    struct Case {
+        std::string text;
+        std::int16_t gap, width;
+    };
+    for (const Case& c : {Case{"", 0, 0}, Case{" ", 0, 0}, Case{"B", 0, 0}, Case{"A", 0, 5}, Case{"AA", 0, 12},
+                          Case{"A A", 1, 25}, Case{"A  ", 0, 5}, Case{" A", 0, 9}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextWidth(c.text, 2, c.gap), c.width);
+        ClearScreen();
+        DrawText(c.text, 0, 0, 15, 2, c.gap);
+        const std::set<int> ink = inkColumns(15);
+        EXPECT_EQ(ink.empty() ? 0 : *ink.rbegin() + 1, c.width) << "as drawn";
+    }
+}
+
 TEST_F(FontTest, TwoStripsStackSixteenPixelsApart) {
     load(makeFont(2, 4, 1, {{'!', {0x0001, 0x8000}}}));
     DrawText("!", 10, 10, 9, 2, 0);

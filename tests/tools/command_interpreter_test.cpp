@@ -240,6 +240,44 @@ TEST_F(CommandInterpreterTest, ProgramsAreFoundInTheCurrentDirectoryAndByDosPath
     EXPECT_EQ(result.output, expected);
 }
 
+// A marker runs the installed helper it stands for, started as the marker's
+// file: pc1 reads the power.ini beside the drive's pc1. A program of the
+// user's own under the same name runs as it is.
+TEST_F(CommandInterpreterTest, MarkersRunTheInstalledHelpersAndOwnProgramsRunAsTheyAre) {
+    const fs::path mark = at("switched off");
+    write("pc1", "TESSARIN HELPER pc1\r\nThe rest of the file says what it is.\r\n");
+    write("pc2", "TESSARIN HELPER pc9\r\n");
+    write("power.ini", "off=touch \"" + mark.string() + "\"\r\n");
+    auto runWithHelpers = [&](const std::string& line, const fs::path& helpers) {
+        return test::runTool({kInterpreter, "/C", line},
+                             {{"TESSARIN_DRIVE_C", drive_.string()},
+                              {"TESSARIN_CWD_C", "\\"},
+                              {"TESSARIN_CURRENT_DRIVE", "C"},
+                              {"TESSARIN_HELPERS", helpers.string()}},
+                             drive_);
+    };
+    const fs::path helpers = TESSARIN_BUILD_DIR "/helpers";
+    test::ToolRun installed = runWithHelpers("pc1", helpers);
+    EXPECT_EQ(installed.exitStatus, 0) << installed.output;
+    EXPECT_TRUE(fs::exists(mark));
+
+    const fs::path empty = at("no helpers here");
+    fs::create_directories(empty);
+    test::ToolRun missing = runWithHelpers("pc1", empty);
+    EXPECT_EQ(missing.exitStatus, 126);
+    EXPECT_EQ(missing.output,
+              "pc1: cannot be started: the helper program pc1 is not installed in " + empty.string() + "\n");
+    // Only the helpers' names are followed: a marker for any other program runs nothing.
+    test::ToolRun unknown = runWithHelpers("C:\\pc2", helpers);
+    EXPECT_EQ(unknown.exitStatus, 126);
+    EXPECT_EQ(unknown.output,
+              "C:\\pc2: cannot be started: the helper program pc9 is not installed in " + helpers.string() + "\n");
+
+    write("pc1", "#!/bin/sh\necho my own pc1\n");
+    fs::permissions(at("pc1"), fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(runWithHelpers("pc1", helpers).output, "my own pc1\n");
+}
+
 TEST_F(CommandInterpreterTest, AProgramsExitStatusIsPassedOn) {
     write("fail", "#!/bin/sh\necho failing\nexit 3\n");
     fs::permissions(at("fail"), fs::perms::owner_all, fs::perm_options::add);
@@ -283,7 +321,9 @@ TEST_F(CommandInterpreterTest, ADosProgramGoesToDosBoxWithItsArgumentsAsDosWords
                                                        {"TESSARIN_CURRENT_DRIVE", "C"},
                                                        {"PATH", path}};
         if (headless) environment["TESSARIN_HEADLESS"] = headless;
-        return test::runTool({kInterpreter, "/C", "hetspel.qsx /fast C:\\SAVES"}, environment, drive_);
+        // The driver is the interpreter's to choose, whatever the test's own environment says.
+        return test::runTool({kInterpreter, "/C", "hetspel.qsx /fast C:\\SAVES"}, environment, drive_,
+                             {"SDL_VIDEODRIVER"});
     };
     const std::string withStandIn = at("BIN").string() + ":/usr/bin:/bin";
     for (const char* headless : {"1", static_cast<const char*>(nullptr)}) {

@@ -25,10 +25,10 @@ ProgramKind programKind(const fs::path& hostPath) {
     return ProgramKind::DosImage;
 }
 
-ProgramRun runHostProgram(const std::vector<std::string>& arguments,
+ProgramRun runHostProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment, const fs::path& directory) {
     ProgramRun run;
-    if (arguments.empty()) {
+    if (arguments.empty() || executable.empty()) {
         run.startError = EINVAL;
         return run;
     }
@@ -39,7 +39,7 @@ ProgramRun runHostProgram(const std::vector<std::string>& arguments,
     std::string folder = directory.string();
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    run.startError = posix_spawn(&pid, exec.program(), &actions, nullptr, exec.argv(), exec.envp());
+    run.startError = posix_spawn(&pid, executable.c_str(), &actions, nullptr, exec.argv(), exec.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (run.startError != 0) return run;
 

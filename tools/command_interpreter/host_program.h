@@ -20,9 +20,10 @@ struct ProgramRun {
     int startError = 0;  // errno when the program could not be started
 };
 
-// Runs the program (arguments[0] its host path) with this process's standard
-// input and output, in `directory`, and waits for it.
-ProgramRun runHostProgram(const std::vector<std::string>& arguments,
+// Runs the program `executable` (arguments[0] the name it is started as, the
+// file found on the drive) with this process's standard input and output, in
+// `directory`, and waits for it.
+ProgramRun runHostProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& environment,
                           const std::filesystem::path& directory);
 

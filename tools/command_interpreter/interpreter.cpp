@@ -10,9 +10,11 @@
 
 #include "copy_file.h"
 #include "host_program.h"
+#include "dos/program_folder.h"
 #include "platform/dos_emulator.h"
 #include "host/system/host_programs.h"
 #include "platform/command_lookup.h"
+#include "platform/helper_markers.h"
 
 extern char** environ;
 
@@ -231,12 +233,24 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     }
     if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
 
-    if (programKind(*found) == ProgramKind::DosImage) return runDosProgram(*found, words);
+    // A marker runs the installed helper it stands for, started as the
+    // marker's file (pc1 and pc2 find their power.ini beside it).
+    fs::path executable = *found;
+    if (const std::string helper = platform::helperMarkerName(*found); !helper.empty()) {
+        executable = platform::helperProgram(helperFolder(), helper);
+        if (executable.empty()) {
+            std::cout << words[0].text << ": cannot be started: the helper program " << helper
+                      << " is not installed in " << helperFolder().string() << "\n";
+            return kNotExecutableStatus;
+        }
+    } else if (programKind(*found) == ProgramKind::DosImage) {
+        return runDosProgram(*found, words);
+    }
 
     std::vector<std::string> arguments{found->string()};
     for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(hostArgument(words[i].text));
     std::cout.flush();
-    ProgramRun run = runHostProgram(arguments, childEnvironment(), drives_.currentHostDirectory());
+    ProgramRun run = runHostProgram(executable, arguments, childEnvironment(), drives_.currentHostDirectory());
     if (run.startError != 0) {
         std::cout << words[0].text << ": cannot be started: " << std::strerror(run.startError) << "\n";
         return kNotExecutableStatus;
@@ -291,6 +305,13 @@ std::string Interpreter::hostArgument(const std::string& word) const {
     if (!startsWithDrive(word) && word.find('\\') == std::string::npos) return word;
     platform::DosDrives::Resolved resolved = drives_.resolve(word);
     return resolved.error == platform::PathError::None ? resolved.hostPath.string() : word;
+}
+
+// Where the shell said the helpers are; else beside this interpreter, as
+// they are installed.
+fs::path Interpreter::helperFolder() const {
+    const char* named = std::getenv(platform::kHelperFolderVariable);
+    return named && *named ? fs::path(named) : dos::programFolder();
 }
 
 std::map<std::string, std::string> Interpreter::childEnvironment() const {

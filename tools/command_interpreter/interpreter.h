@@ -49,6 +49,7 @@ private:
     std::optional<std::filesystem::path> findProgram(const std::string& name) const;
     std::string hostArgument(const std::string& word) const;
     std::map<std::string, std::string> childEnvironment() const;
+    std::filesystem::path helperFolder() const;
 
     platform::DosDrives drives_;
     int batchDepth_ = 0;

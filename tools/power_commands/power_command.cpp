@@ -50,12 +50,15 @@ std::string configuredValue(const fs::path& file, const std::string& key) {
 
 }  // namespace
 
-int runPowerAction(PowerAction action) {
+int runPowerAction(PowerAction action, const char* startedAs) {
     const bool off = action == PowerAction::SwitchOff;
     const std::string name = off ? "pc1" : "pc2";
     const std::string key = off ? "off" : "restart";
 
-    fs::path folder = dos::programFolder();
+    // Beside the file it was started as: a drive's pc1 is a marker that the
+    // command interpreter runs the installed program for.
+    const std::string started = startedAs ? startedAs : "";
+    fs::path folder = started.find('/') != std::string::npos ? fs::path(started).parent_path() : dos::programFolder();
     std::vector<std::string> words;
     if (!folder.empty())
         for (dos::Word& word : dos::splitWords(configuredValue(folder / "power.ini", key)))

@@ -1,4 +1,6 @@
 // pc2: restarts the computer with the command configured in power.ini.
 #include "power_command.h"
 
-int main() { return power::runPowerAction(power::PowerAction::Restart); }
+int main(int argc, char** argv) {
+    return power::runPowerAction(power::PowerAction::Restart, argc > 0 ? argv[0] : nullptr);
+}

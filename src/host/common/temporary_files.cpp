@@ -196,7 +196,10 @@ int createTemporaryBeside(const fs::path& target, fs::path& temporary, mode_t mo
         remember(temporary, entry);
         if (!entry.empty()) {
             ::unlink(entry.c_str());
-            static_cast<void>(::symlink(temporary.c_str(), entry.c_str()));
+            if (::symlink(temporary.c_str(), entry.c_str()) != 0) {
+                // A register that cannot take the entry loses only the
+                // tidying up of this file after a kill; the write goes on.
+            }
         }
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0) return descriptor;

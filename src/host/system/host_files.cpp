@@ -91,6 +91,8 @@ int syncAndClose(int descriptor, bool written) {
 
 int executableError(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0 ? 0 : errno; }
 
+int writeAccessError(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno; }
+
 bool enterDirectory(const std::filesystem::path& directory) { return ::chdir(directory.c_str()) == 0; }
 
 void replaceProcess(const ExecVectors& exec) { ::execve(exec.program(), exec.argv(), exec.envp()); }

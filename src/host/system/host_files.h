@@ -46,6 +46,9 @@ int syncAndClose(int descriptor, bool written);
 
 // Whether this process may execute the file; 0, or the errno saying why not.
 int executableError(const std::filesystem::path& path);
+// Whether this process may change what a folder holds; 0, or the errno
+// saying why not (EROFS on a read-only drive, EACCES for a protected one).
+int writeAccessError(const std::filesystem::path& folder);
 // Makes `directory` this process's working directory; false with errno set
 // when it cannot be.
 bool enterDirectory(const std::filesystem::path& directory);

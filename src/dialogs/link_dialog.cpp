@@ -1,0 +1,203 @@
+#include "dialogs/link_dialog.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "desktop/button_ids.h"
+#include "platform/dos_services.h"
+#include "platform/machine_services.h"
+#include "shared/link_editing.h"
+#include "shared/shell_state.h"
+#include "toolkit/button.h"
+#include "toolkit/font_renderer.h"
+#include "toolkit/mouse.h"
+#include "toolkit/text_field.h"
+
+namespace {
+
+constexpr std::int16_t kOkId = 1;
+constexpr std::int16_t kCancelId = 2;
+
+// The fields in the order Enter goes through them.
+enum Field { Caption = 0, Command = 1, Directory = 2, FieldCount = 3 };
+
+constexpr std::array<const char*, FieldCount> kLabels = {"Caption", "Command", "Directory"};
+constexpr std::array<const char*, FieldCount> kFieldNames = {"caption", "command", "directory"};
+constexpr std::array<TextFieldBox, FieldCount> kFields = {{{205, 100, 310}, {205, 160, 310}, {205, 190, 310}}};
+constexpr std::int16_t kLabelLeft = 125;
+
+// The caption as its button shows it, and its width beside it.
+constexpr std::int16_t kPreviewLeft = 205;
+constexpr std::int16_t kPreviewTop = 128;
+constexpr std::int16_t kWidthTextLeft = 355;
+constexpr std::int16_t kWidthTextTop = 131;
+// The line that says what to change.
+constexpr std::int16_t kMessageTop = 228;
+
+struct Refusal {
+    Field field;
+    std::string message;
+};
+
+struct DialogState {
+    std::array<std::string, FieldCount> texts;
+    Field focus = Caption;
+    // The directory the user was told does not exist: a second " OK " with
+    // it keeps it.
+    std::optional<std::string> warnedDirectory;
+};
+
+std::string Number(long value) { return std::to_string(value); }
+
+std::optional<Refusal> CheckLink(const DialogState& state) {
+    for (int field = 0; field < FieldCount; ++field)
+        if (state.texts[field].find_first_of("\r\n") != std::string::npos)
+            return Refusal{static_cast<Field>(field),
+                           std::string("The ") + kFieldNames[field] + " holds a line end: take it out."};
+    const std::int16_t width = TextWidth(state.texts[Caption], kPlumeFont, 0);
+    if (width > kCaptionRoom)
+        return Refusal{Caption, "The caption is " + Number(width) + " pixels wide, the button holds " +
+                                    Number(kCaptionRoom) + ": shorten it."};
+    const std::string& command = state.texts[Command];
+    if (command.empty()) return Refusal{Command, "The command is empty: type the program to run."};
+    if (command.size() > static_cast<std::size_t>(kLongestCommand))
+        return Refusal{Command, "The command has " + Number(static_cast<long>(command.size())) +
+                                    " characters, a command line holds " + Number(kLongestCommand) +
+                                    ": shorten it."};
+    const std::string& directory = state.texts[Directory];
+    if (!FolderExists(directory) && state.warnedDirectory != directory)
+        return Refusal{Directory, "There is no such directory on the drive: change it, or OK keeps it."};
+    return std::nullopt;
+}
+
+void DrawButtons() {
+    DrawSchemeButton(205, 265, 20, 50, " OK ", -5, DrawMode, kOkId);
+    DrawSchemeButton(350, 265, 20, 75, "Cancel", -5, DrawMode, kCancelId);
+}
+
+void DrawWindow(bool newLink) {
+    MouseCommand("Hide");
+    ClearScreen();
+    // The cleared screen has no other colour to stop the fill.
+    FloodFill(250, 5, ColourScheme.desktop);
+    FillBox(110, 70, 530, 300, ColourScheme.dialog);
+    FillBox(112, 72, 528, 90, ColourScheme.titleBar);
+    DrawText(newLink ? "New link" : "Edit link", 115, 72, ColourScheme.titleText, kPlumeFont, 1);
+    for (int field = 0; field < FieldCount; ++field)
+        DrawText(kLabels[field], kLabelLeft, CheckedInteger(kFields[field].top + 3L), ColourScheme.dialogText,
+                 kPlumeFont, 0);
+    MouseCommand("Show");
+}
+
+void DrawField(const DialogState& state, int field) {
+    DrawTextField(kFields[field], state.texts[field], field == state.focus ? FieldFocus::Focused : FieldFocus::Unfocused);
+}
+
+// The caption on a button of a link's size, and its width against the room.
+// The button is only shown: drawn raised whatever the left button does.
+void DrawCaptionWidth(const std::string& caption) {
+    const std::int16_t width = TextWidth(caption, kPlumeFont, 0);
+    DrawButton(kPreviewLeft, kPreviewTop, kSlotHeight, kSlotWidth, ColourScheme.face, ColourScheme.light,
+               ColourScheme.shadow, caption, 0, -15, -3, ColourScheme.buttonText, 0, 1, 0);
+    MouseCommand("Hide");
+    FillBox(CheckedInteger(kPreviewLeft + kSlotWidth + 2L), kPreviewTop, 525,
+            CheckedInteger(kPreviewTop + kSlotHeight + 1L), ColourScheme.dialog);
+    std::string text = "Width " + Number(width) + " of " + Number(kCaptionRoom) + " pixels";
+    if (width > kCaptionRoom) text += ": too wide";
+    DrawText(text, kWidthTextLeft, kWidthTextTop, ColourScheme.dialogText, kPlumeFont, 0);
+    MouseCommand("Show");
+}
+
+void SayMessage(const std::string& message) {
+    MouseCommand("Hide");
+    FillBox(115, CheckedInteger(kMessageTop - 2L), 525, CheckedInteger(kMessageTop + 18L), ColourScheme.dialog);
+    DrawText(message, 125, kMessageTop, ColourScheme.dialogText, kPlumeFont, 0);
+    MouseCommand("Show");
+}
+
+void Focus(DialogState& state, Field field) {
+    const int before = state.focus;
+    state.focus = field;
+    DrawField(state, before);
+    DrawField(state, field);
+}
+
+// " OK ": refused with its line, or on to the drive.
+bool Confirm(DialogState& state, std::int16_t slot) {
+    if (const std::optional<Refusal> refusal = CheckLink(state)) {
+        if (refusal->field == Directory) state.warnedDirectory = state.texts[Directory];
+        SayMessage(refusal->message);
+        Focus(state, refusal->field);
+        return false;
+    }
+    LinkSlot link;
+    link.used = true;
+    link.caption = state.texts[Caption];
+    link.command = state.texts[Command];
+    link.directory = state.texts[Directory];
+    PendingLinkChanges = {{slot, link}};
+    LinkSaveAsker = Screen::LinkDialog;
+    return true;
+}
+
+}  // namespace
+
+Screen LinkDialog() {
+    const std::int16_t slot = EditedSlot;
+    const LinkSlot& link = LinkTable[slot];
+    DialogState state;
+    if (link.used) state.texts = {link.caption, link.command, link.directory};
+    else state.texts[Directory] = HomeDir;
+    // Back from a write that failed: the texts as they were given, already
+    // checked.
+    const std::optional<Failure> failed = std::exchange(LinkSaveFailure, std::nullopt);
+    if (failed && !PendingLinkChanges.empty()) {
+        const LinkSlot& given = PendingLinkChanges.front().link;
+        state.texts = {given.caption, given.command, given.directory};
+        state.warnedDirectory = given.directory;
+    }
+    PendingLinkChanges.clear();
+
+    DrawWindow(!link.used);
+    for (int field = 0; field < FieldCount; ++field) DrawField(state, field);
+    DrawCaptionWidth(state.texts[Caption]);
+    DrawMode = 1;
+    DrawButtons();
+    DrawMode = 0;
+    if (failed) SayMessage(std::string("Not saved: ") + FailureMessage(*failed) + ". Nothing was changed.");
+
+    for (;;) {
+        PressedButtonId = 0;
+        if (MouseLeft == -1) {
+            DrawButtons();
+            for (int field = 0; field < FieldCount; ++field)
+                if (PressedButtonId == 0 && field != state.focus && InsideTextField(kFields[field], MouseX, MouseY))
+                    Focus(state, static_cast<Field>(field));
+        }
+        const std::string key = ReadKey();
+        switch (ApplyFieldKey(state.texts[state.focus], key)) {
+            case FieldKey::Typed:
+            case FieldKey::Erased:
+                DrawField(state, state.focus);
+                if (state.focus == Caption) DrawCaptionWidth(state.texts[Caption]);
+                break;
+            case FieldKey::Enter:
+                if (state.focus == Directory) PressedButtonId = kOkId;
+                else Focus(state, static_cast<Field>(state.focus + 1));
+                break;
+            case FieldKey::Escape: PressedButtonId = kCancelId; break;
+            case FieldKey::Ignored: break;
+        }
+        MouseStatus(MouseX, MouseY, MouseLeft);
+        if (PressedButtonId == kCancelId) {
+            PressedButtonId = 0;
+            return Screen::ReturnToDesktop;
+        }
+        if (PressedButtonId == kOkId) {
+            PressedButtonId = 0;
+            if (Confirm(state, slot)) return Screen::SaveLinks;
+        }
+    }
+}
