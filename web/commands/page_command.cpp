@@ -7,6 +7,7 @@
 #include "interpreter.h"
 #include "page_programs.h"
 #include "platform/dos_paths.h"
+#include "platform/helper_markers.h"
 #include "platform/in_program_command.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ int runCommandInProgram(const std::string& commandLine, const DosDrives& drives,
     page::providePagePrograms();
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("PATH", page::kPageProgramFolder, 1);
+    setenv(platform::kHelperFolderVariable, page::kPageHelperFolder, 1);
     std::ostringstream caught;
     std::streambuf* before = std::cout.rdbuf(caught.rdbuf());
     struct Restore {

@@ -111,11 +111,13 @@ void providePagePrograms() {
     provided = true;
     std::error_code error;
     fs::create_directories(kPageProgramFolder, error);
-    for (const char* name : kOpeners) {
-        const fs::path program = fs::path(kPageProgramFolder) / name;
+    fs::create_directories(kPageHelperFolder, error);
+    auto provide = [&](const fs::path& program) {
         std::ofstream(program) << "#!page\n";
         fs::permissions(program, fs::perms::owner_all, error);
-    }
+    };
+    for (const char* name : kOpeners) provide(fs::path(kPageProgramFolder) / name);
+    for (const char* name : {"pc", "pc1", "pc2"}) provide(fs::path(kPageHelperFolder) / name);
 }
 
 }  // namespace page
@@ -131,14 +133,14 @@ ProgramKind programKind(const std::filesystem::path& hostPath) {
     return ProgramKind::DosImage;
 }
 
-ProgramRun runHostProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>&,
-                          const std::filesystem::path&) {
+ProgramRun runHostProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>&, const std::filesystem::path&) {
     ProgramRun run;
-    if (arguments.empty()) {
+    if (arguments.empty() || executable.empty()) {
         run.startError = EINVAL;
         return run;
     }
-    const std::string name = std::filesystem::path(arguments[0]).filename().string();
+    const std::string name = executable.filename().string();
     if (name == "pc") {
         run.exitStatus = page::speakerPlayer(arguments);
     } else if (std::find(std::begin(page::kOpeners), std::end(page::kOpeners), name) != std::end(page::kOpeners)) {

@@ -6,6 +6,8 @@
 namespace page {
 
 inline constexpr const char* kPageProgramFolder = "/usr/bin";
+// Where the drive's helper markers (pc, pc1, pc2) find their helpers.
+inline constexpr const char* kPageHelperFolder = "/usr/lib/tessarin";
 
 // Puts the page's programs in their folder, once.
 void providePagePrograms();
