@@ -3,6 +3,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+# The page build (make web) and the native build it takes its drive from.
+WEB_BUILD  ?= build-web
+WEB_NATIVE ?= build-web-native
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each 10.
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +18,7 @@ DEB_BUILD  ?= build-deb
 # build dependency stops CMake with the Debian package to install.
 
 .PHONY: all deps run install install-strip test test-asan test-tsan test-fuzz test-package fuzz fuzz-build \
-        bench deb clean
+        bench deb clean web serve-web test-web bench-web
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -39,12 +42,13 @@ install-strip: all
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
 # thread under ThreadSanitizer, then each fuzz target over its corpus and
 # for 10 seconds more, then the Debian package installed, run, upgraded and
-# removed.
+# removed; then the page in headless Chromium (test-web).
 test: deps
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 	$(MAKE) --no-print-directory test-package
+	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF
@@ -73,6 +77,26 @@ bench: deps
 	$(MAKE) --no-print-directory all
 	sh bench/run.sh $(BUILD)
 
+# The shell as a page: build-web/site/ is served as it is (see README).
+# Debian's emscripten finds its acorn through NODE_PATH under any node.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	@sh scripts/install-deps.sh web
+	cmake -S . -B $(WEB_NATIVE) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF -DTESSARIN_BENCH=OFF
+	cmake --build $(WEB_NATIVE) -j $(JOBS) --target tessarin demo-drive
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE))
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site
+
+# The page in headless Chromium against the native headless host.
+test-web: web
+	node --no-experimental-fetch tests/web/browser_test.js $(WEB_BUILD) $(WEB_NATIVE)
+
+bench-web: web
+	node --no-experimental-fetch bench/web_bench.js $(WEB_BUILD)
+
 # The Debian package (debian/), built by dpkg-buildpackage from a copy of
 # the tree in $(DEB_BUILD)/source, its tests run by dh_auto_test; lintian
 # checks it. The .deb is left in $(DEB_BUILD)/.
@@ -93,4 +117,4 @@ test-package:
 	fi
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_NATIVE)

@@ -3,7 +3,8 @@
 # (openbox: the window tests run with a window manager and without one);
 # with the argument "bench", also the XTest library the window benchmark
 # moves the pointer with; with "deb", also what building the Debian package
-# and checking it needs (make deb, and make test's package test).
+# and checking it needs (make deb, and make test's package test); with "web",
+# what the page build and its test need.
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
@@ -11,6 +12,8 @@ libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
 xvfb xauth sox time nasm dosbox desktop-file-utils groff-base clang libclang-rt-14-dev \
 openbox"
 [ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
+# With "web", the page build's compiler and the browser and node its test drives.
+[ "${1:-}" = web ] && PACKAGES="$PACKAGES emscripten chromium nodejs"
 [ "${1:-}" = deb ] && PACKAGES="$PACKAGES debhelper dpkg-dev fakeroot lintian appstream"
 
 missing=""

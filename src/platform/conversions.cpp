@@ -1,7 +1,9 @@
 // Text and number conversions.
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -62,9 +64,18 @@ double TextToNumber(const std::string& text) {
     if (!anyDigit) return 0.0;
     // Reals are single precision: the value is what a single would hold.
     float value = 0.0f;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // This library has no float from_chars (the page build): the number is
+    // digits and a point alone, which strtof reads alike in the C locale.
+    errno = 0;
+    value = std::strtof(number.c_str(), nullptr);
+    const bool outOfRange = errno == ERANGE;
+#else
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
-    if (error == std::errc::result_out_of_range) {
+    const bool outOfRange = error == std::errc::result_out_of_range;
+#endif
+    if (outOfRange) {
         // Too large, or too small to be anything but 0.
         const bool large = number.find_first_of("123456789") < number.find('.');
         value = large ? std::numeric_limits<float>::infinity() : 0.0f;

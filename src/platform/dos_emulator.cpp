@@ -241,6 +241,12 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     if (imageBytes == 0)
         return refused(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
 
+#ifdef __EMSCRIPTEN__
+    // A page has no x86 emulator to hand the program to.
+    (void)beforeStart;
+    return refused(DosProgramResult::NoEmulator,
+                   launch.shownName + " is a DOS program: DOS programs need the Linux version of Tessarin 2000");
+#endif
     fs::path emulator = host::findOnPath(kEmulatorProgram);
     if (emulator.empty())
         return refused(DosProgramResult::NoEmulator,

@@ -89,9 +89,9 @@ int NumberedFile::close() {
 
 void NumberedFile::discard() {
     if (descriptor < 0) return;
-    const int host = std::exchange(descriptor, -1);
-    if (!replacement.temporary.empty()) discardReplacement(host, replacement);
-    else ::close(host);
+    const int discarded = std::exchange(descriptor, -1);
+    if (!replacement.temporary.empty()) discardReplacement(discarded, replacement);
+    else host::syncAndClose(discarded, false);
 }
 
 FileTable::FileTable() = default;

@@ -21,6 +21,7 @@
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/helper_markers.h"
+#include "platform/in_program_command.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 #include "host/common/terminal_lines.h"
@@ -266,15 +267,23 @@ void RunCommand(const std::string& commandLine, Where where) {
         launch.environment[kSpeakerOutVariable] = captureFile;
     }
 
-    host::ChildProcess child;
-    int error = child.start(launch);
-    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
-    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
-
     ScreenWriter screen;
     platform::CommandOutput said;
     std::string output;
     bool terminated = false;
+#ifdef __EMSCRIPTEN__
+    // No processes here: the interpreter runs inside the program.
+    struct InProgram {
+        int status = 0;
+        int exitStatus() const { return status; }
+        void endGroup() {}
+    } child;
+    child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
+#else
+    host::ChildProcess child;
+    int error = child.start(launch);
+    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
+    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
     const Deadline noMoreInput(r.host.timeLeftForPrograms());
     while (child.readOutput(output, kOutputPollMilliseconds)) {
         screen.write(output);
@@ -294,6 +303,7 @@ void RunCommand(const std::string& commandLine, Where where) {
             terminated = true;
         }
     }
+#endif
     screen.write(output);
     said.take(output);
     screen.finish();

@@ -45,7 +45,8 @@ int rank(Layer layer) {
         case Layer::HostSystem:
         case Layer::HostCommon: return 2;
         case Layer::HostHeadless:
-        case Layer::HostSdl: return 3;
+        case Layer::HostSdl:
+        case Layer::HostWeb: return 3;
         case Layer::Platform: return 4;
         case Layer::Shell:
         case Layer::DriveCheck: return 5;
@@ -56,7 +57,9 @@ int rank(Layer layer) {
     return 7;
 }
 
-bool isHost(Layer layer) { return layer == Layer::HostHeadless || layer == Layer::HostSdl; }
+bool isHost(Layer layer) {
+    return layer == Layer::HostHeadless || layer == Layer::HostSdl || layer == Layer::HostWeb;
+}
 
 // The second component of "src/sound/wave_file.h": "sound".
 std::string folderOf(const std::string& path) {
@@ -132,7 +135,7 @@ std::string quotedIncludeRule(const std::string& from, const std::string& to) {
     }
     if (target == Layer::Tools) return "src/ does not use the separate programs";
     if (rank(target) > rank(source)) return "a layer includes from a layer above it";
-    if (isHost(source) && isHost(target) && source != target) return "the two hosts do not know each other";
+    if (isHost(source) && isHost(target) && source != target) return "the hosts do not know each other";
     if ((source == Layer::DriveCheck) != (target == Layer::DriveCheck) &&
         (source == Layer::Shell || target == Layer::Shell))
         return "the drive check and the shell do not know each other";
@@ -183,6 +186,7 @@ Layer layerOf(const std::string& path) {
     if (under("src/host/common/")) return Layer::HostCommon;
     if (under("src/host/headless/")) return Layer::HostHeadless;
     if (under("src/host/sdl/")) return Layer::HostSdl;
+    if (under("src/host/web/")) return Layer::HostWeb;
     // The host interface, directly in src/host/.
     if (under("src/host/") && path.find('/', 9) == std::string::npos) return Layer::HostCommon;
     if (under("src/platform/")) return Layer::Platform;

@@ -23,7 +23,7 @@
 
 namespace house {
 
-enum class Layer { Dos, Machine, HostSystem, HostCommon, HostHeadless, HostSdl, Platform, Shell, DriveCheck, App, Tools, None };
+enum class Layer { Dos, Machine, HostSystem, HostCommon, HostHeadless, HostSdl, HostWeb, Platform, Shell, DriveCheck, App, Tools, None };
 
 // The layer of a file given by its path from the tree's root
 // ("src/machine/vga.h"); None for a path outside the layers.

@@ -102,6 +102,7 @@ TEST(HouseRule, FilesBelongToTheirFolderLayer) {
         {"src/host/system/host_files.h", house::Layer::HostSystem},
         {"src/host/headless/script.cpp", house::Layer::HostHeadless},
         {"src/host/sdl/sdl_host.h", house::Layer::HostSdl},
+        {"src/host/web/web_host.h", house::Layer::HostWeb},
         {"src/host/other/x.h", house::Layer::None},
         {"src/platform/runtime.h", house::Layer::Platform},
         {"src/toolkit/button.h", house::Layer::Shell},
@@ -125,7 +126,7 @@ protected:
         root_ = pattern;
         for (const char* file :
              {"src/dos/d.h", "src/machine/m.h", "src/host/host.h", "src/host/common/c.h", "src/host/headless/h.h",
-              "src/host/sdl/s.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
+              "src/host/sdl/s.h", "src/host/web/w.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
               "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "src/drive_check/dc.h", "tools/pc/t.h",
               "tools/common/face.h"})
             write(file, "#pragma once\n");
@@ -180,8 +181,11 @@ TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
         {"src/startup/x.cpp", "\"app/a.h\"", "a layer includes from a layer above it"},
         {"src/machine/x.cpp", "\"../app/a.h\"", "a layer includes from a layer above it"},
         // Hosts.
-        {"src/host/headless/x.cpp", "\"host/sdl/s.h\"", "the two hosts do not know each other"},
-        {"src/host/sdl/x.cpp", "\"host/headless/h.h\"", "the two hosts do not know each other"},
+        {"src/host/headless/x.cpp", "\"host/sdl/s.h\"", "the hosts do not know each other"},
+        {"src/host/sdl/x.cpp", "\"host/headless/h.h\"", "the hosts do not know each other"},
+        {"src/host/web/x.cpp", "\"host/sdl/s.h\"", "the hosts do not know each other"},
+        {"src/host/web/x.cpp", "\"host/common/c.h\"", ""},
+        {"src/platform/x.cpp", "\"host/web/w.h\"", "the platform sees the host interface only"},
         {"src/platform/x.cpp", "\"host/sdl/s.h\"", "the platform sees the host interface only"},
         {"src/platform/x.cpp", "\"host/headless/h.h\"", "the platform sees the host interface only"},
         // The shell.

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +34,9 @@ namespace {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (spawn.ownGroup) ::setpgid(0, 0);
     if (spawn.deathSignal != 0) {
+#ifdef __linux__
         if (::prctl(PR_SET_PDEATHSIG, spawn.deathSignal) != 0) fail(errno);
+#endif
         // The shell may have gone before the request took hold.
         if (::getppid() != parent) ::_exit(128 + spawn.deathSignal);
     }

@@ -1,0 +1,231 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/common/screen_render.h"
+#include "host/web/page_keys.h"
+
+// The page's half of the host (page.js defines Module.tessarin).
+// clang-format off
+EM_JS(double, page_time_of_day, (), {
+    const d = new Date();
+    return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+});
+EM_JS(int, page_take_event, (int* fields, char* name, int nameSize), {
+    return Module.tessarin.takeEvent(fields, name, nameSize);
+});
+EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.tessarin.draw(rgba, width, height, x, y, w, h);
+});
+EM_JS(void, page_pointer, (int visible), { Module.tessarin.pointer(visible); });
+EM_JS(double, page_audio_ahead, (), { return Module.tessarin.audioAhead(); });
+EM_JS(void, page_audio, (const std::int16_t* frames, int count), { Module.tessarin.audio(frames, count); });
+EM_JS(void, page_notice, (const char* text), { Module.tessarin.notice(UTF8ToString(text)); });
+EM_JS(void, page_ending, (int status), { Module.tessarin.ending(status); });
+EM_JS(void, page_input_wait, (int waiting), { Module.tessarin.inputWait(waiting); });
+EM_ASYNC_JS(void, page_wait, (double milliseconds), { await Module.tessarin.wait(milliseconds); });
+// clang-format on
+
+namespace host::web {
+
+namespace {
+
+// The page gets its turn at least this often while the shell is busy.
+constexpr double kLongestBusyMilliseconds = 16;
+// A changed picture is drawn at most this often: once a display frame.
+constexpr double kPresentMilliseconds = 16;
+// How far ahead of the page's audio clock sound is handed to it: wide
+// enough for the longest turn the page takes between two pumps.
+constexpr double kAudioAheadMilliseconds = 150;
+constexpr int kAudioPieceFrames = 1024;
+// 50 ms between a sound's time and its first frame leaving the mixer.
+constexpr std::uint64_t kLeadFrames = machine::kAudioRateHz / 20;
+
+}  // namespace
+
+WebHost::WebHost() : mixer_(kLeadFrames) {
+    startMilliseconds_ = emscripten_get_now();
+    lastYield_ = startMilliseconds_;
+    timeOfDayAtStart_ = page_time_of_day();
+}
+
+WebHost::~WebHost() {
+    if (front_) front_->attachAudio(nullptr);
+}
+
+void WebHost::attach(machine::HostFront& front) {
+    front_ = &front;
+    front.attachAudio(this);
+}
+
+Nanoseconds WebHost::now() {
+    return static_cast<Nanoseconds>((emscripten_get_now() - startMilliseconds_) * 1e6);
+}
+
+void WebHost::yieldToPage(double milliseconds) {
+    page_wait(milliseconds);
+    lastYield_ = emscripten_get_now();
+}
+
+void WebHost::takeEvents(InputDelivery delivery) {
+    int fields[4];
+    char name[32];
+    while (int kind = page_take_event(fields, name, static_cast<int>(sizeof name))) {
+        if (delivery == InputDelivery::Discard && kind != 6) continue;
+        switch (kind) {
+            case 1: front_->movePointer(fields[0], fields[1]); break;
+            case 2:
+                front_->movePointer(fields[0], fields[1]);
+                front_->pressButton(fields[2] == 2 ? machine::MouseButton::Right : machine::MouseButton::Left);
+                break;
+            case 3:
+                front_->movePointer(fields[0], fields[1]);
+                front_->releaseButton(fields[2] == 2 ? machine::MouseButton::Right : machine::MouseButton::Left);
+                break;
+            case 4: {
+                const PageKey key = mapPageKey(name, static_cast<unsigned>(fields[0]));
+                if (key.kind == PageKeyKind::PressKey) front_->pressKey(key.key);
+                if (key.kind == PageKeyKind::CtrlBreak) front_->pressCtrlBreak();
+                break;
+            }
+            case 5: front_->pressCtrlBreak(); break;
+            case 6: front_->requestQuit(); break;
+            default: break;
+        }
+    }
+}
+
+void WebHost::present(bool force) {
+    const double t = emscripten_get_now();
+    if (!force && t - lastPresent_ < kPresentMilliseconds) return;
+    const machine::Frame frame = front_->frame();
+    if (frame.pointer.visible != pointerShown_) {
+        pointerShown_ = frame.pointer.visible;
+        page_pointer(pointerShown_ ? 1 : 0);
+    }
+    if (frame.generation == shownGeneration_) return;
+    lastPresent_ = t;
+    machine::PixelRect area{0, 0, frame.width, frame.height};
+    const bool sameSize = frame.width == shownWidth_ && frame.height == shownHeight_;
+    if (sameSize && frame.changes && frame.mode != machine::VideoMode::Text80x25) {
+        area = frame.changes->bounds();
+        area.left = std::max(area.left, 0);
+        area.top = std::max(area.top, 0);
+        area.width = std::min(area.width, frame.width - area.left);
+        area.height = std::min(area.height, frame.height - area.top);
+    }
+    shownGeneration_ = frame.generation;
+    shownWidth_ = frame.width;
+    shownHeight_ = frame.height;
+    if (area.empty()) {
+        front_->frameShown();
+        return;
+    }
+    const RgbImage image = renderScreen(frame);
+    front_->frameShown();
+    rgba_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
+    std::size_t out = 0;
+    for (int y = area.top; y < area.bottom(); ++y) {
+        const std::uint8_t* in = &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                             static_cast<std::size_t>(area.left)) * 3];
+        for (int x = 0; x < area.width; ++x, in += 3) {
+            rgba_[out++] = in[0];
+            rgba_[out++] = in[1];
+            rgba_[out++] = in[2];
+            rgba_[out++] = 255;
+        }
+    }
+    page_draw(rgba_.data(), image.width, image.height, area.left, area.top, area.width, area.height);
+}
+
+void WebHost::feedAudio() {
+    const double ahead = page_audio_ahead();
+    // Before the first click or key the page may not play: the mixer's
+    // stream still moves with the clock, so a sound then is dropped.
+    const auto target = static_cast<std::uint64_t>(static_cast<double>(now()) * machine::kAudioRateHz / 1e9) +
+                        static_cast<std::uint64_t>(std::max(0.0, kAudioAheadMilliseconds - std::max(ahead, 0.0)) *
+                                                   machine::kAudioRateHz / 1000);
+    if (ahead < 0 || (mixer_.idle() && ahead <= 0)) {
+        // Nothing to hear: the stream's read position keeps up without work.
+        if (mixer_.idle() && mixer_.readFrame() < target) {
+            audioPiece_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(target - mixer_.readFrame(), 1 << 16)) * 2,
+                               0);
+            mixer_.read(audioPiece_);
+            return;
+        }
+        if (ahead < 0) {
+            while (mixer_.readFrame() < target) {
+                audioPiece_.resize(static_cast<std::size_t>(kAudioPieceFrames) * 2);
+                mixer_.read(audioPiece_);
+            }
+            return;
+        }
+    }
+    double queued = std::max(ahead, 0.0);
+    while (queued < kAudioAheadMilliseconds) {
+        audioPiece_.resize(static_cast<std::size_t>(kAudioPieceFrames) * 2);
+        mixer_.read(audioPiece_);
+        page_audio(audioPiece_.data(), kAudioPieceFrames);
+        queued += kAudioPieceFrames * 1000.0 / machine::kAudioRateHz;
+    }
+}
+
+void WebHost::pump(InputDelivery delivery) {
+    if (!front_) return;
+    takeEvents(delivery);
+    present(false);
+    feedAudio();
+    if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) {
+        yieldToPage(0);
+        takeEvents(delivery);
+    }
+}
+
+void WebHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
+    if (!front_) return;
+    const std::uint64_t inputBefore = front_->inputGeneration();
+    // The page knows when the shell waits for input (its test waits for that).
+    const bool forInput = delivery == InputDelivery::Deliver;
+    if (forInput) page_input_wait(1);
+    struct Done {
+        bool forInput;
+        ~Done() {
+            if (forInput) page_input_wait(0);
+        }
+    } done{forInput};
+    for (;;) {
+        takeEvents(delivery);
+        present(true);
+        feedAudio();
+        if (front_->inputGeneration() != inputBefore) return;
+        const Nanoseconds t = now();
+        if (t >= deadline) return;
+        // Sound being played wakes the wait to hand the page more of it.
+        double sleep = static_cast<double>(deadline - t) / 1e6;
+        if (!mixer_.idle() || page_audio_ahead() > 0) sleep = std::min(sleep, kAudioAheadMilliseconds / 3);
+        yieldToPage(std::min(sleep, 1000.0));
+    }
+}
+
+void WebHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
+    mixer_.place(at, now(), stereoFrames);
+}
+
+void WebHost::setTitleNotice(const std::string& notice) { page_notice(notice.c_str()); }
+
+void WebHost::programEnding(int exitStatus) {
+    if (front_) {
+        present(true);
+        // The last sound plays out.
+        for (int turn = 0; turn < 100 && (!mixer_.idle() || page_audio_ahead() > 0); ++turn) {
+            feedAudio();
+            yieldToPage(20);
+        }
+    }
+    page_ending(exitStatus);
+}
+
+}  // namespace host::web

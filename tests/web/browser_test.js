@@ -1,0 +1,199 @@
+// The page in a real headless Chromium against the native headless host:
+// the same steps on both, the canvas compared with the native screenshots
+// (all but the clock, which shows the real time in the page). Usage:
+//   node --no-experimental-fetch browser_test.js WEB_BUILD NATIVE_BUILD
+// Prints "N passed, N failed"; exits 1 on any failure, and on anything that
+// keeps the test from running at all.
+"use strict";
+const { spawn, spawnSync } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { Browser } = require("./devtools.js");
+const { readPng } = require("./png.js");
+
+const [webBuild, nativeBuild] = process.argv.slice(2).map(p => path.resolve(p));
+const site = path.join(webBuild, "site");
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "tessarin-browser-test-"));
+// One step's limit, in real time: far beyond what any step takes.
+const STEP_SECONDS = 30;
+
+let passed = 0, failed = 0;
+let keep = false;
+function report(name, ok, detail = "") {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+}
+
+// The clock in the task bar shows the time of day: left out of every comparison.
+// `top`: rows above it are left out too (the loading bar, whose length
+// depends on the moment).
+const HASH = `(rgb, width, height, top = 0, bottom = height) => {
+  let h = 0x811c9dc5;
+  for (let y = top; y < bottom; y++) for (let x = 0; x < width; x++) {
+    if (x >= 596 && y >= 452) continue;
+    const i = (y * width + x) * STRIDE;
+    for (let c = 0; c < 3; c++) { h ^= rgb[i + c]; h = Math.imul(h, 0x01000193) >>> 0; }
+  }
+  return width + "x" + height + ":" + h;
+}`;
+const hashOf = eval(HASH.replace(/STRIDE/g, "3"));
+
+// The native run of a script on a copy of the page's own drive.
+function nativeRun(name, script, drive, extra = []) {
+  const folder = path.join(work, name);
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "script.txt"), script);
+  const run = spawnSync(path.join(nativeBuild, "tessarin"),
+    ["--headless", "--no-config", "--script", "script.txt", "--drive", `C=${drive}`, ...extra],
+    { cwd: folder, encoding: "utf8", timeout: 120000 });
+  if (run.error) throw run.error;
+  return { folder, status: run.status, stderr: run.stderr,
+           shot: file => { const png = readPng(fs.readFileSync(path.join(folder, file))); return png; } };
+}
+
+function copyDrive(name) {
+  const drive = path.join(work, name);
+  fs.cpSync(path.join(webBuild, "page-drive"), drive, { recursive: true });
+  return drive;
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, "tessarin.wasm"))) throw new Error(`no page in ${site} (make web)`);
+
+  // The native side first: three runs on the page's drive.
+  const drive = copyDrive("drive");
+  const first = nativeRun("first", [
+    "wait 0.1", "click 600 300", "wait 7.9", "screenshot desktop.png",
+    "click 50 465", "wait 0.5", "screenshot menu.png", "click 50 465", "wait 0.5", "screenshot closed.png",
+    "key g", "wait 0.5", "screenshot sound.png", "key esc", "wait 0.5", "screenshot cancelled.png",
+    "key esc", "wait 0.5", "screenshot shutdown.png", "key 4", "wait 0.3", "screenshot choice.png",
+    "key esc", "wait 9", "screenshot restarted.png", "quit", ""].join("\n"), drive);
+  const tsxAfterFirst = fs.readFileSync(path.join(drive, "TESSARIN", "tsx.ini"), "latin1");
+  const second = nativeRun("second", [
+    "wait 5", "key esc", "wait 0.5", "screenshot stored.png", "key 3", "wait 0.3", "key esc", "wait 5", ""].join("\n"),
+    drive, ["--final-screenshot", "final.png"]);
+  const broken = nativeRun("break", ["wait 1", "key ctrl-break", "wait 1", "screenshot break.png", "key x", "wait 1", ""].join("\n"),
+    copyDrive("break-drive"));
+
+  // The page's side: a server of its own, stopped by its pid at the end.
+  const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const address = await new Promise((resolve, reject) => {
+    server.stdout.once("data", d => resolve(String(d).trim()));
+    server.once("exit", code => reject(new Error(`the web server ended (${code})`)));
+  });
+  const browser = await Browser.launch();
+  const opened = [];
+  // Tabs open on about:blank and go to their address after.
+  browser.on(m => {
+    if ((m.method === "Target.targetCreated" || m.method === "Target.targetInfoChanged") && m.params.targetInfo.type === "page")
+      opened.push(m.params.targetInfo.url);
+  });
+  try {
+    const page = await browser.newPage(address);
+    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    const origin = await page.evaluate(`(() => { const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.top]; })()`);
+    // Input goes in only once the shell waits for it, as the native
+    // script's waits make sure of.
+    const ready = () => page.waitFor("tessarinWatch.waitingForInput", STEP_SECONDS, "the shell waiting for input");
+    const click = async (x, y) => { await ready(); await page.mouse("mousePressed", origin[0] + x + 0.5, origin[1] + y + 0.5); await page.mouse("mouseReleased", origin[0] + x + 0.5, origin[1] + y + 0.5); };
+    const keys = { esc: ["Escape", "Escape"], g: ["g", "KeyG", "g"], 4: ["4", "Digit4", "4"], 3: ["3", "Digit3", "3"], x: ["x", "KeyX", "x"] };
+    const key = async name => { await ready(); await page.key(keys[name][0], keys[name][1], 0, keys[name][2]); };
+    // Waits until the canvas shows what the native screenshot shows.
+    const shows = async (name, image) => {
+      const want = hashOf(image.rgb, image.width, image.height);
+      try {
+        await page.waitFor(`window.tessarinHash && tessarinHash() === ${JSON.stringify(want)}`, STEP_SECONDS, name);
+        report(name, true);
+      } catch (e) {
+        // What the page showed instead, kept for a look.
+        const shot = await page.send("Page.captureScreenshot", { format: "png" });
+        const file = path.join(work, name.replace(/[^a-z0-9]+/gi, "-") + ".png");
+        fs.writeFileSync(file, Buffer.from(shot.data, "base64"));
+        keep = true;
+        report(name, false, `${e.message} (the page: ${file})`);
+      }
+    };
+
+    await page.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
+    // The first click lets the page play sound; the loading screen takes no input.
+    await page.mouse("mousePressed", origin[0] + 600, origin[1] + 300);
+    await page.mouse("mouseReleased", origin[0] + 600, origin[1] + 300);
+    await shows("the loading screen ends on the desktop", first.shot("desktop.png"));
+    await page.waitFor("tessarinWatch.audioSound > 0", 5, "the start sound").then(() => report("the start sound reaches Web Audio", true),
+      e => report("the start sound reaches Web Audio", false, e.message));
+    await click(50, 465);
+    await shows("the start menu", first.shot("menu.png"));
+    await click(50, 465);
+    await shows("the start menu closes", first.shot("closed.png"));
+    await key("g");
+    await shows("the sound settings dialog", first.shot("sound.png"));
+    await key("esc");
+    await shows("the sound settings dialog closes", first.shot("cancelled.png"));
+    await key("esc");
+    await shows("the shutdown dialog", first.shot("shutdown.png"));
+    await key("4");
+    await shows("the shutdown dialog's choice", first.shot("choice.png"));
+    await key("esc");
+    await shows("the shell restarts", first.shot("restarted.png"));
+
+    // A link whose command is a web address opens it in a new tab.
+    await click(50, 58);
+    await page.waitFor(`tessarinWatch.opened.length > 0`, STEP_SECONDS, "a new tab").then(() => {}, () => {});
+    for (let turn = 0; turn < 250 && !opened.some(u => u.startsWith("https://example.org")); turn++)
+      await new Promise(r => setTimeout(r, 20));
+    const url = await page.evaluate("tessarinWatch.opened[0] || ''");
+    report("a link opens its web address in a tab", url === "https://example.org/" && opened.some(u => u.startsWith("https://example.org")), `${url} ${opened.join(" ")}`);
+
+    // The drive survives a reload: the choice stored is still there.
+    await page.evaluate("tessarinSync()");
+    await page.goto(address);
+    await page.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
+    const tsx = await page.evaluate(`new TextDecoder("latin1").decode(Module.FS.readFile("/drive/TESSARIN/tsx.ini"))`);
+    report("the drive survives a reload", tsx === tsxAfterFirst && tsx === "4\r\n", JSON.stringify(tsx));
+    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    await shows("the reloaded desktop", first.shot("desktop.png"));
+    await key("esc");
+    await shows("the shutdown dialog keeps the stored choice", second.shot("stored.png"));
+    await key("3");
+    await key("esc");
+    await page.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
+    const status = await page.evaluate("tessarinWatch.exitStatus");
+    report("leaving the shell ends it with its exit status", status === second.status && status === 0, `page ${status}, native ${second.status}`);
+    await shows("the last screen stays", second.shot("final.png"));
+
+    // Ctrl+Break during the loading screen, then a key: exit status 1.
+    const again = await browser.newPage(address);
+    await again.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    await again.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
+    // Pressed once "Loading desktop" shows, as in the native run.
+    const want = broken.shot("break.png");
+    await again.waitFor(`tessarinHash(32, 48) === ${JSON.stringify(hashOf(want.rgb, want.width, want.height, 32, 48))}`, STEP_SECONDS, "the loading screen");
+    await again.key("Pause", "Pause", 2);
+    await again.waitFor(`tessarinHash(32) === ${JSON.stringify(hashOf(want.rgb, want.width, want.height, 32))}`, STEP_SECONDS, "*Break*")
+      .then(() => report("Ctrl+Break ends the loading screen", true), e => report("Ctrl+Break ends the loading screen", false, e.message));
+    await again.key("x", "KeyX", 0, "x");
+    await again.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
+    const broke = await again.evaluate("tessarinWatch.exitStatus");
+    report("Ctrl+Break's end has its exit status", broke === broken.status && broke === 1, `page ${broke}, native ${broken.status}`);
+  } finally {
+    await browser.close();
+    process.kill(server.pid);
+  }
+}
+
+main().then(() => {
+  if (!keep) fs.rmSync(work, { recursive: true, force: true });
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}, error => {
+  console.log(`FAIL the browser test could not run: ${error.stack || error}`);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});

@@ -1,0 +1,158 @@
+// The interpreter's host programs in the page (the native build has
+// host_program.cpp): run inside the program by name, as nothing can be
+// started there.
+#include "page_programs.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "eight_bit_wave.h"
+#include "host/common/wave_io.h"
+#include "host_program.h"
+#include "host/system/host_programs.h"
+#include "speaker_render.h"
+
+// clang-format off
+EM_JS(void, page_open_url, (const char* url), { Module.tessarin.openUrl(UTF8ToString(url)); });
+EM_JS(void, page_open_file, (const char* path), { Module.tessarin.openFile(UTF8ToString(path)); });
+// clang-format on
+
+namespace page {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kOpeners[] = {"x-www-browser", "xdg-open", "sensible-browser"};
+
+bool isWebAddress(const std::string& text) {
+    return text.starts_with("http://") || text.starts_with("https://");
+}
+
+// pc <sound file> [/s:N]: the sound into the capture file the shell mixes
+// into the machine's audio (TESSARIN_SPEAKER_OUT, which the page's host always gives).
+int speakerPlayer(const std::vector<std::string>& arguments) {
+    std::string soundFile;
+    int loudness = 100;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.size() >= 3 && argument[0] == '/' && (argument[1] == 's' || argument[1] == 'S') &&
+            argument[2] == ':') {
+            const std::string digits = argument.substr(3);
+            if (digits.empty() || digits.size() > 6 ||
+                !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+                std::cout << "pc: bad option " << argument << " (usage: pc <sound file> [/s:N], N from 0 to 100)\n";
+                return 1;
+            }
+            loudness = std::min(std::stoi(digits), 100);
+        } else if (soundFile.empty()) {
+            soundFile = argument;
+        } else {
+            std::cout << "pc: one sound file only (usage: pc <sound file> [/s:N])\n";
+            return 1;
+        }
+    }
+    if (soundFile.empty()) {
+        std::cout << "pc: usage: pc <sound file> [/s:N]\n";
+        return 1;
+    }
+    std::string problem;
+    std::unique_ptr<speaker::EightBitWave> wave = speaker::EightBitWave::open(soundFile, problem);
+    if (!wave) {
+        std::cout << "pc: " << problem << "\n";
+        return 1;
+    }
+    const char* captureFile = std::getenv("TESSARIN_SPEAKER_OUT");
+    if (!captureFile || !*captureFile) return 0;
+    speaker::StereoRender render(*wave, loudness);
+    host::WaveFileWriter out(captureFile, {2, speaker::kOutputRateHz, 16});
+    for (std::span<const std::int16_t> piece = render.next(4096); !piece.empty() && out.good(); piece = render.next(4096))
+        out.append(piece);
+    if (!out.close()) {
+        std::cout << "pc: cannot write " << captureFile << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A web address in a new tab; a file of the drive in a new tab of its own.
+int opener(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2) {
+        std::cout << "Nothing to open\n";
+        return 1;
+    }
+    const std::string& what = arguments[1];
+    if (isWebAddress(what)) {
+        page_open_url(what.c_str());
+        return 0;
+    }
+    std::error_code error;
+    if (fs::is_regular_file(what, error)) {
+        page_open_file(what.c_str());
+        return 0;
+    }
+    std::cout << "Only files and web addresses open in a browser\n";
+    return 1;
+}
+
+}  // namespace
+
+void providePagePrograms() {
+    static bool provided = false;
+    if (provided) return;
+    provided = true;
+    std::error_code error;
+    fs::create_directories(kPageProgramFolder, error);
+    fs::create_directories(kPageHelperFolder, error);
+    auto provide = [&](const fs::path& program) {
+        std::ofstream(program) << "#!page\n";
+        fs::permissions(program, fs::perms::owner_all, error);
+    };
+    for (const char* name : kOpeners) provide(fs::path(kPageProgramFolder) / name);
+    for (const char* name : {"pc", "pc1", "pc2"}) provide(fs::path(kPageHelperFolder) / name);
+}
+
+}  // namespace page
+
+namespace command {
+
+ProgramKind programKind(const std::filesystem::path& hostPath) {
+    switch (host::hostFileKind(hostPath)) {
+        case host::HostFileKind::Missing: return ProgramKind::Missing;
+        case host::HostFileKind::HostExecutable: return ProgramKind::HostExecutable;
+        case host::HostFileKind::Other: break;
+    }
+    return ProgramKind::DosImage;
+}
+
+ProgramRun runHostProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>&, const std::filesystem::path&) {
+    ProgramRun run;
+    if (arguments.empty() || executable.empty()) {
+        run.startError = EINVAL;
+        return run;
+    }
+    const std::string name = executable.filename().string();
+    if (name == "pc") {
+        run.exitStatus = page::speakerPlayer(arguments);
+    } else if (std::find(std::begin(page::kOpeners), std::end(page::kOpeners), name) != std::end(page::kOpeners)) {
+        run.exitStatus = page::opener(arguments);
+    } else if (name == "pc1" || name == "pc2") {
+        std::cout << "Switching the computer off is not available in a browser\n";
+        run.exitStatus = 1;
+    } else {
+        std::cout << "Bad command or file name\n";
+        run.exitStatus = 127;
+    }
+    return run;
+}
+
+}  // namespace command

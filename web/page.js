@@ -1,0 +1,223 @@
+// The page's half of the browser host (src/host/web/web_host.cpp calls
+// Module.tessarin): the canvas, the page's events, Web Audio, the drive
+// kept in IndexedDB, and the end of the program.
+"use strict";
+(function () {
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d");
+  const status = document.getElementById("status");
+  const events = [];
+  let wake = null;
+  let ended = false;
+  let syncing = false;
+  let resetting = false;
+  let scale = 1;
+  let image = null;
+  const RATE = 44100;
+  let audio = null;
+  let audioNext = 0;
+  // What the test and the bench read.
+  const watch = { frames: 0, audioPieces: 0, audioSound: 0, exitStatus: null, opened: [] };
+  window.tessarinWatch = watch;
+
+  function fit() {
+    const w = canvas.width, h = canvas.height * (canvas.height === 400 || canvas.height === 200 ? 1.2 : 1);
+    scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / w, (window.innerHeight - 96) / h)));
+    canvas.style.width = w * scale + "px";
+    canvas.style.height = Math.round(h * scale) + "px";
+  }
+  window.addEventListener("resize", fit);
+
+  function push(event) {
+    events.push(event);
+    if (wake) { const w = wake; wake = null; w(); }
+  }
+  function startAudio() {
+    if (audio) { if (audio.state === "suspended") audio.resume(); return; }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    audio = new Context({ sampleRate: RATE });
+    audio.resume().then(() => { if (!ended) status.textContent = "Sound is on."; });
+  }
+  function place(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((e.clientX - r.left) * 640 / r.width);
+    const y = Math.floor((e.clientY - r.top) * 480 / r.height);
+    return [Math.max(0, Math.min(639, x)), Math.max(0, Math.min(479, y))];
+  }
+  canvas.addEventListener("mousemove", e => { const [x, y] = place(e); push([1, x, y, 0]); });
+  canvas.addEventListener("mousedown", e => {
+    startAudio(); canvas.focus();
+    const [x, y] = place(e); push([2, x, y, e.button === 2 ? 2 : 1]); e.preventDefault();
+  });
+  window.addEventListener("mouseup", e => { const [x, y] = place(e); push([3, x, y, e.button === 2 ? 2 : 1]); });
+  canvas.addEventListener("contextmenu", e => e.preventDefault());
+  window.addEventListener("keydown", e => {
+    if (e.target !== canvas && e.target !== document.body) return;
+    startAudio();
+    if (e.ctrlKey && e.key === "F5") { e.preventDefault(); saveScreenshot(); return; }
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    push([4, modifiers, 0, 0, e.key]);
+    e.preventDefault();
+  });
+  document.getElementById("break").addEventListener("click", () => { startAudio(); push([5, 0, 0, 0]); canvas.focus(); });
+  document.getElementById("screenshot").addEventListener("click", saveScreenshot);
+  document.getElementById("again").addEventListener("click", () => location.reload());
+  document.getElementById("reset").addEventListener("click", () => {
+    resetting = true;
+    const request = indexedDB.deleteDatabase("/drive");
+    request.onsuccess = request.onerror = request.onblocked = () => location.reload();
+  });
+
+  function saveScreenshot() {
+    canvas.toBlob(blob => {
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(blob);
+      a.download = "tessarin-screenshot.png";
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    }, "image/png");
+  }
+
+  // Writes the drive back to IndexedDB; one write at a time.
+  let driveChanged = false;
+  function syncDrive(done) {
+    if (syncing || resetting || !window.Module || !Module.FS) { if (done) done(); return; }
+    syncing = true;
+    driveChanged = false;
+    Module.FS.syncfs(false, () => { syncing = false; watch.synced = (watch.synced || 0) + 1; if (done) done(); });
+  }
+  document.addEventListener("visibilitychange", () => { if (document.hidden) syncDrive(); });
+  window.addEventListener("pagehide", () => syncDrive());
+  setInterval(() => { if (driveChanged) syncDrive(); }, 1000);
+  // A file written and closed, renamed or removed on the drive marks it for
+  // the next write-back.
+  function watchDriveChanges(FS) {
+    const onDrive = p => typeof p === "string" && p.startsWith("/drive");
+    const close = FS.close, rename = FS.rename, unlink = FS.unlink, rmdir = FS.rmdir, mkdir = FS.mkdir;
+    FS.close = function (stream) { if (stream && onDrive(stream.path) && (stream.flags & 3)) driveChanged = true; return close.apply(this, arguments); };
+    FS.rename = function (from, to) { if (onDrive(from) || onDrive(to)) driveChanged = true; return rename.apply(this, arguments); };
+    FS.unlink = function (p) { if (onDrive(p)) driveChanged = true; return unlink.apply(this, arguments); };
+    FS.rmdir = function (p) { if (onDrive(p)) driveChanged = true; return rmdir.apply(this, arguments); };
+    FS.mkdir = function (p) { if (onDrive(p)) driveChanged = true; return mkdir.apply(this, arguments); };
+  }
+  window.tessarinSync = () => new Promise(resolve => syncDrive(resolve));
+
+  function openInTab(url) {
+    watch.opened.push(url);
+    window.open(url, "_blank", "noopener");
+  }
+  // A file on the drive in a tab of its own, a text file as text.
+  function openFile(path) {
+    const data = Module.FS.readFile(path);
+    const text = /\.(txt|ini|lnk|bat)$/i.test(path);
+    const blob = new Blob([data], { type: text ? "text/plain;charset=utf-8" : "application/octet-stream" });
+    openInTab(URL.createObjectURL(blob));
+  }
+
+  // A turn for the page without the 4 ms that nested timers wait.
+  const channel = new MessageChannel();
+  const soonQueue = [];
+  channel.port1.onmessage = () => { const f = soonQueue.shift(); if (f) f(); };
+  function soon(f) { soonQueue.push(f); channel.port2.postMessage(0); }
+
+  const host = {
+    takeEvent(fields, name, nameSize) {
+      const e = events.shift();
+      if (!e) return 0;
+      HEAP32[(fields >> 2)] = e[1]; HEAP32[(fields >> 2) + 1] = e[2]; HEAP32[(fields >> 2) + 2] = e[3];
+      Module.stringToUTF8(e[4] || "", name, nameSize);
+      return e[0];
+    },
+    draw(rgba, width, height, x, y, w, h) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width; canvas.height = height; image = null; fit();
+      }
+      if (!image || image.width !== w || image.height !== h) image = context.createImageData(w, h);
+      image.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+      context.putImageData(image, x, y);
+      if (watch.frames++ === 0) watch.firstFrame = performance.now();
+    },
+    pointer(visible) { canvas.style.cursor = visible ? "default" : "none"; },
+    // Milliseconds of sound handed over and not yet played; -1 while the
+    // page may not play.
+    audioAhead() {
+      if (!audio || audio.state !== "running") return -1;
+      return Math.max(0, (audioNext - audio.currentTime) * 1000);
+    },
+    audio(frames, count) {
+      if (!audio || audio.state !== "running") return;
+      const buffer = audio.createBuffer(2, count, RATE);
+      const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+      const samples = HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2);
+      let loud = false;
+      for (let i = 0; i < count; i++) {
+        left[i] = samples[2 * i] / 32768; right[i] = samples[2 * i + 1] / 32768;
+        if (samples[2 * i] !== 0 || samples[2 * i + 1] !== 0) loud = true;
+      }
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      const at = Math.max(audioNext, audio.currentTime + 0.01);
+      if (audioNext > 0 && at > audioNext + 0.001) watch.audioGaps = (watch.audioGaps || 0) + 1;
+      source.start(at);
+      audioNext = at + count / RATE;
+      watch.audioPieces++;
+      if (loud) watch.audioSound++;
+    },
+    inputWait(waiting) { watch.waitingForInput = waiting !== 0; },
+    notice(text) { document.title = text ? "Tessarin 2000: " + text : "Tessarin 2000"; },
+    ending(exitStatus) {
+      ended = true;
+      watch.exitStatus = exitStatus;
+      status.textContent = "The shell ended with exit status " + exitStatus + ".";
+      document.getElementById("again").hidden = false;
+      syncDrive(() => { watch.endSynced = true; });
+    },
+    wait(milliseconds) {
+      const started = performance.now();
+      // How long the program ran since the page last had its turn.
+      if (watch.lastYield) watch.longestBusy = Math.max(watch.longestBusy || 0, started - watch.lastResume);
+      return new Promise(resolve => {
+        let timer = null;
+        const done = () => {
+          if (timer !== null) clearTimeout(timer);
+          wake = null;
+          resolve();
+        };
+        if (events.length || milliseconds <= 0) { soon(done); return; }
+        wake = done;
+        timer = setTimeout(done, milliseconds);
+      }).then(() => { watch.lastYield = started; watch.lastResume = performance.now(); });
+    },
+    openUrl(url) { openInTab(url); },
+    openFile(path) { openFile(path); },
+  };
+
+  window.Module = {
+    tessarin: host,
+    arguments: ["--drive", "C=/drive"],
+    preRun: [() => {
+      Module.FS.mkdir("/drive");
+      Module.FS.mount(Module.IDBFS, {}, "/drive");
+      Module.addRunDependency("drive");
+      Module.FS.syncfs(true, () => {
+        watchDriveChanges(Module.FS);
+        // The first start fills the drive (main does): that is written back too.
+        driveChanged = true;
+        Module.removeRunDependency("drive");
+      });
+    }],
+    print: text => console.log(text),
+    printErr: text => console.warn(text),
+    onRuntimeInitialized() {
+      status.textContent = "Click the screen or press a key for sound.";
+      canvas.focus();
+      watch.started = performance.now();
+      watch.lastResume = watch.started;
+      Module.callMain(Module.arguments);
+    },
+    onAbort(what) { host.ending(1); status.textContent = "The shell failed: " + what; },
+  };
+  fit();
+})();
