@@ -84,16 +84,6 @@ drive_check::Setup checkSetup(const CommandLine& line, const ProgramFiles& files
     return setup;
 }
 
-// A path as a shell command line takes it.
-std::string shellWord(const std::string& text) {
-    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                "-_./+,:@%") == std::string::npos)
-        return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 }  // namespace
 
 int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
@@ -144,7 +134,7 @@ void NoteLoneLfFiles(const CommandLine& line, const ProgramFiles& files, const f
     }
     if (names.empty()) return;
     host::writeTerminalLine("lines that end in LF alone, which the shell does not read as lines, in " + names +
-                            ": tessarin --check-drive --fix " + shellWord(setup.driveC.string()) +
+                            ": tessarin --check-drive --fix " + host::shellWord(setup.driveC.string()) +
                             " rewrites them with CR LF");
 }
 

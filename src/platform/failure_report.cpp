@@ -20,17 +20,6 @@ std::string failureText(const FatalFailure& failure) {
     return line;
 }
 
-// A host path as a shell command line takes it: quoted when it holds
-// anything but the characters no shell treats specially.
-std::string shellWord(const std::string& text) {
-    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                "-_./+,:@%") == std::string::npos)
-        return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 }  // namespace
 
 std::string StandardErrorLine(const FatalFailure& failure) { return "tessarin: " + failureText(failure) + "\n"; }
@@ -42,7 +31,7 @@ void printCheckDriveHint() {
     std::string command = "tessarin --check-drive";
     if (r.drives->isMapped('C')) {
         command += ' ';
-        command += shellWord(r.drives->hostFolder('C').string());
+        command += host::shellWord(r.drives->hostFolder('C').string());
     }
     host::writeTerminalLine(command + " lists every problem the shell would meet on the drive");
 }

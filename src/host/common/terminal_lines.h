@@ -19,4 +19,9 @@ struct HostFailure : std::runtime_error {
 // that it can report running out of it.
 void writeTerminalLine(std::string_view text) noexcept;
 
+// A host path as a shell command line takes it, for a command a terminal
+// line suggests: as it is when it holds only characters no shell treats
+// specially, else in single quotes.
+std::string shellWord(const std::string& text);
+
 }  // namespace host
