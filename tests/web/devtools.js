@@ -17,7 +17,8 @@ class Browser {
   static async launch() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tessarin-chromium-"));
     const args = ["--headless=new", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
-      "--no-first-run", "--no-default-browser-check", "--disable-gpu", "--mute-audio", "--disable-dev-shm-usage",
+      "--no-first-run", "--no-default-browser-check", "--disable-gpu",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio", "--disable-dev-shm-usage",
       "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows", "about:blank"];
     // Chromium's sandbox refuses root; only then is it left out.
