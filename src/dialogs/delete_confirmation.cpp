@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr std::int16_t kYesId = 1;
-constexpr std::int16_t kNoId = 2;
+constexpr std::int16_t kYesButtonId = 1;
+constexpr std::int16_t kNoButtonId = 2;
 
 void DrawAnswerButtons() {
-    DrawSchemeButton(225, 300, 20, 75, "Yes", 0, DrawMode, kYesId);
-    DrawSchemeButton(400, 300, 20, 75, "No", 0, DrawMode, kNoId);
+    DrawSchemeButton(225, 300, 20, 75, "Yes", 0, DrawMode, kYesButtonId);
+    DrawSchemeButton(400, 300, 20, 75, "No", 0, DrawMode, kNoButtonId);
 }
 
 void DrawWindow(const LinkSlot& link) {
@@ -62,14 +62,14 @@ Screen DeleteConfirmation() {
         PressedButtonId = 0;
         if (MouseLeft == -1) DrawAnswerButtons();
         const std::string key = ReadKey();
-        if (key == "y") PressedButtonId = kYesId;
-        if (key == "n" || key == kEscKey) PressedButtonId = kNoId;
+        if (key == "y") PressedButtonId = kYesButtonId;
+        if (key == "n" || key == kEscKey) PressedButtonId = kNoButtonId;
         MouseStatus(MouseX, MouseY, MouseLeft);
-        if (PressedButtonId == kNoId) {
+        if (PressedButtonId == kNoButtonId) {
             PressedButtonId = 0;
             return Screen::ReturnToDesktop;
         }
-        if (PressedButtonId == kYesId) {
+        if (PressedButtonId == kYesButtonId) {
             PressedButtonId = 0;
             PendingLinkChanges = {{slot, LinkSlot{}}};
             LinkSaveAsker = Screen::DeleteConfirmation;

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::int16_t kOkId = 1;
-constexpr std::int16_t kCancelId = 2;
+constexpr std::int16_t kOkButtonId = 1;
+constexpr std::int16_t kCancelButtonId = 2;
 
 // The fields in the order Enter goes through them.
 enum Field { Caption = 0, Command = 1, Directory = 2, FieldCount = 3 };
@@ -73,8 +73,8 @@ std::optional<Refusal> CheckLink(const DialogState& state) {
 }
 
 void DrawButtons() {
-    DrawSchemeButton(205, 265, 20, 50, " OK ", -5, DrawMode, kOkId);
-    DrawSchemeButton(350, 265, 20, 75, "Cancel", -5, DrawMode, kCancelId);
+    DrawSchemeButton(205, 265, 20, 50, " OK ", -5, DrawMode, kOkButtonId);
+    DrawSchemeButton(350, 265, 20, 75, "Cancel", -5, DrawMode, kCancelButtonId);
 }
 
 void DrawWindow(bool newLink) {
@@ -184,18 +184,18 @@ Screen LinkDialog() {
                 if (state.focus == Caption) DrawCaptionWidth(state.texts[Caption]);
                 break;
             case FieldKey::Enter:
-                if (state.focus == Directory) PressedButtonId = kOkId;
+                if (state.focus == Directory) PressedButtonId = kOkButtonId;
                 else Focus(state, static_cast<Field>(state.focus + 1));
                 break;
-            case FieldKey::Escape: PressedButtonId = kCancelId; break;
+            case FieldKey::Escape: PressedButtonId = kCancelButtonId; break;
             case FieldKey::Ignored: break;
         }
         MouseStatus(MouseX, MouseY, MouseLeft);
-        if (PressedButtonId == kCancelId) {
+        if (PressedButtonId == kCancelButtonId) {
             PressedButtonId = 0;
             return Screen::ReturnToDesktop;
         }
-        if (PressedButtonId == kOkId) {
+        if (PressedButtonId == kOkButtonId) {
             PressedButtonId = 0;
             if (Confirm(state, slot)) return Screen::SaveLinks;
         }
