@@ -68,8 +68,12 @@ async function main() {
     "click 50 465", "wait 0.5", "screenshot menu.png", "click 50 465", "wait 0.5", "screenshot closed.png",
     "key g", "wait 0.5", "screenshot sound.png", "key esc", "wait 0.5", "screenshot cancelled.png",
     "key esc", "wait 0.5", "screenshot shutdown.png", "key 4", "wait 0.3", "screenshot choice.png",
-    "key esc", "wait 9", "screenshot restarted.png", "quit", ""].join("\n"), drive);
+    "key esc", "wait 9", "screenshot restarted.png",
+    // The other sound device, the restart question and the restart.
+    "key g", "wait 0.5", "click 325 135", "wait 0.5", "screenshot device.png", "click 325 310", "wait 1",
+    "screenshot question.png", "click 262 360", "wait 9", "screenshot card.png", "quit", ""].join("\n"), drive);
   const tsxAfterFirst = fs.readFileSync(path.join(drive, "TESSARIN", "tsx.ini"), "latin1");
+  const iniAfterFirst = fs.readFileSync(path.join(drive, "TESSARIN", "tessarin.ini"), "latin1");
   const second = nativeRun("second", [
     "wait 5", "key esc", "wait 0.5", "screenshot stored.png", "key 3", "wait 0.3", "key esc", "wait 5", ""].join("\n"),
     drive, ["--final-screenshot", "final.png"]);
@@ -139,6 +143,19 @@ async function main() {
     await key("esc");
     await shows("the shell restarts", first.shot("restarted.png"));
 
+    // The sound card in place of the speaker: stored, asked about, restarted
+    // with, its start sound played.
+    await key("g");
+    await click(325, 135);
+    await shows("the sound device dialog", first.shot("device.png"));
+    await click(325, 310);
+    await shows("the restart question after the device choice", first.shot("question.png"));
+    const soundBefore = await page.evaluate("tessarinWatch.audioSound");
+    await click(262, 360);
+    await shows("the shell restarts with the sound card", first.shot("card.png"));
+    await page.waitFor(`tessarinWatch.audioSound > ${soundBefore}`, 5, "the card's start sound").then(
+      () => report("the card's start sound reaches Web Audio", true), e => report("the card's start sound reaches Web Audio", false, e.message));
+
     // A link whose command is a web address opens it in a new tab.
     await click(50, 58);
     await page.waitFor(`tessarinWatch.opened.length > 0`, STEP_SECONDS, "a new tab").then(() => {}, () => {});
@@ -147,12 +164,13 @@ async function main() {
     const url = await page.evaluate("tessarinWatch.opened[0] || ''");
     report("a link opens its web address in a tab", url === "https://example.org/" && opened.some(u => u.startsWith("https://example.org")), `${url} ${opened.join(" ")}`);
 
-    // The drive survives a reload: the choice stored is still there.
+    // The drive survives a reload: the choice and the device stored are still there.
     await page.evaluate("tessarinSync()");
     await page.goto(address);
     await page.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
-    const tsx = await page.evaluate(`new TextDecoder("latin1").decode(Module.FS.readFile("/drive/TESSARIN/tsx.ini"))`);
-    report("the drive survives a reload", tsx === tsxAfterFirst && tsx === "4\r\n", JSON.stringify(tsx));
+    const stored = await page.evaluate(`["tsx.ini", "tessarin.ini"].map(f => new TextDecoder("latin1").decode(Module.FS.readFile("/drive/TESSARIN/" + f)))`);
+    report("the drive survives a reload", stored[0] === tsxAfterFirst && stored[0] === "4\r\n" && stored[1] === iniAfterFirst &&
+           stored[1].includes("[sound]\r\n2\r\n[end sound]"), JSON.stringify(stored[0]));
     await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
       return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
