@@ -9,6 +9,7 @@
   const events = [];
   let wake = null;
   let ended = false;
+  let notice = "";
   let syncing = false;
   let resetting = false;
   let scale = 1;
@@ -166,11 +167,12 @@
       if (loud) watch.audioSound++;
     },
     inputWait(waiting) { watch.waitingForInput = waiting !== 0; },
-    notice(text) { document.title = text ? "Tessarin 2000: " + text : "Tessarin 2000"; },
+    notice(text) { notice = text; document.title = text ? "Tessarin 2000: " + text : "Tessarin 2000"; },
     ending(exitStatus) {
       ended = true;
       watch.exitStatus = exitStatus;
-      status.textContent = "The shell ended with exit status " + exitStatus + ".";
+      // What the shell last said (why it ended) stays on the page.
+      status.textContent = "The shell ended with exit status " + exitStatus + "." + (notice ? " " + notice : "");
       document.getElementById("again").hidden = false;
       syncDrive(() => { watch.endSynced = true; });
     },

@@ -242,10 +242,10 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
         return refused(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
 
 #ifdef __EMSCRIPTEN__
-    // A page has no x86 emulator to hand the program to.
+    // A page has no x86 emulator to hand the program to: the shell ends.
     (void)beforeStart;
-    return refused(DosProgramResult::NoEmulator,
-                   launch.shownName + " is a DOS program: DOS programs need the Linux version of Tessarin 2000");
+    throw DosProgramsUnavailable(launch.shownName +
+                                 " is a DOS program: DOS programs need the Linux version of Tessarin 2000");
 #endif
     fs::path emulator = host::findOnPath(kEmulatorProgram);
     if (emulator.empty())

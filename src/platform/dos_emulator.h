@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ struct DosProgramRun {
     bool endedAfterLongestRun = false;
 };
 
+// Thrown by runDosProgram where no DOS program can run at all (the page has
+// no x86 emulator): whoever started it ends the shell with this one line.
+struct DosProgramsUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Runs the image in DOSBox and waits until DOSBox ends.
 //
 // The image's folder is DOSBox's drive C: and the current directory, so that
@@ -74,7 +81,8 @@ struct DosProgramRun {
 // its name with .EXE (it begins with "MZ") or .COM (a flat image) and run
 // from there as drive D:. DOSBox reads only its own configuration from that
 // folder, which is removed afterwards. `beforeStart` runs once everything is
-// ready, right before DOSBox starts.
+// ready, right before DOSBox starts. In the page it throws
+// DosProgramsUnavailable once the image is found to be a program.
 DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart = {});
 
 // The display a program started with this environment's headless marker

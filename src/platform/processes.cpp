@@ -278,7 +278,11 @@ void RunCommand(const std::string& commandLine, Where where) {
         int exitStatus() const { return status; }
         void endGroup() {}
     } child;
-    child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
+    try {
+        child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
+    } catch (const platform::DosProgramsUnavailable& unavailable) {
+        endWithMessage(unavailable.what());
+    }
 #else
     host::ChildProcess child;
     int error = child.start(launch);
@@ -358,11 +362,16 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
     if (const host::Nanoseconds left = r.host.timeLeftForPrograms(); left != machine::kNever)
         launch.longestRun = std::chrono::nanoseconds(left);
-    platform::DosProgramRun run = platform::runDosProgram(launch, [&r] {
-        r.host.programEnding(0);
-        std::cout.flush();
-        std::fflush(nullptr);
-    });
+    platform::DosProgramRun run;
+    try {
+        run = platform::runDosProgram(launch, [&r] {
+            r.host.programEnding(0);
+            std::cout.flush();
+            std::fflush(nullptr);
+        });
+    } catch (const platform::DosProgramsUnavailable& unavailable) {
+        endWithMessage(unavailable.what());
+    }
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
     if (run.endedAfterLongestRun)
         host::writeTerminalLine("the script has no more commands, and DOSBox still ran " + shownName +

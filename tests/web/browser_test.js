@@ -38,6 +38,12 @@ const HASH = `(rgb, width, height, top = 0, bottom = height) => {
   return width + "x" + height + ":" + h;
 }`;
 const hashOf = eval(HASH.replace(/STRIDE/g, "3"));
+// The same over the page's canvas, as tessarinHash(top, bottom).
+const hashCanvas = page => page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+// A link to the drive's DOS game, which only the Linux version can run.
+const DOS_LINK = "y\r\nNumber game\r\nC:\\GAMES\r\nguess\r\n";
 
 // The native run of a script on a copy of the page's own drive.
 function nativeRun(name, script, drive, extra = []) {
@@ -79,6 +85,11 @@ async function main() {
     drive, ["--final-screenshot", "final.png"]);
   const broken = nativeRun("break", ["wait 1", "key ctrl-break", "wait 1", "screenshot break.png", "key x", "wait 1", ""].join("\n"),
     copyDrive("break-drive"));
+  // The drive as the page has it by then, with a link to a DOS program.
+  const dosDrive = path.join(work, "dos-drive");
+  fs.cpSync(drive, dosDrive, { recursive: true });
+  fs.writeFileSync(path.join(dosDrive, "TESSARIN", "desktop", "5.lnk"), DOS_LINK);
+  const dos = nativeRun("dos", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), dosDrive);
 
   // The page's side: a server of its own, stopped by its pid at the end.
   const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
@@ -95,31 +106,31 @@ async function main() {
   });
   try {
     const page = await browser.newPage(address);
-    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
-      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    await hashCanvas(page);
     const origin = await page.evaluate(`(() => { const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.top]; })()`);
     // Input goes in only once the shell waits for it, as the native
-    // script's waits make sure of.
-    const ready = () => page.waitFor("tessarinWatch.waitingForInput", STEP_SECONDS, "the shell waiting for input");
-    const click = async (x, y) => { await ready(); await page.mouse("mousePressed", origin[0] + x + 0.5, origin[1] + y + 0.5); await page.mouse("mouseReleased", origin[0] + x + 0.5, origin[1] + y + 0.5); };
+    // script's waits make sure of. Every tab has the same layout.
+    const ready = p => p.waitFor("tessarinWatch.waitingForInput", STEP_SECONDS, "the shell waiting for input");
+    const clickOn = async (p, x, y) => { await ready(p); await p.mouse("mousePressed", origin[0] + x + 0.5, origin[1] + y + 0.5); await p.mouse("mouseReleased", origin[0] + x + 0.5, origin[1] + y + 0.5); };
+    const click = (x, y) => clickOn(page, x, y);
     const keys = { esc: ["Escape", "Escape"], g: ["g", "KeyG", "g"], 4: ["4", "Digit4", "4"], 3: ["3", "Digit3", "3"], x: ["x", "KeyX", "x"] };
-    const key = async name => { await ready(); await page.key(keys[name][0], keys[name][1], 0, keys[name][2]); };
+    const key = async name => { await ready(page); await page.key(keys[name][0], keys[name][1], 0, keys[name][2]); };
     // Waits until the canvas shows what the native screenshot shows.
-    const shows = async (name, image) => {
+    const showsOn = async (p, name, image) => {
       const want = hashOf(image.rgb, image.width, image.height);
       try {
-        await page.waitFor(`window.tessarinHash && tessarinHash() === ${JSON.stringify(want)}`, STEP_SECONDS, name);
+        await p.waitFor(`window.tessarinHash && tessarinHash() === ${JSON.stringify(want)}`, STEP_SECONDS, name);
         report(name, true);
       } catch (e) {
         // What the page showed instead, kept for a look.
-        const shot = await page.send("Page.captureScreenshot", { format: "png" });
+        const shot = await p.send("Page.captureScreenshot", { format: "png" });
         const file = path.join(work, name.replace(/[^a-z0-9]+/gi, "-") + ".png");
         fs.writeFileSync(file, Buffer.from(shot.data, "base64"));
         keep = true;
         report(name, false, `${e.message} (the page: ${file})`);
       }
     };
+    const shows = (name, image) => showsOn(page, name, image);
 
     await page.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
     // The first click lets the page play sound; the loading screen takes no input.
@@ -171,9 +182,7 @@ async function main() {
     const stored = await page.evaluate(`["tsx.ini", "tessarin.ini"].map(f => new TextDecoder("latin1").decode(Module.FS.readFile("/drive/TESSARIN/" + f)))`);
     report("the drive survives a reload", stored[0] === tsxAfterFirst && stored[0] === "4\r\n" && stored[1] === iniAfterFirst &&
            stored[1].includes("[sound]\r\n2\r\n[end sound]"), JSON.stringify(stored[0]));
-    await page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
-      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    await hashCanvas(page);
     await shows("the reloaded desktop", first.shot("desktop.png"));
     await key("esc");
     await shows("the shutdown dialog keeps the stored choice", second.shot("stored.png"));
@@ -186,9 +195,7 @@ async function main() {
 
     // Ctrl+Break during the loading screen, then a key: exit status 1.
     const again = await browser.newPage(address);
-    await again.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
-      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
+    await hashCanvas(again);
     await again.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
     // Pressed once "Loading desktop" shows, as in the native run.
     const want = broken.shot("break.png");
@@ -200,6 +207,22 @@ async function main() {
     await again.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
     const broke = await again.evaluate("tessarinWatch.exitStatus");
     report("Ctrl+Break's end has its exit status", broke === broken.status && broke === 1, `page ${broke}, native ${broken.status}`);
+
+    // A link to a DOS program ends the shell: the page cannot run it.
+    const third = await browser.newPage(address);
+    await third.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
+    await third.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(DOS_LINK)}); tessarinSync()`);
+    await third.goto(address);
+    await third.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
+    await hashCanvas(third);
+    await showsOn(third, "the desktop with a DOS program's link", dos.shot("desktop.png"));
+    await clickOn(third, 50, 133);
+    const said = "GUESS is a DOS program: DOS programs need the Linux version of Tessarin 2000";
+    await third.waitFor(`document.title.endsWith(${JSON.stringify(said)})`, STEP_SECONDS, "the DOS program's message").catch(() => {});
+    await third.key("x", "KeyX", 0, "x");
+    await third.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
+    const dosEnd = await third.evaluate(`[tessarinWatch.exitStatus, document.getElementById("status").textContent, document.getElementById("again").hidden]`);
+    report("a DOS program's link ends the shell, saying why", dosEnd[0] === 1 && dosEnd[1].endsWith(said) && !dosEnd[2], JSON.stringify(dosEnd));
   } finally {
     await browser.close();
     process.kill(server.pid);
