@@ -95,7 +95,7 @@ test-web: web
 	node --no-experimental-fetch tests/web/browser_test.js $(WEB_BUILD) $(WEB_NATIVE)
 
 bench-web: web
-	node --no-experimental-fetch bench/web_bench.js $(WEB_BUILD)
+	node --no-experimental-fetch bench/web_bench.js $(WEB_BUILD) $(WEB_NATIVE)
 
 # The Debian package (debian/), built by dpkg-buildpackage from a copy of
 # the tree in $(DEB_BUILD)/source, its tests run by dh_auto_test; lintian

@@ -80,13 +80,27 @@
     }, "image/png");
   }
 
-  // Writes the drive back to IndexedDB; one write at a time.
+  // Writes the drive back to IndexedDB; one write at a time. Asked for while
+  // one runs, another follows it: what changed meanwhile may not be in it.
   let driveChanged = false;
+  let syncAgain = null;
   function syncDrive(done) {
-    if (syncing || resetting || !window.Module || !Module.FS) { if (done) done(); return; }
+    if (resetting || !window.Module || !Module.FS) { if (done) done(); return; }
+    if (syncing) {
+      syncAgain = syncAgain || [];
+      if (done) syncAgain.push(done);
+      return;
+    }
     syncing = true;
     driveChanged = false;
-    Module.FS.syncfs(false, () => { syncing = false; watch.synced = (watch.synced || 0) + 1; if (done) done(); });
+    Module.FS.syncfs(false, () => {
+      syncing = false;
+      watch.synced = (watch.synced || 0) + 1;
+      if (done) done();
+      const waiting = syncAgain;
+      syncAgain = null;
+      if (waiting) syncDrive(() => waiting.forEach(f => f()));
+    });
   }
   document.addEventListener("visibilitychange", () => { if (document.hidden) syncDrive(); });
   window.addEventListener("pagehide", () => syncDrive());

@@ -1,6 +1,6 @@
 // The page in a real headless Chromium against the native headless host:
 // the same steps on both, the canvas compared with the native screenshots
-// (all but the clock, which shows the real time in the page). Usage:
+// (all but the clock, which shows the real time in the page: screen_hash.js). Usage:
 //   node --no-experimental-fetch browser_test.js WEB_BUILD NATIVE_BUILD
 // Prints "N passed, N failed"; exits 1 on any failure, and on anything that
 // keeps the test from running at all.
@@ -11,6 +11,7 @@ const os = require("os");
 const path = require("path");
 const { Browser } = require("./devtools.js");
 const { readPng } = require("./png.js");
+const { hashOf, hashCanvas } = require("./screen_hash.js");
 
 const [webBuild, nativeBuild] = process.argv.slice(2).map(p => path.resolve(p));
 const site = path.join(webBuild, "site");
@@ -25,23 +26,6 @@ function report(name, ok, detail = "") {
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
 }
 
-// The clock in the task bar shows the time of day: left out of every comparison.
-// `top`: rows above it are left out too (the loading bar, whose length
-// depends on the moment).
-const HASH = `(rgb, width, height, top = 0, bottom = height) => {
-  let h = 0x811c9dc5;
-  for (let y = top; y < bottom; y++) for (let x = 0; x < width; x++) {
-    if (x >= 596 && y >= 452) continue;
-    const i = (y * width + x) * STRIDE;
-    for (let c = 0; c < 3; c++) { h ^= rgb[i + c]; h = Math.imul(h, 0x01000193) >>> 0; }
-  }
-  return width + "x" + height + ":" + h;
-}`;
-const hashOf = eval(HASH.replace(/STRIDE/g, "3"));
-// The same over the page's canvas, as tessarinHash(top, bottom).
-const hashCanvas = page => page.evaluate(`window.tessarinHash = (top, bottom) => { const c = document.getElementById("screen");
-  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  return (${HASH.replace(/STRIDE/g, "4")})(d, c.width, c.height, top, bottom); }; true`);
 // A link to the drive's DOS game, which only the Linux version can run.
 const DOS_LINK = "y\r\nNumber game\r\nC:\\GAMES\r\nguess\r\n";
 
