@@ -42,13 +42,14 @@ install-strip: all
 # Every test under AddressSanitizer + UBSan, then the SDL host's audio
 # thread under ThreadSanitizer, then each fuzz target over its corpus and
 # for 10 seconds more, then the Debian package installed, run, upgraded and
-# removed. The page in headless Chromium is `make test-web`, on its own
-# for now.
+# removed, then the page in headless Chromium against the native headless
+# host.
 test: deps
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 	$(MAKE) --no-print-directory test-package
+	$(MAKE) --no-print-directory test-web
 
 test-asan: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DTESSARIN_SANITIZE=ON -DTESSARIN_WERROR=ON -DTESSARIN_BENCH=OFF
