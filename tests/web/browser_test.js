@@ -203,6 +203,7 @@ async function main() {
     await clickOn(third, 50, 133);
     const said = "GUESS is a DOS program: DOS programs need the Linux version of Tessarin 2000";
     await third.waitFor(`document.title.endsWith(${JSON.stringify(said)})`, STEP_SECONDS, "the DOS program's message").catch(() => {});
+    await ready(third);
     await third.key("x", "KeyX", 0, "x");
     await third.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
     const dosEnd = await third.evaluate(`[tessarinWatch.exitStatus, document.getElementById("status").textContent, document.getElementById("again").hidden]`);
