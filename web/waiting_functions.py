@@ -134,6 +134,23 @@ def data_bytes(text):
     return bytes(out)
 
 
+def list_form(name):
+    """The name as wasm-opt's list takes it. It parts the list at commas
+    outside brackets, so the brackets of an operator's name (operator<,
+    operator->, operator, ...) become '*', which matches any character."""
+    name = re.sub(r'operator(<<=|>>=|<=>|<<|>>|<=|>=|->\*|->|<|>|,)',
+                  lambda m: 'operator' + '*' * len(m.group(1)), name)
+    depth = 0
+    for c in name:
+        depth += (c in '(<[{') - (c in ')>]}')
+        if depth < 0:
+            break
+    # Still unbalanced (a demangled decltype can be): no bracket or comma at all.
+    if depth != 0:
+        name = re.sub(r'[()<>\[\]{},]', '*', name)
+    return name
+
+
 def unescape(name):
     return re.sub(r'\\([0-9a-f]{2})', lambda m: chr(int(m.group(1), 16)), name)
 
@@ -388,7 +405,7 @@ def main(wat_path, advice_path, out_path):
     with open(out_path, 'w', encoding='utf-8') as out:
         # wasm-opt's form: names parted by commas (a comma inside a name's
         # brackets does not part it).
-        out.write(','.join(unescape(name) for name in sorted(waiting)) + '\n')
+        out.write(','.join(list_form(unescape(name)) for name in sorted(waiting)) + '\n')
     print('waiting_functions: %d of %d functions can wait (%s)' %
           (len(waiting), len(functions), ', '.join(sorted(async_imports))))
 
