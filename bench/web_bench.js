@@ -88,7 +88,7 @@ const WATCH_AUDIO = `(() => {
   host.audio = function (frames, count) {
     const gapsBefore = tessarinWatch.audioGaps || 0, loudBefore = tessarinWatch.audioSound;
     const ahead = host.audioAhead();
-    audio.call(host, frames, count);
+    audio.apply(host, arguments);
     const i = a.pieces++;
     if ((tessarinWatch.audioGaps || 0) > gapsBefore) a.gaps.push(i);
     if (tessarinWatch.audioSound > loudBefore) { if (a.firstLoud < 0) a.firstLoud = i; a.lastLoud = i; }
