@@ -145,7 +145,9 @@
       if (!audio || audio.state !== "running") return -1;
       return Math.max(0, (audioNext - audio.currentTime) * 1000);
     },
-    audio(frames, count) {
+    // `fresh`: the first piece after silence, which starts the queue again;
+    // any other piece that finds the queue run dry is a gap heard.
+    audio(frames, count, fresh) {
       if (!audio || audio.state !== "running") return;
       const buffer = audio.createBuffer(2, count, RATE);
       const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
@@ -159,7 +161,7 @@
       source.buffer = buffer;
       source.connect(audio.destination);
       const at = Math.max(audioNext, audio.currentTime + 0.01);
-      if (audioNext > 0 && at > audioNext + 0.001) watch.audioGaps = (watch.audioGaps || 0) + 1;
+      if (!fresh && audioNext > 0 && at > audioNext + 0.001) watch.audioGaps = (watch.audioGaps || 0) + 1;
       source.start(at);
       audioNext = at + count / RATE;
       watch.audioPieces++;

@@ -22,7 +22,9 @@ EM_JS(void, page_draw, (const std::uint8_t* rgba, int width, int height, int x, 
 });
 EM_JS(void, page_pointer, (int visible), { Module.tessarin.pointer(visible); });
 EM_JS(double, page_audio_ahead, (), { return Module.tessarin.audioAhead(); });
-EM_JS(void, page_audio, (const std::int16_t* frames, int count), { Module.tessarin.audio(frames, count); });
+EM_JS(void, page_audio, (const std::int16_t* frames, int count, int fresh), {
+    Module.tessarin.audio(frames, count, fresh);
+});
 EM_JS(void, page_notice, (const char* text), { Module.tessarin.notice(UTF8ToString(text)); });
 EM_JS(void, page_ending, (int status), { Module.tessarin.ending(status); });
 EM_JS(void, page_input_wait, (int waiting), { Module.tessarin.inputWait(waiting); });
@@ -143,32 +145,33 @@ void WebHost::present(bool force) {
 
 void WebHost::feedAudio() {
     const double ahead = page_audio_ahead();
-    // Before the first click or key the page may not play: the mixer's
-    // stream still moves with the clock, so a sound then is dropped.
+    double queued = std::max(ahead, 0.0);
+    // The stream's frame where a piece handed over now would begin.
     const auto target = static_cast<std::uint64_t>(static_cast<double>(now()) * machine::kAudioRateHz / 1e9) +
-                        static_cast<std::uint64_t>(std::max(0.0, kAudioAheadMilliseconds - std::max(ahead, 0.0)) *
+                        static_cast<std::uint64_t>(std::max(0.0, kAudioAheadMilliseconds - queued) *
                                                    machine::kAudioRateHz / 1000);
-    if (ahead < 0 || (mixer_.idle() && ahead <= 0)) {
-        // Nothing to hear: the stream's read position keeps up without work.
-        if (mixer_.idle() && mixer_.readFrame() < target) {
+    // Before the first click or key the page may not play, and with nothing
+    // to hear nothing is handed over (what the page holds plays out and the
+    // page sleeps): either way the read position keeps up with the clock,
+    // and a sound in the meantime is dropped.
+    if (ahead < 0 || mixer_.idle()) {
+        while (mixer_.readFrame() < target) {
             audioPiece_.assign(static_cast<std::size_t>(std::min<std::uint64_t>(target - mixer_.readFrame(), 1 << 16)) * 2,
                                0);
             mixer_.read(audioPiece_);
-            return;
         }
-        if (ahead < 0) {
-            while (mixer_.readFrame() < target) {
-                audioPiece_.resize(static_cast<std::size_t>(kAudioPieceFrames) * 2);
-                mixer_.read(audioPiece_);
-            }
-            return;
-        }
+        streaming_ = false;
+        return;
     }
-    double queued = std::max(ahead, 0.0);
+    // The first piece after silence starts the page's queue again; any
+    // other follows the one before it without a gap.
+    int fresh = streaming_ ? 0 : 1;
+    streaming_ = true;
     while (queued < kAudioAheadMilliseconds) {
         audioPiece_.resize(static_cast<std::size_t>(kAudioPieceFrames) * 2);
         mixer_.read(audioPiece_);
-        page_audio(audioPiece_.data(), kAudioPieceFrames);
+        page_audio(audioPiece_.data(), kAudioPieceFrames, fresh);
+        fresh = 0;
         queued += kAudioPieceFrames * 1000.0 / machine::kAudioRateHz;
     }
 }
@@ -203,9 +206,9 @@ void WebHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         if (front_->inputGeneration() != inputBefore) return;
         const Nanoseconds t = now();
         if (t >= deadline) return;
-        // Sound being played wakes the wait to hand the page more of it.
+        // Sound still to be handed over wakes the wait for it.
         double sleep = static_cast<double>(deadline - t) / 1e6;
-        if (!mixer_.idle() || page_audio_ahead() > 0) sleep = std::min(sleep, kAudioAheadMilliseconds / 3);
+        if (!mixer_.idle()) sleep = std::min(sleep, kAudioAheadMilliseconds / 3);
         yieldToPage(std::min(sleep, 1000.0));
     }
 }

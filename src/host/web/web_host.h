@@ -53,6 +53,8 @@ private:
     std::vector<std::uint8_t> rgba_;
     AudioMixer mixer_;
     std::vector<std::int16_t> audioPiece_;
+    // Sound is being handed to the page piece after piece.
+    bool streaming_ = false;
 };
 
 }  // namespace host::web
