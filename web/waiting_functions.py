@@ -30,8 +30,9 @@ ANY_CONST = re.compile(r'^\(i32\.const (\d+)\)$')
 DATA = re.compile(r'^ \(data (?:\$\S+ )?\(i32\.const (\d+)\) "(.*)"\)$')
 ASYNC_IMPORT = re.compile(r'^\[asyncify\] (\S+) is an import that can change the state')
 # The C and C++ run-time libraries, the machine and the DOS rules: what they
-# call by index is their own (facets, streams, the machine's callbacks).
-LIBRARY = re.compile(r'^(?:\S+ )?(?:std::|__cxxabiv1::|[a-z_0-9$.]+$)')
+# call by index is their own (facets, streams, the machine's callbacks, the
+# new handler of operator new, which the program never sets).
+LIBRARY = re.compile(r'^(?:\S+ )?(?:std::|__cxxabiv1::|operator (?:new|delete)\b|[a-z_0-9$.]+$)')
 STD_FUNCTION = re.compile(r'std::__2::__function::|std::__2::function<')
 DYNCALL = re.compile(r'^(?:legalstub\$)?dynCall_([vijfd]+)$')
 INVOKE = re.compile(r'^(?:legalimport\$|legalfunc\$)?invoke_([vijfd]+)$')
@@ -84,6 +85,27 @@ def data_bytes(text):
 
 def unescape(name):
     return re.sub(r'\\([0-9a-f]{2})', lambda m: chr(int(m.group(1), 16)), name)
+
+
+def without_covered_patterns(names):
+    """The names in wasm-opt's order, less those another one already covers.
+
+    A name with a '*' (a pointer type) is a pattern to wasm-opt, '*' standing
+    for any text. wasm-opt gives each function the first pattern, in the
+    order of their escaped names, that matches it, and warns of a pattern no
+    function got ("...(char const*, unsigned long)" takes the function of
+    "...(char const*, unsigned long, unsigned long)"). Such a pattern is left
+    out: its function is rewritten all the same.
+    """
+    kept = []
+    patterns = []
+    for name in sorted(names):
+        if '*' in name:
+            if any(p.fullmatch(name) for p in patterns):
+                continue
+            patterns.append(re.compile('.*'.join(re.escape(part) for part in name.split('*')), re.DOTALL))
+        kept.append(name)
+    return kept
 
 
 def main(wat_path, advice_path, out_path):
@@ -251,10 +273,11 @@ def main(wat_path, advice_path, out_path):
             if name.startswith('legalstub$') and name[len('legalstub$'):] in calls:
                 waiting.add(name[len('legalstub$'):])
 
+    listed = without_covered_patterns(waiting)
     with open(out_path, 'w', encoding='utf-8') as out:
         # wasm-opt's form: names parted by commas (a comma inside a name's
         # brackets does not part it).
-        out.write(','.join(unescape(name) for name in sorted(waiting)) + '\n')
+        out.write(','.join(unescape(name) for name in listed) + '\n')
     print('waiting_functions: %d of %d functions can wait (%s)' %
           (len(waiting), len(calls), ', '.join(sorted(async_imports))))
 
