@@ -63,7 +63,9 @@ TEST(FileBytesTest, ReadsAndWritesWholeFilesOrSayTheyFailed) {
     EXPECT_FALSE(host::readFileBytes(folder / "missing.bin"));
     EXPECT_FALSE(host::readFileBytes(folder)) << "a folder has no bytes to read";
     EXPECT_FALSE(host::writeFileBytes(folder / "missing" / "file.bin", "ab"));
-    if (fs::exists("/dev/full")) EXPECT_FALSE(host::writeFileBytes("/dev/full", "ab")) << "a full disk";
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(host::writeFileBytes("/dev/full", "ab")) << "a full disk";
+    }
     fs::remove_all(folder);
 }
 
