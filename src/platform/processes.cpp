@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -236,7 +235,6 @@ void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     if (!directory.empty() && !host::enterDirectory(directory)) return;
     r.host.programEnding(0);
     if (r.closeOutputs) r.closeOutputs();
-    std::cout.flush();
     std::fflush(nullptr);
     host::replaceProcess(exec);
 }
@@ -360,7 +358,6 @@ void ReplaceProgram(const std::string& fileName, Where where) {
         launch.longestRun = std::chrono::nanoseconds(left);
     platform::DosProgramRun run = platform::runDosProgram(launch, [&r] {
         r.host.programEnding(0);
-        std::cout.flush();
         std::fflush(nullptr);
     });
     if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
