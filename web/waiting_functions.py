@@ -151,6 +151,29 @@ def list_form(name):
     return name
 
 
+def without_covered_patterns(names):
+    """The names in wasm-opt's list form and order, less the patterns
+    another one already covers.
+
+    A name with a '*' (a pointer type) is a pattern to wasm-opt, '*' standing
+    for any text. wasm-opt gives each function the first pattern, in the
+    order of the escaped names, that matches it, and warns of a pattern no
+    function got ("...(char const*, unsigned long)" takes the function of
+    "...(char const*, unsigned long, unsigned long)"). Such a pattern is left
+    out: its function is rewritten all the same.
+    """
+    kept = []
+    patterns = []
+    for name in sorted(names):
+        form = list_form(unescape(name))
+        if '*' in form:
+            if any(p.fullmatch(form) for p in patterns):
+                continue
+            patterns.append(re.compile('.*'.join(re.escape(part) for part in form.split('*')), re.DOTALL))
+        kept.append(form)
+    return kept
+
+
 def unescape(name):
     return re.sub(r'\\([0-9a-f]{2})', lambda m: chr(int(m.group(1), 16)), name)
 
@@ -405,7 +428,7 @@ def main(wat_path, advice_path, out_path):
     with open(out_path, 'w', encoding='utf-8') as out:
         # wasm-opt's form: names parted by commas (a comma inside a name's
         # brackets does not part it).
-        out.write(','.join(list_form(unescape(name)) for name in sorted(waiting)) + '\n')
+        out.write(','.join(without_covered_patterns(waiting)) + '\n')
     print('waiting_functions: %d of %d functions can wait (%s)' %
           (len(waiting), len(functions), ', '.join(sorted(async_imports))))
 

@@ -19,14 +19,10 @@
 #include "host/common/port_log_file.h"
 #include "host/common/temporary_files.h"
 #include "host/common/terminal_lines.h"
-#ifdef __EMSCRIPTEN__
-#include "host/web/web_host.h"
-#else
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/window_state.h"
-#endif
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
@@ -47,23 +43,6 @@ fs::path executableFolder() {
     return folder.empty() ? fs::current_path() : folder;
 }
 
-#ifdef __EMSCRIPTEN__
-}  // namespace
-
-// In a page the page is the window: no headless host, no outputs of its own.
-namespace host {
-class HeadlessHost {
-public:
-    bool outputFailed() const { return false; }
-};
-}  // namespace host
-
-namespace {
-
-std::unique_ptr<host::Host> makeHost(const CommandLine&, host::HeadlessHost*&) {
-    return std::make_unique<host::web::WebHost>();
-}
-#else
 // The headless host's options from the command line and its script.
 std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
     host::HeadlessOptions options;
@@ -110,21 +89,16 @@ std::unique_ptr<host::Host> makeHost(const CommandLine& line, host::HeadlessHost
         host::writeTerminalLine("--audio-out and --final-screenshot are kept only with --headless");
     return std::make_unique<host::SdlHost>(options);
 }
-#endif
 
 // Attaches the host to the machine: opens the window, the sound device, the
 // captures. False when it cannot (the reason is on standard error).
 bool attachHost(host::Host& theHost, machine::Machine& machine, const CommandLine& line) {
     try {
         theHost.attach(machine);
-    }
-#ifndef __EMSCRIPTEN__
-    catch (const host::NoDisplay& failure) {
+    } catch (const host::NoDisplay& failure) {
         host::writeTerminalLine(failure.what());
         return false;
-    }
-#endif
-    catch (const host::HostFailure& failure) {
+    } catch (const host::HostFailure& failure) {
         host::writeTerminalLine(std::string(failure.what()) + (line.headless ? "" : " (--headless runs without a window)"));
         return false;
     }

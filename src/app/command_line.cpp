@@ -9,9 +9,7 @@
 #include <system_error>
 
 #include "host/common/script_words.h"
-#ifndef __EMSCRIPTEN__
 #include "host/sdl/window_keys.h"
-#endif
 
 namespace app {
 
@@ -280,14 +278,12 @@ bool isCommandLineOnly(int code) {
 
 std::string usageText() {
     std::string text = kUsageOptions;
-#ifndef __EMSCRIPTEN__
     text += "In the window (keys the emulated PC does not see):\n";
     for (const host::WindowKey& key : host::windowKeys()) {
         std::string name = "  " + std::string(key.name);
         name.resize(std::max<std::size_t>(name.size() + 1, 26), ' ');
         text += name + key.what + "\n";
     }
-#endif
     return text + kUsageEnd;
 }
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+
+#include "host/common/file_bytes.h"
 
 namespace platform {
 
@@ -18,10 +19,7 @@ bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <
 }  // namespace
 
 std::string helperMarkerName(const std::filesystem::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    char head[kLongestFirstLine] = {};
-    in.read(head, sizeof head);
-    const std::string text(head, static_cast<std::size_t>(in.gcount()));
+    const std::string text = host::readFileBytes(hostPath, kLongestFirstLine).value_or(std::string());
     const std::size_t magicLength = std::strlen(kMagic);
     if (text.compare(0, magicLength, kMagic) != 0) return {};
     std::size_t end = magicLength;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -236,7 +235,6 @@ void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
     if (!directory.empty() && !host::enterDirectory(directory)) return;
     r.host.programEnding(0);
     if (r.closeOutputs) r.closeOutputs();
-    std::cout.flush();
     std::fflush(nullptr);
     host::replaceProcess(exec);
 }
@@ -281,6 +279,9 @@ void RunCommand(const std::string& commandLine, Where where) {
     try {
         child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
     } catch (const platform::DosProgramsUnavailable& unavailable) {
+        // What the command wrote before it stays above the line.
+        screen.write(output);
+        screen.finish();
         endWithMessage(unavailable.what());
     }
 #else
@@ -366,7 +367,6 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     try {
         run = platform::runDosProgram(launch, [&r] {
             r.host.programEnding(0);
-            std::cout.flush();
             std::fflush(nullptr);
         });
     } catch (const platform::DosProgramsUnavailable& unavailable) {

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "host/system/child_process.h"
+#include "host/system/host_programs.h"
 #include "platform/command_report.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"

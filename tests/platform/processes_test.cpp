@@ -16,7 +16,7 @@
 #include "support/fake_host.h"
 #include "support/platform_fixture.h"
 #include "support/temp_folder.h"
-#include "host/system/child_process.h"
+#include "host/system/host_programs.h"
 #include "support/saved_variable.h"
 
 namespace {

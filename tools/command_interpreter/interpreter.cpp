@@ -4,14 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <string_view>
 
+#include "command_output.h"
 #include "copy_file.h"
 #include "host_program.h"
 #include "dos/program_folder.h"
 #include "platform/dos_emulator.h"
+#include "host/common/file_bytes.h"
 #include "host/system/host_programs.h"
 #include "platform/command_lookup.h"
 #include "platform/helper_markers.h"
@@ -58,7 +58,14 @@ std::string quotedIfBlank(const std::string& word) {
     return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
 }
 
-void reportCopied(int files) { std::cout << "        " << files << " file(s) copied\n"; }
+// One line of the interpreter's output.
+void say(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    writeOutput(text);
+}
+
+void reportCopied(int files) { say("        " + std::to_string(files) + " file(s) copied"); }
 
 // %0 to %9 become the batch file's name and arguments, %% a single %.
 std::string substituteArguments(const std::string& line, const std::vector<Word>& words) {
@@ -112,14 +119,14 @@ int Interpreter::run(const Command& command) {
         return changeDirectory(split);
     }
     if (name == "ver") {
-        std::cout << "Tessarin command interpreter " << TESSARIN_VERSION << "\n";
+        say("Tessarin command interpreter " TESSARIN_VERSION);
         return 0;
     }
     return runProgram(words);
 }
 
 int Interpreter::stop(const char* reason) {
-    if (!stopped_) std::cout << reason << "\n";
+    if (!stopped_) say(reason);
     stopped_ = true;
     return 1;
 }
@@ -129,7 +136,7 @@ int Interpreter::copy(const std::vector<Word>& words) {
     for (std::size_t i = 1; i < words.size(); ++i)
         if (!words[i].text.starts_with("/")) names.push_back(words[i].text);  // /B, /Y and the like
     if (names.empty() || names.size() > 2) {
-        std::cout << "The syntax of the command is incorrect\n";
+        say("The syntax of the command is incorrect");
         return 1;
     }
     std::string destination = names.size() == 2 ? names[1] : std::string();
@@ -138,11 +145,11 @@ int Interpreter::copy(const std::vector<Word>& words) {
         case CopyResult::Copied:
             reportCopied(1);
             return 0;
-        case CopyResult::SourceNotFound: std::cout << "File not found - " << names[0] << "\n"; break;
-        case CopyResult::DestinationNotFound: std::cout << "Path not found - " << destination << "\n"; break;
-        case CopyResult::OntoItself: std::cout << "File cannot be copied onto itself\n"; break;
+        case CopyResult::SourceNotFound: say("File not found - " + names[0]); break;
+        case CopyResult::DestinationNotFound: say("Path not found - " + destination); break;
+        case CopyResult::OntoItself: say("File cannot be copied onto itself"); break;
         case CopyResult::WriteFailed:
-            std::cout << "Cannot write " << (destination.empty() ? "." : destination) << ": " << outcome.detail << "\n";
+            say("Cannot write " + (destination.empty() ? std::string(".") : destination) + ": " + outcome.detail);
             break;
     }
     reportCopied(0);
@@ -154,47 +161,46 @@ int Interpreter::echo(const std::string& line, const std::vector<Word>& words) {
     std::string text = line.substr(words[0].end);
     if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) text.erase(0, 1);
     if (lowerCase(words[0].text) == "echo" && trimmed(text).empty()) {
-        std::cout << "ECHO is on\n";
+        say("ECHO is on");
         return 0;
     }
     std::string lower = lowerCase(trimmed(text));
     if (words[0].text.size() == 4 && (lower == "on" || lower == "off")) return 0;
-    std::cout << text << "\n";
+    say(text);
     return 0;
 }
 
 int Interpreter::type(const std::vector<Word>& words) {
     if (words.size() < 2) {
-        std::cout << "The syntax of the command is incorrect\n";
+        say("The syntax of the command is incorrect");
         return 1;
     }
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& name = words[i].text;
         platform::DosDrives::Resolved file = drives_.resolve(name);
         if (file.error != platform::PathError::None || !file.exists) {
-            std::cout << "File not found - " << name << "\n";
+            say("File not found - " + name);
             return 1;
         }
         // A folder, a device or a pipe is no file to show; reading one
         // would fail or wait for ever.
         std::error_code error;
-        std::ifstream in;
-        if (!file.isDirectory && fs::is_regular_file(file.hostPath, error)) in.open(file.hostPath, std::ios::binary);
-        if (!in.is_open()) {
-            std::cout << "Access denied - " << name << "\n";
+        host::StdioFile in;
+        if (!file.isDirectory && fs::is_regular_file(file.hostPath, error)) in = host::openStdio(file.hostPath, "rb");
+        if (!in) {
+            say("Access denied - " + name);
             return 1;
         }
-        // Copied piece by piece: inserting a stream buffer that yields
-        // nothing (an empty file) would mark the output as failed and lose
-        // everything written after it.
+        // Copied piece by piece: the file may be larger than is worth holding.
         char buffer[4096];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) std::cout.write(buffer, in.gcount());
-        if (in.bad()) {
-            std::cout << "Read fault - " << name << "\n";
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+            writeOutput(std::string_view(buffer, got));
+        if (std::ferror(in.get())) {
+            say("Read fault - " + name);
             return 1;
         }
     }
-    std::cout.flush();
+    flushOutput();
     return 0;
 }
 
@@ -203,14 +209,14 @@ int Interpreter::changeDirectory(const std::vector<Word>& words) {
         char drive = words.size() < 2 ? drives_.currentDrive()
                                       : static_cast<char>(std::toupper(static_cast<unsigned char>(words[1].text[0])));
         if (!drives_.isMapped(drive)) {
-            std::cout << "Invalid drive\n";
+            say("Invalid drive");
             return 1;
         }
-        std::cout << drive << ":" << drives_.currentDirectory(drive) << "\n";
+        say(std::string(1, drive) + ":" + drives_.currentDirectory(drive));
         return 0;
     }
     if (drives_.changeDirectory(words[1].text) != platform::PathError::None) {
-        std::cout << "Invalid directory\n";
+        say("Invalid directory");
         return 1;
     }
     return 0;
@@ -218,7 +224,7 @@ int Interpreter::changeDirectory(const std::vector<Word>& words) {
 
 int Interpreter::changeDrive(char drive) {
     if (!drives_.isMapped(drive)) {
-        std::cout << "Invalid drive\n";
+        say("Invalid drive");
         return 1;
     }
     drives_.setCurrentDrive(drive);
@@ -228,7 +234,7 @@ int Interpreter::changeDrive(char drive) {
 int Interpreter::runProgram(const std::vector<Word>& words) {
     std::optional<fs::path> found = findProgram(words[0].text);
     if (!found) {
-        std::cout << "Bad command or file name\n";
+        say("Bad command or file name");
         return kNotFoundStatus;
     }
     if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
@@ -239,8 +245,8 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     if (const std::string helper = platform::helperMarkerName(*found); !helper.empty()) {
         executable = platform::helperProgram(helperFolder(), helper);
         if (executable.empty()) {
-            std::cout << words[0].text << ": cannot be started: the helper program " << helper
-                      << " is not installed in " << helperFolder().string() << "\n";
+            say(words[0].text + ": cannot be started: the helper program " + helper + " is not installed in " +
+                helperFolder().string());
             return kNotExecutableStatus;
         }
     } else if (programKind(*found) == ProgramKind::DosImage) {
@@ -249,10 +255,10 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
 
     std::vector<std::string> arguments{found->string()};
     for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(hostArgument(words[i].text));
-    std::cout.flush();
+    flushOutput();
     ProgramRun run = runHostProgram(executable, arguments, childEnvironment(), drives_.currentHostDirectory());
     if (run.startError != 0) {
-        std::cout << words[0].text << ": cannot be started: " << std::strerror(run.startError) << "\n";
+        say(words[0].text + ": cannot be started: " + std::strerror(run.startError));
         return kNotExecutableStatus;
     }
     return run.exitStatus;
@@ -267,23 +273,23 @@ int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>
     for (std::size_t i = 1; i < words.size(); ++i) launch.arguments.push_back(words[i].text);
     launch.environment = childEnvironment();
     launch.display = platform::displayFromEnvironment(std::getenv(platform::kHeadlessVariable));
-    platform::DosProgramRun run = platform::runDosProgram(launch, [] { std::cout.flush(); });
-    if (!run.message.empty()) std::cout << run.message << "\n";
+    platform::DosProgramRun run = platform::runDosProgram(launch, [] { flushOutput(); });
+    if (!run.message.empty()) say(run.message);
     // A DOS program that DOSBox could not be given cannot be started.
     return run.result == platform::DosProgramResult::Ran ? run.exitStatus : kNotExecutableStatus;
 }
 
 int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& words) {
     if (batchDepth_ >= kDeepestBatchNesting) return stop("Batch files nested too deeply");
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        std::cout << "Bad command or file name\n";
+    host::LineReader in(hostPath);
+    if (!in.isOpen()) {
+        say("Bad command or file name");
         return 1;
     }
     ++batchDepth_;
     int status = 0;
     std::string line;
-    while (!stopped_ && std::getline(in, line)) {
+    while (!stopped_ && in.next(line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = trimmed(line);
         if (line.starts_with("@")) line = trimmed(line.substr(1));

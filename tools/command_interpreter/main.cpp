@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "command_output.h"
 #include "host/common/temporary_files.h"
 #include "interpreter.h"
 
@@ -49,7 +49,7 @@ int runCommand(const command::Command& command) {
     }
     command::Interpreter interpreter(std::move(drives));
     int status = interpreter.run(command);
-    std::cout.flush();
+    command::flushOutput();
     return status;
 }
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     try {
         std::optional<command::Command> command = command::commandOfArguments({argv + std::min(argc, 1), argv + argc});
         if (!command) {
-            std::cerr << "usage: tessarin-command /C <command line>\n";
+            std::fputs("usage: tessarin-command /C <command line>\n", stderr);
             return 2;
         }
         return runCommand(*command);

@@ -1,14 +1,32 @@
 // RunCommand in the page: the command interpreter runs inside the program,
-// its output caught from std::cout.
+// and what it says is caught for the shell's screen.
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
+#include <string>
+#include <string_view>
 
+#include "command_output.h"
 #include "interpreter.h"
 #include "page_programs.h"
 #include "platform/dos_paths.h"
 #include "platform/helper_markers.h"
 #include "platform/in_program_command.h"
+
+namespace {
+
+// The output of the command that runs; null between commands.
+std::string* caughtOutput = nullptr;
+
+}  // namespace
+
+namespace command {
+
+void writeOutput(std::string_view text) {
+    if (caughtOutput) caughtOutput->append(text);
+}
+
+void flushOutput() {}
+
+}  // namespace command
 
 namespace platform {
 
@@ -18,17 +36,12 @@ int runCommandInProgram(const std::string& commandLine, const DosDrives& drives,
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("PATH", page::kPageProgramFolder, 1);
     setenv(platform::kHelperFolderVariable, page::kPageHelperFolder, 1);
-    std::ostringstream caught;
-    std::streambuf* before = std::cout.rdbuf(caught.rdbuf());
-    struct Restore {
-        std::streambuf* before;
-        ~Restore() { std::cout.rdbuf(before); }
-    } restore{before};
+    struct Catch {
+        explicit Catch(std::string& output) { caughtOutput = &output; }
+        ~Catch() { caughtOutput = nullptr; }
+    } caught(output);
     command::Interpreter interpreter(drives);
-    const int status = interpreter.run(commandLine);
-    std::cout.flush();
-    output += caught.str();
-    return status;
+    return interpreter.run(commandLine);
 }
 
 }  // namespace platform

@@ -10,11 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <string_view>
 
+#include "command_output.h"
 #include "eight_bit_wave.h"
+#include "host/common/file_bytes.h"
 #include "host/common/wave_io.h"
 #include "host_program.h"
 #include "host/system/host_programs.h"
@@ -33,6 +34,13 @@ namespace {
 
 constexpr const char* kOpeners[] = {"x-www-browser", "xdg-open", "sensible-browser"};
 
+// One line of a program's output.
+void say(std::string_view line) {
+    std::string text(line);
+    text += '\n';
+    command::writeOutput(text);
+}
+
 bool isWebAddress(const std::string& text) {
     return text.starts_with("http://") || text.starts_with("https://");
 }
@@ -49,25 +57,25 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
             const std::string digits = argument.substr(3);
             if (digits.empty() || digits.size() > 6 ||
                 !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-                std::cout << "pc: bad option " << argument << " (usage: pc <sound file> [/s:N], N from 0 to 100)\n";
+                say("pc: bad option " + argument + " (usage: pc <sound file> [/s:N], N from 0 to 100)");
                 return 1;
             }
             loudness = std::min(std::stoi(digits), 100);
         } else if (soundFile.empty()) {
             soundFile = argument;
         } else {
-            std::cout << "pc: one sound file only (usage: pc <sound file> [/s:N])\n";
+            say("pc: one sound file only (usage: pc <sound file> [/s:N])");
             return 1;
         }
     }
     if (soundFile.empty()) {
-        std::cout << "pc: usage: pc <sound file> [/s:N]\n";
+        say("pc: usage: pc <sound file> [/s:N]");
         return 1;
     }
     std::string problem;
     std::unique_ptr<speaker::EightBitWave> wave = speaker::EightBitWave::open(soundFile, problem);
     if (!wave) {
-        std::cout << "pc: " << problem << "\n";
+        say("pc: " + problem);
         return 1;
     }
     const char* captureFile = std::getenv("TESSARIN_SPEAKER_OUT");
@@ -77,7 +85,7 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
     for (std::span<const std::int16_t> piece = render.next(4096); !piece.empty() && out.good(); piece = render.next(4096))
         out.append(piece);
     if (!out.close()) {
-        std::cout << "pc: cannot write " << captureFile << "\n";
+        say(std::string("pc: cannot write ") + captureFile);
         return 1;
     }
     return 0;
@@ -86,7 +94,7 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
 // A web address in a new tab; a file of the drive in a new tab of its own.
 int opener(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) {
-        std::cout << "Nothing to open\n";
+        say("Nothing to open");
         return 1;
     }
     const std::string& what = arguments[1];
@@ -99,7 +107,7 @@ int opener(const std::vector<std::string>& arguments) {
         page_open_file(what.c_str());
         return 0;
     }
-    std::cout << "Only files and web addresses open in a browser\n";
+    say("Only files and web addresses open in a browser");
     return 1;
 }
 
@@ -113,7 +121,7 @@ void providePagePrograms() {
     fs::create_directories(kPageProgramFolder, error);
     fs::create_directories(kPageHelperFolder, error);
     auto provide = [&](const fs::path& program) {
-        std::ofstream(program) << "#!page\n";
+        host::writeFileBytes(program, "#!page\n");
         fs::permissions(program, fs::perms::owner_all, error);
     };
     for (const char* name : kOpeners) provide(fs::path(kPageProgramFolder) / name);
@@ -146,10 +154,10 @@ ProgramRun runHostProgram(const std::filesystem::path& executable, const std::ve
     } else if (std::find(std::begin(page::kOpeners), std::end(page::kOpeners), name) != std::end(page::kOpeners)) {
         run.exitStatus = page::opener(arguments);
     } else if (name == "pc1" || name == "pc2") {
-        std::cout << "Switching the computer off is not available in a browser\n";
+        page::say("Switching the computer off is not available in a browser");
         run.exitStatus = 1;
     } else {
-        std::cout << "Bad command or file name\n";
+        page::say("Bad command or file name");
         run.exitStatus = 127;
     }
     return run;

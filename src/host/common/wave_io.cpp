@@ -1,8 +1,9 @@
 #include "host/common/wave_io.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 
 namespace host {
 
@@ -91,18 +92,22 @@ std::string littleEndianSamples(std::span<const std::int16_t> samples) {
 }
 
 bool writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes) {
-    const std::string file = encodeWave(format, dataBytes);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    out.close();
-    return !out.fail();
+    return writeFileBytes(path, encodeWave(format, dataBytes));
 }
 
 WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveFormat& format)
     : format_(format), place_(path) {
-    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
-    const std::string header = waveHeader(format_, 0);
-    out_.write(header.data(), static_cast<std::streamsize>(header.size()));
+    if (place_.ready()) out_ = openStdio(place_.writePath(), "wb");
+    write(waveHeader(format_, 0));
+}
+
+void WaveFileWriter::write(std::string_view bytes) {
+    if (out_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), out_.get()) != bytes.size()) failed_ = true;
+}
+
+void WaveFileWriter::writeAt(std::uint32_t offset, std::string_view bytes) {
+    if (out_ && !failed_ && fseeko(out_.get(), offset, SEEK_SET) != 0) failed_ = true;
+    write(bytes);
 }
 
 void WaveFileWriter::append(std::span<const std::int16_t> samples) {
@@ -115,21 +120,17 @@ void WaveFileWriter::append(std::span<const std::int16_t> samples) {
     }
     if (samples.empty()) return;
     storeLittleEndianSamples(samples, buffer_);
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    write(buffer_);
     dataBytes_ += buffer_.size();
 }
 
 bool WaveFileWriter::close() {
-    if (!out_.is_open()) return false;
-    if (dataBytes_ & 1) out_.put('\0');
-    out_.seekp(kRiffSizeOffset);
-    const std::string riff = littleEndian32(riffSize(dataBytes_));
-    out_.write(riff.data(), 4);
-    out_.seekp(kDataSizeOffset);
-    const std::string data = littleEndian32(static_cast<std::uint32_t>(dataBytes_));
-    out_.write(data.data(), 4);
-    out_.close();
-    if (out_.fail()) {
+    if (!out_) return false;
+    if (dataBytes_ & 1) write(std::string_view("\0", 1));
+    writeAt(kRiffSizeOffset, littleEndian32(riffSize(dataBytes_)));
+    writeAt(kDataSizeOffset, littleEndian32(static_cast<std::uint32_t>(dataBytes_)));
+    if (std::fclose(out_.release()) != 0) failed_ = true;
+    if (failed_) {
         place_.discard();
         return false;
     }
@@ -201,34 +202,29 @@ std::optional<WaveSound> decodeWave(std::string_view bytes) {
 }
 
 std::optional<WaveSound> readWaveFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return decodeWave(bytes);
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;
+    return decodeWave(*bytes);
 }
 
 WaveFileReader::WaveFileReader(const std::filesystem::path& path) {
     // Only a regular file: a pipe or a device has no size to seek in.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return;
-    in_.open(path, std::ios::binary);
-    if (!in_) return;
-    in_.seekg(0, std::ios::end);
-    const std::streamoff end = in_.tellg();
+    in_ = openStdio(path, "rb");
+    if (!in_ || fseeko(in_.get(), 0, SEEK_END) != 0) return;
+    const off_t end = ftello(in_.get());
     if (end < 0) return;
     auto read = [this](std::uint64_t at, std::size_t size) {
         std::string bytes(size, '\0');
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(at));
-        in_.read(bytes.data(), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+        std::size_t got = 0;
+        if (fseeko(in_.get(), static_cast<off_t>(at), SEEK_SET) == 0) got = std::fread(bytes.data(), 1, size, in_.get());
+        bytes.resize(got);
         return bytes;
     };
     std::optional<WaveLayout> layout = findLayout(static_cast<std::uint64_t>(end), read);
     if (!layout) return;
-    in_.clear();
-    in_.seekg(static_cast<std::streamoff>(layout->dataOffset));
-    if (!in_) return;
+    if (fseeko(in_.get(), static_cast<off_t>(layout->dataOffset), SEEK_SET) != 0) return;
     format_ = layout->format;
     frameCount_ = layout->dataBytes / static_cast<std::uint64_t>(format_.bytesPerFrame());
     open_ = true;
@@ -239,9 +235,8 @@ bool WaveFileReader::readFrames(std::size_t frames, std::string& bytes) {
     const auto bytesPerFrame = static_cast<std::size_t>(format_.bytesPerFrame());
     bytes.resize(static_cast<std::size_t>(count) * bytesPerFrame);
     if (count == 0) return false;
-    in_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     // A file cut short since it was opened ends the sound where it ends.
-    const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)) / bytesPerFrame;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in_.get()) / bytesPerFrame;
     bytes.resize(got * bytesPerFrame);
     framesRead_ = got == count ? framesRead_ + got : frameCount_;
     return got > 0;

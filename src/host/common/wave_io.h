@@ -6,7 +6,6 @@
 // are on disk; samples are little-endian, 8-bit unsigned or 16-bit signed.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <span>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/file_bytes.h"
 #include "host/common/replaced_output.h"
 
 #include "machine/machine_time.h"
@@ -54,21 +54,25 @@ public:
     WaveFileWriter& operator=(const WaveFileWriter&) = delete;
 
     // False when the file could not be made.
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return out_ != nullptr; }
     void append(std::span<const std::int16_t> samples);
     // Some samples were left out: the file holds all it can.
     bool cut() const { return cut_; }
     // False once anything could not be written.
-    bool good() const { return out_.is_open() && out_.good(); }
+    bool good() const { return out_ && !failed_; }
     // Sets the sizes and closes the file, which then takes its name (until
     // then the earlier file of that name stays); returns false when
     // anything could not be written.
     bool close();
 
 private:
+    void write(std::string_view bytes);
+    void writeAt(std::uint32_t offset, std::string_view bytes);
+
     WaveFormat format_;
     ReplacedOutput place_;  // before out_, which writes to it
-    std::ofstream out_;
+    StdioFile out_;
+    bool failed_ = false;
     std::uint64_t dataBytes_ = 0;
     bool cut_ = false;
     std::string buffer_;
@@ -111,7 +115,7 @@ public:
     bool readFrames(std::size_t frames, std::string& bytes);
 
 private:
-    std::ifstream in_;
+    StdioFile in_;
     bool open_ = false;
     WaveFormat format_;
     std::uint64_t frameCount_ = 0;

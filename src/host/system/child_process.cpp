@@ -12,9 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-
-extern char** environ;
 
 namespace host {
 
@@ -124,17 +121,5 @@ void ChildProcess::closePipe() {
     if (outputFd_ >= 0) close(outputFd_);
     outputFd_ = -1;
 }
-
-std::map<std::string, std::string> hostEnvironment() {
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const char* equals = std::strchr(*entry, '=');
-        if (!equals || equals == *entry) continue;
-        environment.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
-    }
-    return environment;
-}
-
-
 
 }  // namespace host

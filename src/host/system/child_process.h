@@ -64,7 +64,4 @@ private:
     std::chrono::steady_clock::time_point terminatedAt_{};
 };
 
-// The environment of this process as a map.
-std::map<std::string, std::string> hostEnvironment();
-
 }  // namespace host

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
+#include "host/common/file_bytes.h"
 #include "host/common/temporary_files.h"
 #include "host/system/file_replacement.h"
 
@@ -161,12 +161,13 @@ std::optional<std::vector<Renaming>> readJournal(const fs::path& folder, const f
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(descriptor);
-    std::istringstream lines(text);
+    const std::vector<std::string> lines = textLines(text);
     std::vector<Renaming> renamings;
-    std::string temporary, target;
-    while (std::getline(lines, temporary)) {
+    for (std::size_t at = 0; at < lines.size(); at += 2) {
+        const std::string& temporary = lines[at];
         if (temporary == kJournalEnd) return renamings;
-        if (!std::getline(lines, target)) break;
+        if (at + 1 == lines.size()) break;
+        const std::string& target = lines[at + 1];
         if (!isTemporaryName(temporary) || !isPlainName(target)) break;
         renamings.push_back({folder / temporary, folder / target});
     }

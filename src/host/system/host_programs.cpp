@@ -5,20 +5,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "host/common/file_bytes.h"
+
+extern char** environ;
 
 namespace host {
 
 HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(hostPath, error)) return HostFileKind::Missing;
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return HostFileKind::Missing;
-    char magic[4] = {};
-    in.read(magic, sizeof magic);
-    std::streamsize got = in.gcount();
-    if (got == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0) return HostFileKind::HostExecutable;
-    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return HostFileKind::HostExecutable;
+    const std::optional<std::string> magic = readFileBytes(hostPath, 4);
+    if (!magic) return HostFileKind::Missing;
+    if (*magic == std::string_view("\x7f" "ELF", 4)) return HostFileKind::HostExecutable;
+    if (magic->starts_with("#!")) return HostFileKind::HostExecutable;
     return HostFileKind::Other;
 }
 
@@ -42,6 +42,16 @@ std::filesystem::path findOnPath(const std::string& programName, const std::stri
             return candidate;
     }
     return {};
+}
+
+std::map<std::string, std::string> hostEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (!equals || equals == *entry) continue;
+        environment.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+    }
+    return environment;
 }
 
 ExecVectors::ExecVectors(std::vector<std::string> arguments, const std::map<std::string, std::string>& environment)

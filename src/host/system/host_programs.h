@@ -17,6 +17,9 @@ std::filesystem::path findOnPath(const std::string& programName);
 // The same on the folders of `pathValue` (a PATH value, folders separated by ':').
 std::filesystem::path findOnPath(const std::string& programName, const std::string& pathValue);
 
+// The environment of this process as a map.
+std::map<std::string, std::string> hostEnvironment();
+
 // A program's arguments and environment in the form exec and posix_spawn
 // take them: the strings, and arrays of pointers to them ending in null.
 class ExecVectors {

@@ -189,4 +189,20 @@ TEST(WaveIoTest, AFileWrittenPieceByPieceEqualsOneWrittenWhole) {
     fs::remove_all(folder);
 }
 
+TEST(WaveIoTest, AWriterOnADeviceSaysWhetherItAllGotThere) {
+    const struct {
+        const char* device;
+        bool written;
+    } cases[] = {{"/dev/null", true}, {"/dev/full", false}};
+    for (const auto& each : cases) {
+        if (!fs::exists(each.device)) continue;
+        SCOPED_TRACE(each.device);
+        host::WaveFileWriter writer(each.device, host::kMachineAudioFormat);
+        ASSERT_TRUE(writer.isOpen());
+        writer.append(std::vector<std::int16_t>(70000, 7));
+        EXPECT_EQ(writer.close(), each.written);
+        EXPECT_FALSE(writer.isOpen());
+    }
+}
+
 }  // namespace
