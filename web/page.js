@@ -214,7 +214,6 @@
 
   window.Module = {
     tessarin: host,
-    arguments: ["--drive", "C=/drive"],
     preRun: [() => {
       Module.FS.mkdir("/drive");
       Module.FS.mount(Module.IDBFS, {}, "/drive");
@@ -233,7 +232,7 @@
       canvas.focus();
       watch.started = performance.now();
       watch.lastResume = watch.started;
-      Module.callMain(Module.arguments);
+      Module.callMain([]);
     },
     onAbort(what) { host.ending(1); status.textContent = "The shell failed: " + what; },
   };
