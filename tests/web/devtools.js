@@ -14,19 +14,36 @@ function findChromium() {
 }
 
 class Browser {
+  // Chromium's sandbox refuses root, and needs user namespaces a container
+  // may not give: then the browser runs without it, and says so.
   static async launch() {
+    const asRoot = process.getuid && process.getuid() === 0;
+    try {
+      return await Browser.start(asRoot);
+    } catch (e) {
+      if (asRoot || !/sandbox/i.test(e.message)) throw e;
+      console.log("Chromium has no usable sandbox here: the test runs it with --no-sandbox");
+      return Browser.start(true);
+    }
+  }
+
+  static async start(noSandbox) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tessarin-chromium-"));
     const args = ["--headless=new", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
       "--no-first-run", "--no-default-browser-check", "--disable-gpu",
       "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio", "--disable-dev-shm-usage",
       "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows", "about:blank"];
-    // Chromium's sandbox refuses root; only then is it left out.
-    if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
+    if (noSandbox) args.unshift("--no-sandbox");
     const child = spawn(findChromium(), args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     const browser = new Browser(child, profile);
     child.stderr.on("data", d => { browser.log += d; });
-    await browser.send("Target.setDiscoverTargets", { discover: true });
+    try {
+      await browser.send("Target.setDiscoverTargets", { discover: true });
+    } catch (e) {
+      await browser.close();
+      throw e;
+    }
     return browser;
   }
 
