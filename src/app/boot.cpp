@@ -12,8 +12,8 @@
 #include "app/config_file.h"
 #include "app/drive_lock.h"
 #include "app/drive_tasks.h"
-#include "app/escaped_failure.h"
 #include "app/program_files.h"
+#include "app/shell_run.h"
 #include "dos/program_folder.h"
 #include "host/common/end_signals.h"
 #include "host/common/port_log_file.h"
@@ -25,7 +25,6 @@
 #include "host/sdl/window_state.h"
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
-#include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
 #include "shared/link_editing.h"
@@ -151,18 +150,7 @@ bool openOutputs(Outputs& outputs, const CommandLine& line, machine::Machine& ma
 // the host's last work done, the outputs closed. Returns the exit status.
 int runAndEnd(int (*runShell)(), platform::Runtime& runtime, host::Host& theHost, host::HeadlessHost* headlessHost,
               Outputs& outputs) {
-    int status = 1;
-    try {
-        status = runShell();
-    } catch (...) {
-        // Whatever the dispatcher did not catch still ends the program
-        // properly: files closed, the host's last work done.
-        status = ReportEscapedFailure();
-    }
-    // What the shell did not close itself is incomplete: its file keeps
-    // its old content.
-    runtime.files->discardAll();
-    theHost.programEnding(status);
+    int status = app::runShellToEnd(runShell, runtime, theHost);
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.
     bool outputsWritten = !headlessHost || !headlessHost->outputFailed();

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "app/boot.h"
-#include "app/escaped_failure.h"
 #include "app/program_files.h"
+#include "app/shell_run.h"
 #include "host/common/terminal_lines.h"
 #include "host/web/page_drive.h"
 #include "host/web/web_host.h"
 #include "machine/machine.h"
 #include "platform/dos_paths.h"
-#include "platform/file_table.h"
 #include "platform/runtime.h"
 #include "shared/link_editing.h"
 
@@ -48,15 +47,5 @@ int BootMachine(int, char**, int (*runShell)()) {
     } detach;
     LinkEditorSetting = LinkEditor::On;
 
-    int status = 1;
-    try {
-        status = runShell();
-    } catch (...) {
-        status = ReportEscapedFailure();
-    }
-    // What the shell did not close itself is incomplete: its file keeps its
-    // old content.
-    runtime.files->discardAll();
-    theHost.programEnding(status);
-    return status;
+    return app::runShellToEnd(runShell, runtime, theHost);
 }
