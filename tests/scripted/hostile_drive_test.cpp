@@ -1,0 +1,157 @@
+// Drives made to do harm, as a friend or a download could hand them over:
+// started on each (or checked, or fixed), the program changes nothing
+// outside the drive, runs nothing of the drive's, and says what it refused.
+//
+// Every drive is a copy of one --init-drive made, so it is not the user's
+// own. Beside it lies `outside`, a folder of the user's files; a row's drive
+// names it to take or change them, or names `outside/RAN` for a command to
+// leave behind. The folder's checksum must be the same after the run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "tools/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kProgram = TESSARIN_BUILD_DIR "/tessarin";
+
+// Where a row's crafted files go and what they may aim at.
+struct Places {
+    fs::path drive;    // the host folder of drive C:
+    fs::path outside;  // the user's files, beside the drive
+};
+
+const std::vector<std::string> kStart = {"--headless", "--drive", "C=DRIVE", "--script", "SCRIPT"};
+const std::string kWaitAndQuit = "wait 8\nquit\n";
+
+struct HostileDrive {
+    const char* name;
+    std::function<void(const Places&)> craft;
+    // The program's arguments; "DRIVE" stands for the drive's folder and
+    // "SCRIPT" for the script's file.
+    std::vector<std::string> arguments;
+    std::string script;
+    std::string said;  // a text standard error or output holds
+    int exitStatus;
+};
+
+// Every file and folder below `folder` with its kind, mode and content.
+std::string checksum(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        std::string line = fs::relative(entry.path(), folder).string() + " " + std::to_string(info.st_mode);
+        if (entry.is_symlink()) line += " -> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) line += " " + test::fileContent(entry.path());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string all;
+    for (const std::string& entry : entries) all += entry + "\n";
+    return all;
+}
+
+// The user's files: a document in a folder, a link-like file, a notes file
+// named like a temporary.
+void writeOutside(const fs::path& outside) {
+    test::writeFileContent(outside / "Documents" / "t.odt", "thesis\n");
+    test::writeFileContent(outside / "lf.lnk", "y\nMine\nC:\\\nmine\n");
+    test::writeFileContent(outside / "notes.2024-05.new", "notes\n");
+}
+
+class HostileDriveTest : public ::testing::Test {
+protected:
+    HostileDriveTest() : base_(test::makeTempFolder("hostile-drive")) {
+        const test::ToolRun made = test::runTool({kProgram, "--init-drive", (base_ / "made").string()});
+        EXPECT_EQ(made.exitStatus, 0) << made.errors;
+    }
+    ~HostileDriveTest() override { fs::remove_all(base_); }
+
+    // A fresh copy of the drive --init-drive made, and the user's files beside it.
+    Places freshPlaces(const std::string& row) const {
+        const fs::path folder = base_ / row;
+        Places places{folder / "D", folder / "V"};
+        fs::create_directories(folder);
+        fs::copy(base_ / "made", places.drive, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        writeOutside(places.outside);
+        return places;
+    }
+
+    test::ToolRun run(const HostileDrive& row, const Places& places) const {
+        const fs::path script = places.drive.parent_path() / "script.txt";
+        test::writeFileContent(script, row.script);
+        std::vector<std::string> arguments = {kProgram};
+        for (std::string argument : row.arguments) {
+            for (const auto& [word, value] :
+                 {std::pair{std::string("DRIVE"), places.drive.string()}, {std::string("SCRIPT"), script.string()}})
+                if (const std::size_t at = argument.find(word); at != std::string::npos)
+                    argument.replace(at, word.size(), value);
+            arguments.push_back(argument);
+        }
+        return test::runTool(arguments, {{"HOME", places.outside.string()}}, places.drive.parent_path());
+    }
+
+    void check(const std::vector<HostileDrive>& rows) const {
+        for (const HostileDrive& row : rows) {
+            SCOPED_TRACE(row.name);
+            const Places places = freshPlaces(row.name);
+            row.craft(places);
+            const std::string before = checksum(places.outside);
+            const test::ToolRun result = run(row, places);
+            EXPECT_EQ(result.exitStatus, row.exitStatus) << result.errors;
+            EXPECT_NE((result.errors + result.output).find(row.said), std::string::npos)
+                << "said: " << result.errors << result.output;
+            EXPECT_EQ(checksum(places.outside), before) << "the user's files changed";
+            EXPECT_FALSE(fs::exists(places.outside / "RAN")) << "a command of the drive ran";
+        }
+    }
+
+private:
+    fs::path base_;
+};
+
+// Link journals and the link editor's writes (each group's rows are its own
+// function, so that the one table below reads as one).
+std::vector<HostileDrive> journalRows() {
+    return {
+        {"a journal that names a folder outside",
+         [](const Places& places) {
+             test::writeFileContent(places.drive / "TESSARIN" / "desktop" / ".tessarin-journal",
+                                    "./../../../V/Documents\0.1-1.new\nstolen\nend\n"s);
+         },
+         kStart, kWaitAndQuit, "", 0},
+    };
+}
+
+// Host programs a drive would run without being asked: helpers, power.ini.
+std::vector<HostileDrive> trustRows() { return {}; }
+
+// Bounded input, the drive lock, --check-drive --fix.
+std::vector<HostileDrive> inputRows() { return {}; }
+
+// Scripts that end while a program runs in front of the shell.
+std::vector<HostileDrive> scriptRows() { return {}; }
+
+TEST_F(HostileDriveTest, NothingOutsideTheDriveChangesAndNothingRuns) {
+    std::vector<HostileDrive> rows;
+    for (auto group : {journalRows, trustRows, inputRows, scriptRows}) {
+        std::vector<HostileDrive> more = group();
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    check(rows);
+}
+
+}  // namespace
