@@ -27,6 +27,7 @@
 #include "host/common/screen_render.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
+#include "support/hang_watch.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -54,26 +55,54 @@ public:
         kill(process_, SIGTERM);
         waitpid(process_, nullptr, 0);
     }
-    // Waits until it manages the display (it names itself on the root window).
+    // Waits until it manages the display: it names itself on the root
+    // window, then frames a probe window. The name alone is not enough: it
+    // is there before the manager's event loop runs, which can then sleep
+    // with a window's map request queued until another event comes, and a
+    // window created then waits for its map for ever. Each attempt touches
+    // a root property, an event that wakes it.
     bool ready(Display* display) {
+        const Window root = DefaultRootWindow(display);
         const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (process_ <= 0 || waitpid(process_, nullptr, WNOHANG) != 0) return false;
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                                  &type, &format, &count, &after, &data) == Success &&
-                               count == 1;
-            if (data) XFree(data);
-            if (named) return true;
-            std::this_thread::sleep_for(25ms);
+        const Atom nudge = XInternAtom(display, "TESSARIN_TEST_NUDGE", False);
+        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(display, probe);
+        bool framed = false;
+        for (int attempt = 0; attempt < 200 && !framed; ++attempt) {
+            if (process_ <= 0 || waitpid(process_, nullptr, WNOHANG) != 0) break;
+            const unsigned char touch = static_cast<unsigned char>(attempt);
+            XChangeProperty(display, root, nudge, XA_INTEGER, 8, PropModeReplace, &touch, 1);
+            XSync(display, False);
+            framed = announced(display, check) && parentOf(display, probe) != root;
+            if (!framed) std::this_thread::sleep_for(25ms);
         }
-        return false;
+        XDestroyWindow(display, probe);
+        XDeleteProperty(display, root, nudge);
+        XSync(display, False);
+        return framed;
     }
 
 private:
+    static bool announced(Display* display, Atom check) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           count == 1;
+        if (data) XFree(data);
+        return named;
+    }
+    static Window parentOf(Display* display, Window window) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        return parent;
+    }
+
     pid_t process_ = -1;
 };
 
@@ -115,6 +144,7 @@ std::string rootDifference(Display* display, const host::RgbImage& expected, int
 class SdlWindowPlaceTest : public ::testing::Test {
 protected:
     void open(const std::string& screen, host::SdlHostOptions options = {}) {
+        test::hangStep("starting Xvfb " + screen);
         display = std::make_unique<test::XvfbDisplay>(screen);
         if (!display->available()) GTEST_SKIP() << "Xvfb cannot be started";
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -122,9 +152,11 @@ protected:
         ASSERT_NE(x, nullptr);
         if (withWindowManager) {
             if (!openboxInstalled()) GTEST_SKIP() << "openbox is not installed";
+            test::hangStep("starting openbox");
             manager = std::make_unique<WindowManager>();
             ASSERT_TRUE(manager->ready(x)) << "openbox did not start";
         }
+        test::hangStep("opening the window");
         options.presentation = host::PresentationChoice::WindowSurface;
         host = std::make_unique<host::SdlHost>(options);
         host->attach(machine);
@@ -247,6 +279,7 @@ TEST_P(SdlFullscreenTest, F11AndAltEnterCoverTheScreenAndGiveTheWindowBack) {
     ASSERT_TRUE(pumpUntil([&] { return serverGeometry().w == 640; }));
     const SDL_Rect before = serverGeometry();
 
+    test::hangStep("F11");
     pushKey(SDLK_F11, KMOD_NONE);
     // 1280 x 1024 holds the picture twice over: 1280 x 960, 32 rows of black above and below.
     std::string difference;
@@ -261,6 +294,7 @@ TEST_P(SdlFullscreenTest, F11AndAltEnterCoverTheScreenAndGiveTheWindowBack) {
     EXPECT_EQ(pointerAt(399, 211), std::make_pair(199, 89));
     EXPECT_EQ(pointerAt(400, 212), std::make_pair(200, 90));
 
+    test::hangStep("Alt+Enter");
     pushKey(SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(pumpUntil([&] {
         const SDL_Rect now = serverGeometry();
