@@ -60,8 +60,9 @@ public:
 
     // How long a program started now in front of the shell may run before
     // it is ended, in real time: a headless script that has no command
-    // left gives it the rest of its last wait, for nothing from the script
-    // can reach it. kNever while input may still come.
+    // left, or only its quit, gives it the rest of its last wait, for
+    // nothing from the script can reach it. kNever while input may still
+    // come.
     virtual Nanoseconds timeLeftForPrograms() const { return machine::kNever; }
 
     // Whether the machine's screen is shown to someone in a window. Programs

@@ -322,7 +322,7 @@ TEST_F(ScriptedEndAtAnyMoment, AKilledShellLeavesNoProcessAndTheNextStartTidiesU
 }
 
 // A headless script cannot reach a program in front of the shell: once it
-// has no command left, the program gets the rest of the last wait and is
+// has no command left (or only its quit), the program gets the rest of the last wait and is
 // then ended (SIGTERM, SIGKILL two seconds later), which the terminal says.
 TEST_F(ScriptedEndAtAnyMoment, AScriptWithNoCommandLeftEndsTheProgramInFront) {
     struct Case {
@@ -333,6 +333,8 @@ TEST_F(ScriptedEndAtAnyMoment, AScriptWithNoCommandLeftEndsTheProgramInFront) {
     const std::string forever("\xEB\xFE\r\n", 4);  // a DOS program that jumps to itself
     std::vector<Case> cases = {
         {"a link's program", std::string(kOnTheDesktop) + "click 50 35\nwait 0.5\n", "the command sleep 60 still ran"},
+        {"a link's program, then a quit", std::string(kOnTheDesktop) + "click 50 35\nwait 0.5\nquit\n",
+         "the command sleep 60 still ran"},
     };
     const bool dosBox = fs::exists("/usr/bin/dosbox");
     if (dosBox)

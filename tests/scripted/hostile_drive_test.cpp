@@ -142,8 +142,18 @@ std::vector<HostileDrive> trustRows() { return {}; }
 // Bounded input, the drive lock, --check-drive --fix.
 std::vector<HostileDrive> inputRows() { return {}; }
 
-// Scripts that end while a program runs in front of the shell.
-std::vector<HostileDrive> scriptRows() { return {}; }
+// Scripts that end in a quit while a program runs in front of the shell:
+// the program gets the rest of the last wait, as at a script's end, and
+// the run ends. The demo drive's fifth link is its number game.
+std::vector<HostileDrive> scriptRows() {
+    const auto asMade = [](const Places&) {};
+    return {
+        {"a quit while a link's DOS program runs", asMade, kStart, "wait 8\nclick 50 135\nwait 2\nquit\n",
+         "the command guess still ran: it is asked to end", 0},
+        {"a quit while the stored game runs", asMade, kStart, "wait 8\nkey o\nwait 1\nkey x\nwait 3\nquit\n",
+         "DOSBox still ran HETSPEL.QSX: it was asked to end", 0},
+    };
+}
 
 TEST_F(HostileDriveTest, NothingOutsideTheDriveChangesAndNothingRuns) {
     std::vector<HostileDrive> rows;

@@ -186,7 +186,10 @@ void HeadlessHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFram
 
 Nanoseconds HeadlessHost::timeLeftForPrograms() const {
     if (scriptEnded_) return 0;
-    if (nextAction_ < options_.script.size()) return machine::kNever;
+    // A quit next ends the script as its end does: nothing after it runs.
+    const Script& script = options_.script;
+    const bool nothingLeft = nextAction_ == script.size() || script[nextAction_].kind == Kind::Quit;
+    if (!nothingLeft) return machine::kNever;
     return nextDue_ > now_ ? nextDue_ - now_ : 0;
 }
 
