@@ -56,12 +56,7 @@ TEST_F(ScriptedDesktop, Layout) {
     auto r = run(std::string(kAfterStartUp) + "screenshot desk.png\n", {"--clock", "09:05:00"});
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     host::RgbImage image = shot(r, "desk.png");
-    auto at = [&](int x, int y) { return test::paletteIndexAt(image, x, y); };
-    struct Pixel {
-        int x, y, colour;
-        const char* what;
-    };
-    const Pixel pixels[] = {
+    test::expectPixels(image, {
         {1, 1, 0, "title bar outline"},      {639, 21, 0, "title bar outline"},
         {2, 2, 15, "title bar light"},       {638, 10, 8, "title bar shadow"},
         {300, 15, 7, "title bar face"},      {0, 0, 3, "desktop above the title bar"},
@@ -76,8 +71,7 @@ TEST_F(ScriptedDesktop, Layout) {
         {104, 454, 0, "taskbar outline"},    {105, 470, 15, "taskbar light"},
         {596, 470, 8, "taskbar shadow"},     {598, 470, 3, "gap before the clock"},
         {599, 454, 0, "clock outline"},      {600, 460, 15, "clock light"},
-    };
-    for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+    });
 
     EXPECT_EQ(test::readCodeText(image, 14, 26, 0), "One");
     EXPECT_EQ(test::readCodeText(image, 14, 251, 0), "Link10");

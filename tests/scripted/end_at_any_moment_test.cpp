@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, ScriptedSignalOnAPath, ::testing::Range(0, 4
 
 // Each step of each write fails once (a full disk): the old file stays,
 // nothing is left, and the failure is said; the shell ends with it, or
-// goes on where the Parts do not look (the interpreter's copy).
+// goes on where the shell does not look at the outcome (the interpreter's copy).
 TEST_F(ScriptedEndAtAnyMoment, AFailingStepLeavesTheOldFileAndSaysSo) {
     for (const WritePath& path : writePaths()) {
         for (const char* call : {"write", "fsync", "close", "rename"}) {

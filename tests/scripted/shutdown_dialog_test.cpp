@@ -129,11 +129,7 @@ TEST_F(ScriptedShutdown, Layout) {
     host::RgbImage image = shot(r, "dialog.png");
     auto at = [&](int x, int y) { return test::paletteIndexAt(image, x, y); };
     const Scheme& s = scheme;
-    struct Pixel {
-        int x, y, colour;
-        const char* what;
-    };
-    const Pixel pixels[] = {
+    test::expectPixels(image, {
         {0, 0, s.desktop, "background, where the title bar was"},
         {300, 300, s.desktop, "background, where the links were"},
         {50, 465, s.desktop, "background, where the Start button was"},
@@ -167,8 +163,7 @@ TEST_F(ScriptedShutdown, Layout) {
         {426, 216, 0, "Cancel outline"},
         {425, 205, s.shadow, "Cancel right edge"},
         {410, 210, s.face, "Cancel face"},
-    };
-    for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+    });
 
     EXPECT_EQ(readText(image, 180, 34, s.titleText, ColumnGap::Title), "Do you want to:");
     EXPECT_EQ(readText(image, 230, 75, s.dialogText), "Shutdown the computer?");

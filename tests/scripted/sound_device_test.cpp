@@ -29,11 +29,7 @@ TEST_F(ScriptedSoundDevice, TheWindowStandsBelowTheSettingsWindow) {
     const Scheme& s = scheme;
     EXPECT_TRUE(inSettingsDialog(image)) << "the settings window stays above";
     EXPECT_EQ(lowerTitle(image), "Sound device");
-    struct Pixel {
-        int x, y, colour;
-        const char* what;
-    };
-    const Pixel pixels[] = {
+    test::expectPixels(image, {
         {300, 210, s.desktop, "between the two windows"},
         {576, 300, s.desktop, "right of the window"},
         {300, 396, s.desktop, "below the window"},
@@ -43,8 +39,7 @@ TEST_F(ScriptedSoundDevice, TheWindowStandsBelowTheSettingsWindow) {
         {177, 234, s.titleBar, "title bar corner"},
         {573, 252, s.titleBar, "title bar corner"},
         {300, 380, s.dialog, "window below Cancel"},
-    };
-    for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+    });
     const struct {
         int top;
         const char* caption;

@@ -14,11 +14,7 @@ TEST_F(ScriptedSoundSettings, Layout) {
     host::RgbImage image = shot(r, "dialog.png");
     auto at = [&](int x, int y) { return test::paletteIndexAt(image, x, y); };
     const Scheme& s = scheme;
-    struct Pixel {
-        int x, y, colour;
-        const char* what;
-    };
-    const Pixel pixels[] = {
+    test::expectPixels(image, {
         {0, 0, s.desktop, "background, where the title bar was"},
         {300, 300, s.desktop, "background, where the links were"},
         {50, 465, s.desktop, "background, where the Start button was"},
@@ -48,8 +44,7 @@ TEST_F(ScriptedSoundSettings, Layout) {
         {251, 171, 0, "OK outline"},
         {240, 167, s.face, "OK face"},
         {300, 160, s.dialog, "window right of OK"},
-    };
-    for (const Pixel& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+    });
 
     EXPECT_EQ(test::readDialogText(image, 180, 34, s.titleText, test::ColumnGap::Title), "Sound settings");
     EXPECT_EQ(test::readDialogText(image, 210, 77, s.dialogText), "Starting Tessarin");

@@ -1,5 +1,7 @@
 #include "support/png_reader.h"
 
+#include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <cstdlib>
@@ -98,6 +100,11 @@ int paletteIndexAt(const host::RgbImage& image, int x, int y) {
         if (colour.r == p[0] && colour.g == p[1] && colour.b == p[2]) return i;
     }
     return -1;
+}
+
+void expectPixels(const host::RgbImage& image, std::initializer_list<Pixel> pixels) {
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(paletteIndexAt(image, p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
 }
 
 }  // namespace test

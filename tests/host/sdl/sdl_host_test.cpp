@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -469,18 +470,26 @@ TEST_F(SdlHostTest, OnlyWhatChangedIsSentAgain) {
     EXPECT_EQ(shownAt(600, 400), 0xFF00FFu);
 }
 
+// Without sound the window works on: the lack is said once and sound is
+// dropped.
 TEST(SdlHostSound, WithoutADeviceNothingFails) {
     useOffscreenDisplay();
     const test::SavedVariable driver("SDL_AUDIODRIVER", "no-such-driver");
+    testing::internal::CaptureStderr();
     {
         machine::Machine machine;
         host::SdlHost host;
         host.attach(machine);
-        const std::vector<std::int16_t> frames(2 * 4410, 1000);
-        host.play(host.now(), frames);
-        host.pump(InputDelivery::Deliver);
+        const std::vector<std::int16_t> frames(2 * machine::kAudioRateHz, 1000);
+        for (int second = 0; second < 3; ++second) {
+            host.play(host.now(), frames);
+            host.pump(InputDelivery::Deliver);
+        }
         host.programEnding(0);
     }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("tessarin: no sound", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(SdlHostSound, TheDeviceRestsWhenQuietAndWakesForTheNextSound) {
