@@ -1,6 +1,8 @@
-// The house rule on includes: the tree keeps to it, and a small tree with
-// one fault of each kind shows that the check sees the fault.
-#include "house/include_rules.h"
+// The house rule on includes, which the build checks the tree against
+// (tools/house_check): a small tree with one fault of each kind shows that
+// the check sees the fault; and the tree's files keep to their folders.
+#include "house_check/include_rules.h"
+#include "house_check/link_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +26,6 @@ std::string describe(const std::vector<house::Violation>& violations) {
     return text.str();
 }
 
-TEST(HouseRule, TheTreeKeepsToItsLayers) {
-    const std::vector<house::Violation> violations = house::checkIncludes(TESSARIN_SOURCE_DIR);
-    EXPECT_TRUE(violations.empty()) << describe(violations);
-}
-
-// The dispatcher in startup/ knows every screen; no screen may know startup/
-// back, and no two other folders may know each other both ways.
-TEST(HouseRule, ShellFoldersIncludeEachOtherWithoutACircle) {
-    const std::vector<std::string> circle = house::findCircle(house::shellFolderIncludes(TESSARIN_SOURCE_DIR));
-    std::string shown;
-    for (const std::string& folder : circle) shown += folder + " ";
-    EXPECT_TRUE(circle.empty()) << "circle: " << shown;
-}
-
-// One name, one meaning: no two files of src/ share a base name, whatever
-// their folders ("sound/sound_blaster" beside "machine/sound_blaster").
 TEST(HouseRule, NoTwoSourceFilesShareABaseName) {
     std::map<std::string, std::string> firstWithName;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TESSARIN_SOURCE_DIR) / "src")) {
@@ -112,7 +98,8 @@ TEST(HouseRule, FilesBelongToTheirFolderLayer) {
         {"src/extra/x.h", house::Layer::None},
         {"src/main.cpp", house::Layer::None},
         {"tools/command_interpreter/main.cpp", house::Layer::Tools},
-        {"tests/house/include_rules.h", house::Layer::None},
+        {"tests/house/include_rules_test.cpp", house::Layer::None},
+        {"web/commands/page_command.cpp", house::Layer::Web},
     };
     for (const Case& c : cases) EXPECT_EQ(house::layerOf(c.path), c.layer) << c.path;
 }
@@ -128,7 +115,7 @@ protected:
              {"src/dos/d.h", "src/machine/m.h", "src/host/host.h", "src/host/common/c.h", "src/host/headless/h.h",
               "src/host/sdl/s.h", "src/host/web/w.h", "src/platform/dos_services.h", "src/platform/runtime.h", "src/startup/st.h",
               "src/sound/so.h", "src/dialogs/di.h", "src/app/a.h", "src/drive_check/dc.h", "tools/pc/t.h",
-              "tools/common/face.h"})
+              "tools/common/face.h", "web/commands/w.h"})
             write(file, "#pragma once\n");
     }
     ~HouseRuleFixture() override {
@@ -214,6 +201,15 @@ TEST_F(HouseRuleFixture, EachKindOfFaultIsFound) {
         {"tools/pc/x.cpp", "\"host/sdl/s.h\"", "the separate programs do not use the hosts"},
         {"src/platform/x.cpp", "\"pc/t.h\"", "names no file of the tree"},
         {"src/platform/x.cpp", "\"../../tools/pc/t.h\"", "src/ does not use the separate programs"},
+        // The page's own code.
+        {"web/commands/x.cpp", "\"platform/runtime.h\"", ""},
+        {"web/commands/x.cpp", "\"t.h\"", ""},
+        {"web/commands/x.cpp", "<emscripten.h>", ""},
+        {"src/host/web/x.cpp", "<emscripten/html5.h>", ""},
+        {"src/platform/x.cpp", "\"../../web/commands/w.h\"", "only the page's own code uses web/"},
+        {"tools/pc/x.cpp", "\"../../web/commands/w.h\"", "only the page's own code uses web/"},
+        {"src/platform/x.cpp", "<emscripten.h>", "emscripten belongs to host/web and web/"},
+        {"web/commands/x.cpp", "<SDL.h>", "SDL belongs to host/sdl"},
         // Names that lead nowhere, and folders outside the layers.
         {"src/machine/x.cpp", "\"machine/gone.h\"", "names no file of the tree"},
         {"src/extra/x.cpp", "<cstdint>", "the file's folder is in no layer"},
@@ -250,6 +246,30 @@ TEST_F(HouseRuleFixture, IncludesInTextAreNotIncludes) {
     // A generator that writes an include into its output is not including it.
     write("tools/pc/gen.cpp", "out << \"#include \\\"startup/st.h\\\"\\n\";\n// #include \"app/a.h\"\n");
     EXPECT_TRUE(house::checkIncludes(root_).empty());
+}
+
+// Three small libraries, a layer each: the check finds the one definition
+// that the lowest needs from the highest, and none that is inline (everyone's)
+// or that a layer has from below.
+TEST_F(HouseRuleFixture, ADefinitionOnlyALayerAboveHasIsFound) {
+    write("low.cpp", "int fromAbove(); inline int shared() { return 1; } int fromBelow();\n"
+                     "int low() { return fromAbove() + shared() + fromBelow(); }\n");
+    write("lowest.cpp", "int fromBelow() { return 2; }\n");
+    write("high.cpp", "inline int shared() { return 1; } int fromAbove() { return shared(); } int low();\n"
+                      "int high() { return low(); }\n");
+    for (const char* name : {"low", "lowest", "high"}) {
+        const std::string source = (root_ / (std::string(name) + ".cpp")).string();
+        const std::string object = (root_ / (std::string(name) + ".o")).string();
+        const std::string archive = (root_ / (std::string(name) + ".a")).string();
+        ASSERT_EQ(std::system((std::string(TESSARIN_CXX) + " -c -o '" + object + "' '" + source + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("'" + std::string(TESSARIN_AR) + "' rcs '" + archive + "' '" + object + "'").c_str()), 0);
+    }
+    const std::vector<house::LinkViolation> violations = house::checkLinks(
+        TESSARIN_NM, {{1, (root_ / "low.a").string()}, {0, (root_ / "lowest.a").string()}, {2, (root_ / "high.a").string()}});
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].user, (root_ / "low.a").string());
+    EXPECT_EQ(violations[0].provider, (root_ / "high.a").string());
+    EXPECT_EQ(violations[0].symbol, "_Z9fromAbovev");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "house/include_rules.h"
+#include "include_rules.h"
 
 #include <algorithm>
 #include <fstream>
@@ -51,10 +51,11 @@ int rank(Layer layer) {
         case Layer::Shell:
         case Layer::DriveCheck: return 5;
         case Layer::App: return 6;
+        case Layer::Web: return 7;
         case Layer::Tools:
         case Layer::None: break;
     }
-    return 7;
+    return 8;
 }
 
 bool isHost(Layer layer) {
@@ -117,7 +118,12 @@ std::vector<Include> includesIn(const fs::path& file) {
 // Beside the including file first, then from src/ (and tools/ for the tools).
 std::string resolve(const fs::path& root, const std::string& from, const std::string& name) {
     std::vector<fs::path> candidates = {fs::path(from).parent_path() / name, fs::path("src") / name};
-    if (layerOf(from) == Layer::Tools) candidates.push_back(fs::path("tools") / name);
+    const Layer source = layerOf(from);
+    if (source == Layer::Tools || source == Layer::Web) candidates.push_back(fs::path("tools") / name);
+    // The page's code reaches the separate programs' files by their folders.
+    if (source == Layer::Web && fs::is_directory(root / "tools"))
+        for (const auto& entry : fs::directory_iterator(root / "tools"))
+            if (entry.is_directory()) candidates.push_back(fs::path("tools") / entry.path().filename() / name);
     for (const fs::path& candidate : candidates)
         if (fs::is_regular_file(root / candidate)) return candidate.lexically_normal().generic_string();
     return {};
@@ -128,6 +134,8 @@ std::string quotedIncludeRule(const std::string& from, const std::string& to) {
     const Layer source = layerOf(from);
     const Layer target = layerOf(to);
     if (target == Layer::None) return "the included file is in no layer";
+    if (target == Layer::Web && source != Layer::Web) return "only the page's own code uses web/";
+    if (source == Layer::Web) return {};
     if (source == Layer::Tools) {
         if (target == Layer::Shell || target == Layer::App) return "the separate programs do not use the shell";
         if (isHost(target)) return "the separate programs do not use the hosts";
@@ -151,6 +159,8 @@ std::string quotedIncludeRule(const std::string& from, const std::string& to) {
 std::string angledIncludeRule(Layer source, const std::string& name) {
     const bool sdl = name.rfind("SDL", 0) == 0;
     if (sdl && source != Layer::HostSdl && source != Layer::Tools) return "SDL belongs to host/sdl";
+    if (name.rfind("emscripten", 0) == 0 && source != Layer::HostWeb && source != Layer::Web)
+        return "emscripten belongs to host/web and web/";
     if (source == Layer::Shell && !kStandardHeaders.count(name))
         return "the shell includes no system header but the C++ standard library's";
     const bool posix = name.rfind("sys/", 0) == 0 || kPosixHeaders.count(name);
@@ -162,7 +172,7 @@ std::string angledIncludeRule(Layer source, const std::string& name) {
 
 std::vector<std::string> sourceFiles(const fs::path& root) {
     std::vector<std::string> files;
-    for (const char* top : {"src", "tools"}) {
+    for (const char* top : {"src", "tools", "web"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
@@ -179,6 +189,7 @@ std::vector<std::string> sourceFiles(const fs::path& root) {
 Layer layerOf(const std::string& path) {
     auto under = [&](std::string_view prefix) { return path.rfind(prefix, 0) == 0; };
     if (under("tools/")) return Layer::Tools;
+    if (under("web/")) return Layer::Web;
     if (!under("src/")) return Layer::None;
     if (under("src/dos/")) return Layer::Dos;
     if (under("src/machine/")) return Layer::Machine;

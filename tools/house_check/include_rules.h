@@ -2,7 +2,8 @@
 // The house rule on includes, read from the source tree: which layer a file
 // belongs to and which layers and system headers it may include.
 //
-//   dos < machine < host/common < host/headless, host/sdl < platform < shell, drive_check < app
+//   dos < machine < host/system, host/common < host/headless, host/sdl, host/web < platform
+//     < shell, drive_check < app, and web/ (the page's own program) on top
 //
 // A layer includes only its own and lower layers, and besides:
 // - host/headless and host/sdl do not know each other, and the platform
@@ -14,7 +15,10 @@
 //   the shell, the shell does not use it, and neither host knows it;
 // - SDL headers appear only in host/sdl and in the separate programs;
 // - the separate programs (tools/) use the layers up to the platform, never
-//   the shell, the program's entry or the two hosts.
+//   the shell, the program's entry or the hosts;
+// - the page's own code (web/) may use everything below it and the separate
+//   programs' code, and nothing of src/ or tools/ includes it;
+// - emscripten's headers appear only in host/web and web/.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -23,7 +27,22 @@
 
 namespace house {
 
-enum class Layer { Dos, Machine, HostSystem, HostCommon, HostHeadless, HostSdl, HostWeb, Platform, Shell, DriveCheck, App, Tools, None };
+enum class Layer {
+    Dos,
+    Machine,
+    HostSystem,
+    HostCommon,
+    HostHeadless,
+    HostSdl,
+    HostWeb,
+    Platform,
+    Shell,
+    DriveCheck,
+    App,
+    Tools,
+    Web,
+    None
+};
 
 // The layer of a file given by its path from the tree's root
 // ("src/machine/vga.h"); None for a path outside the layers.
@@ -36,8 +55,8 @@ struct Violation {
     std::string reason;
 };
 
-// Every include of every .h and .cpp file under src/ and tools/ of `root`
-// that breaks the rule.
+// Every include of every .h and .cpp file under src/, tools/ and web/ of
+// `root` that breaks the rule.
 std::vector<Violation> checkIncludes(const std::filesystem::path& root);
 
 // Which shell folder includes which other shell folder.
