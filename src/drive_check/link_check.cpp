@@ -61,7 +61,8 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
 
 // Returns whether the shell shows the link.
 bool checkLink(Context& context, const std::string& file, int slot) {
-    std::optional<ShellLines> lines = context.readLines(file, "at start");
+    // LoadLinks reads the four lines of a link (one of a free slot), never more.
+    std::optional<ShellLines> lines = context.readLines(file, "at start", kLinkLines);
     if (!lines) return false;
     if (lines->empty()) {
         context.report(file, 1, "the file is empty: the shell ends at start with \"Input past end of file\"",
