@@ -1,7 +1,8 @@
 #include "app/config_file.h"
 
 #include <algorithm>
-#include <system_error>
+#include <string>
+#include <vector>
 
 #include "host/common/file_bytes.h"
 
