@@ -1,10 +1,11 @@
 #pragma once
-// One shell per drive: a run holds an advisory lock (flock) on a file named
-// after its drive C:'s real path, in $XDG_RUNTIME_DIR (else in the drive's
-// own folder, as .tessarin.lock; a drive folder the user cannot write has
-// none there). The lock goes with the process, however it
-// ends, so a lock file left behind never blocks a start; the file holds the
-// process id of the run that holds it, for the message of a second run.
+// One shell per drive: a run holds an advisory lock (flock) on its drive
+// C:'s folder itself, so the folder's identity (device and inode) is the
+// key whatever path, symbolic link or bind mount leads to it. The lock goes
+// with the process, however it ends, and is not handed on to the programs
+// it starts or replaces itself with. For the message of a second run the
+// holder's process id is kept in a small file named by that identity, in
+// $XDG_RUNTIME_DIR (else in the user's state folder), never in the drive.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,11 +25,17 @@ public:
     ~DriveLock();
 
 private:
-    explicit DriveLock(int descriptor) : descriptor_(descriptor) {}
-    int descriptor_ = -1;
-};
+    DriveLock(int descriptor, std::filesystem::path holderFile)
+        : descriptor_(descriptor), holderFile_(std::move(holderFile)) {}
+    static std::optional<DriveLock> takeThroughHolderFile(const std::filesystem::path& driveFolder,
+                                                          const std::filesystem::path& holderFile,
+                                                          std::string& error);
+    void release();
 
-// Where the lock of the drive in `driveFolder` is kept.
-std::filesystem::path driveLockFile(const std::filesystem::path& driveFolder);
+    int descriptor_ = -1;
+    // The file that holds the process id; removed at the end when the lock
+    // is the folder's own (empty when no id was kept).
+    std::filesystem::path holderFile_;
+};
 
 }  // namespace app

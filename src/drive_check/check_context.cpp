@@ -46,11 +46,12 @@ std::optional<std::filesystem::path> Context::findFile(const std::string& dosPat
     return std::nullopt;
 }
 
-std::optional<ShellLines> Context::readLines(const std::string& dosPath, const std::string& when) {
+std::optional<ShellLines> Context::readLines(const std::string& dosPath, const std::string& when,
+                                             std::size_t mostLines) {
     std::optional<std::filesystem::path> hostPath = findFile(dosPath, when);
     if (!hostPath) return std::nullopt;
     std::string failure;
-    std::optional<ShellLines> lines = ShellLines::read(dosPath, failure);
+    std::optional<ShellLines> lines = ShellLines::read(dosPath, mostLines, failure);
     if (!lines)
         report(dosPath, 0, "the shell cannot read the file: it ends " + when + " with \"" + failure + "\"",
                failure == std::string("Permission denied") ? "make it readable (chmod u+r)"

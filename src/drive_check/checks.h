@@ -54,8 +54,11 @@ public:
     // e.g. "at start") and the result is empty.
     std::optional<std::filesystem::path> findFile(const std::string& dosPath, const std::string& when);
     // The lines of the file `dosPath` as the shell's ReadLine gives them,
+    // at most the first `mostLines` of them (as many as the shell reads),
     // reported as missing when it is.
-    std::optional<ShellLines> readLines(const std::string& dosPath, const std::string& when);
+    static constexpr std::size_t kAllLines = static_cast<std::size_t>(-1);
+    std::optional<ShellLines> readLines(const std::string& dosPath, const std::string& when,
+                                        std::size_t mostLines = kAllLines);
     // Reports the first line of `lines` (among the first `count`) that ends
     // in a lone LF, with `consequence` telling what the shell then does.
     void reportLoneLf(const std::string& dosPath, const ShellLines& lines, std::size_t count,

@@ -16,7 +16,7 @@ constexpr const char* kAtStart = "the shell ends at start with";
 // can see at once (a missing backslash, a lone LF) still gives the folder
 // it was meant to name, so that the rest of the drive is checked too.
 std::string readHomeDir(Context& context) {
-    std::optional<ShellLines> lines = context.readLines(kPointerFile, "at start");
+    std::optional<ShellLines> lines = context.readLines(kPointerFile, "at start", 1);
     if (!lines) return {};
     if (lines->empty()) {
         context.report(kPointerFile, 1, std::string("the file is empty: ") + kAtStart + " \"Input past end of file\"",

@@ -61,7 +61,11 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
 
 // Returns whether the shell shows the link.
 bool checkLink(Context& context, const std::string& file, int slot) {
-    std::optional<ShellLines> lines = context.readLines(file, "at start");
+    // LoadLinks reads the first line, and the three after it only for a
+    // shown link: never more of the file, however large it is.
+    std::optional<ShellLines> lines = context.readLines(file, "at start", 1);
+    if (lines && !lines->empty() && lines->lines().front().text == "y")
+        lines = context.readLines(file, "at start", kLinkLines);
     if (!lines) return false;
     if (lines->empty()) {
         context.report(file, 1, "the file is empty: the shell ends at start with \"Input past end of file\"",

@@ -2,6 +2,7 @@
 // groups, headers compared exactly), its colours as ApplySettings converts
 // them, and "tsx.ini".
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "drive_check/checks.h"
@@ -215,7 +216,7 @@ private:
 };
 
 void checkShutdownChoice(Context& context, const std::string& dosPath) {
-    std::optional<ShellLines> lines = context.readLines(dosPath, "at start");
+    std::optional<ShellLines> lines = context.readLines(dosPath, "at start", 1);
     if (!lines) return;
     if (lines->empty()) {
         context.report(dosPath, 1, "the file is empty: the shell ends at start with \"Input past end of file\"",
@@ -238,12 +239,33 @@ void checkShutdownChoice(Context& context, const std::string& dosPath) {
     }
 }
 
+// The shell reads the settings file whole at every start and the check
+// holds all its lines: one far larger than its two sections is reported
+// and not read.
+bool reportedTooLarge(Context& context, const std::string& dosPath) {
+    constexpr std::uintmax_t kLargestSettingsBytes = 64 * 1024;
+    const platform::DosDrives::Resolved found = context.drives.resolve(dosPath);
+    if (found.error != platform::PathError::None || !found.exists || found.isDirectory) return false;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(found.hostPath, error);
+    if (error || size <= kLargestSettingsBytes) return false;
+    context.report(dosPath, 0,
+                   "the file holds " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(kLargestSettingsBytes) +
+                       " a settings file may hold: the shell reads all of them at every start, the check none",
+                   "write it again with its [colours] and [sound] sections (tessarin --init-drive DIR makes a drive "
+                   "that has them)");
+    return true;
+}
+
 }  // namespace
 
 SoundSetting checkSettings(Context& context, const std::string& homeDir) {
     SoundSetting sound;
     const std::string settings = homeDir + "tessarin.ini";
-    if (std::optional<ShellLines> lines = context.readLines(settings, "at start")) {
+    std::optional<ShellLines> lines;
+    if (!reportedTooLarge(context, settings)) lines = context.readLines(settings, "at start");
+    if (lines) {
         context.reportLoneLf(settings, *lines, lines->lines().size(),
                              "it does not find the headers and values where they are meant to be (a file without "
                              "any CR has no sections to the shell: a black desktop with nothing on it)");

@@ -9,11 +9,13 @@ namespace {
 constexpr std::int16_t kFileNumber = 1;
 }  // namespace
 
-std::optional<ShellLines> ShellLines::read(const std::string& dosPath, std::string& failure) {
+std::optional<ShellLines> ShellLines::read(const std::string& dosPath, std::size_t mostLines, std::string& failure) {
     std::vector<std::string> shellLines;
+    bool fileEnds = false;
     try {
         OpenFile(dosPath, kFileNumber, FileMode::ForReading);
-        while (!AtEndOfFile(kFileNumber)) shellLines.push_back(ReadLine(kFileNumber));
+        while (shellLines.size() < mostLines && !AtEndOfFile(kFileNumber)) shellLines.push_back(ReadLine(kFileNumber));
+        fileEnds = AtEndOfFile(kFileNumber);
         CloseFile(kFileNumber);
     } catch (const FatalFailure& shellFailure) {
         failure = shellFailure.message();
@@ -24,10 +26,10 @@ std::optional<ShellLines> ShellLines::read(const std::string& dosPath, std::stri
         }
         return std::nullopt;
     }
-    return fromShellLines(shellLines);
+    return fromShellLines(shellLines, fileEnds);
 }
 
-ShellLines ShellLines::fromShellLines(const std::vector<std::string>& shellLines) {
+ShellLines ShellLines::fromShellLines(const std::vector<std::string>& shellLines, bool fileEnds) {
     ShellLines file;
     for (std::size_t i = 0; i < shellLines.size(); ++i) {
         const std::string& text = shellLines[i];
@@ -37,7 +39,7 @@ ShellLines ShellLines::fromShellLines(const std::vector<std::string>& shellLines
             begin = lf + 1;
         }
         // After the file's last lone LF nothing more is a line.
-        const bool lastOfFile = i + 1 == shellLines.size();
+        const bool lastOfFile = fileEnds && i + 1 == shellLines.size();
         if (begin == 0 || begin < text.size() || !lastOfFile)
             file.lines_.push_back({text.substr(begin), static_cast<int>(file.lines_.size()) + 1, false});
     }

@@ -20,11 +20,14 @@ class ShellLines {
 public:
     // Reads the file `dosPath` with the platform's OpenFile, AtEndOfFile,
     // ReadLine and CloseFile, as the shell does (a runtime must be
-    // installed). Nothing when the shell could not read it either;
-    // `failure` then holds the shell's message.
-    static std::optional<ShellLines> read(const std::string& dosPath, std::string& failure);
-    // The lines the shell's ReadLine gave, split at their lone LFs.
-    static ShellLines fromShellLines(const std::vector<std::string>& shellLines);
+    // installed), at most `mostLines` of the shell's lines: the shell reads
+    // no more of a link file than its four, however large it is. Nothing
+    // when the shell could not read it either; `failure` then holds the
+    // shell's message.
+    static std::optional<ShellLines> read(const std::string& dosPath, std::size_t mostLines, std::string& failure);
+    // The lines the shell's ReadLine gave, split at their lone LFs;
+    // `fileEnds` when the file ends after the last of them.
+    static ShellLines fromShellLines(const std::vector<std::string>& shellLines, bool fileEnds = true);
 
     const std::vector<ShellLine>& lines() const { return lines_; }
     bool empty() const { return lines_.empty(); }

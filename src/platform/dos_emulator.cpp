@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/common/file_bytes.h"
 #include "host/common/temporary_files.h"
 #include "host/system/host_programs.h"
 #include "host/system/waited_program.h"
@@ -256,13 +257,11 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
         return refused(DosProgramResult::CannotPrepare, launch.shownName + " cannot be handed to DOSBox: " + why);
     };
 
-    char magic[2] = {};
-    {
-        std::ifstream in(launch.image, std::ios::binary);
-        if (!in) return cannotPrepare("it cannot be read");
-        in.read(magic, sizeof magic);  // a program of one byte is a flat image
-    }
-    const bool relocatable = magic[0] == 'M' && magic[1] == 'Z';
+    // Only a plain file is a program (a FIFO would hold the read); one of
+    // one byte is a flat image.
+    const std::optional<std::string> magic = host::readFileBytes(launch.image, 2);
+    if (!magic) return cannotPrepare("it cannot be read");
+    const bool relocatable = magic->starts_with("MZ");
 
     fs::path imageFolder = fs::absolute(launch.image, error).parent_path();
     if (error) return cannotPrepare(error.message());

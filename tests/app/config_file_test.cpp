@@ -86,6 +86,10 @@ TEST_F(ConfigFileTest, ABadLineIsNamedByFileAndNumber) {
         {"= 2", "not name = value"},
         {"help = yes", "'help' belongs on the command line only"},
         {"config = other.conf", "'config' belongs on the command line only"},
+        // A name or value would end at a NUL for the system calls it reaches.
+        {std::string("scale = 2\0garbage", 17), "a control character in the line"},
+        {"volume = 5\x1b[0m", "a control character in the line"},
+        {"scale\r= 2", "a control character in the line"},
     };
     for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);

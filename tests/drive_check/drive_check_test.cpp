@@ -322,6 +322,21 @@ TEST_F(DriveCheckTest, ProblemsTogetherAreListedTogether) {
         << describe(problems);
 }
 
+// What follows the lines the shell reads of a file is never read: a line
+// there longer than the shell can hold is no problem.
+TEST_F(DriveCheckTest, WhatTheShellNeverReadsIsNotChecked) {
+    const std::string unreadable(40000, 'x');
+    test::FixtureDrive fixture;
+    fixture.links[1] = "n\r\n" + unreadable;
+    fixture.links[2] = kLinkInC + unreadable;
+    fixture.homeDir = "C:\\TESSARIN\\\r\n" + unreadable;
+    fixture.choice = "3\r\n" + unreadable;
+    fixture.writeTo(drive_);
+    writeProgram(drive_ / "PROG");
+    const auto problems = drive_check::checkDrive(setup(drive_));
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
 TEST_F(DriveCheckTest, TheDemoDriveHasNoProblems) {
     const fs::path demo = fs::path(TESSARIN_BUILD_DIR) / "demo-drive";
     for (const std::string blaster : {"", "A220 I5 D1 T3"}) {

@@ -8,15 +8,21 @@
 // leave behind. The folder's checksum must be the same after the run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/shell_starter.h"
 #include "support/temp_folder.h"
 #include "tools/run_tool.h"
 
@@ -139,8 +145,119 @@ std::vector<HostileDrive> journalRows() {
 // Host programs a drive would run without being asked: helpers, power.ini.
 std::vector<HostileDrive> trustRows() { return {}; }
 
+// A program that waits in the open of a FIFO is given a writer that goes
+// at once, so that it reads an empty file instead of hanging the test; the
+// writer gives up after half a minute.
+void answerFifoOnce(const fs::path& fifo) {
+    std::thread([fifo] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+                close(writer);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }).detach();
+}
+
+void makeFifo(const fs::path& fifo) {
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    answerFifoOnce(fifo);
+}
+
+// A first run that holds the drive until this test program ends: its sound
+// goes to a FIFO opened here and never read, so that it stops in a write
+// once the pipe is full, long after it took the drive. It names the drive
+// as `driveName`, with `runtimeFolder` as its XDG_RUNTIME_DIR (none when
+// empty) and a home of its own.
+void holdDrive(const Places& places, const fs::path& driveName, const fs::path& runtimeFolder) {
+    const fs::path folder = places.drive.parent_path() / "holder";
+    fs::create_directories(folder / "home");
+    const fs::path sound = folder / "sound.fifo";
+    ASSERT_EQ(mkfifo(sound.c_str(), 0600), 0);
+    // Left open: when the test program ends, the holder's next write ends it.
+    const int reader = open(sound.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    test::writeFileContent(folder / "script.txt", kWaitAndQuit);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!text.starts_with("TESSARIN_") && !text.starts_with("XDG_RUNTIME_DIR=") && !text.starts_with("HOME="))
+            environment.push_back(text);
+    }
+    environment.push_back("HOME=" + (folder / "home").string());
+    if (!runtimeFolder.empty()) environment.push_back("XDG_RUNTIME_DIR=" + runtimeFolder.string());
+    test::startProgram({kProgram, "--headless", "--drive", "C=" + driveName.string(), "--script",
+                        (folder / "script.txt").string(), "--audio-out", sound.string()},
+                       environment, folder, folder / "errors.txt");
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int pending = 0; pending < capacity - 4096 && std::chrono::steady_clock::now() < giveUp;
+         ioctl(reader, FIONREAD, &pending))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+constexpr std::uintmax_t kTwoGigabytes = std::uintmax_t{2} << 30;
+
 // Bounded input, the drive lock, --check-drive --fix.
-std::vector<HostileDrive> inputRows() { return {}; }
+std::vector<HostileDrive> inputRows() {
+    auto withConfig = [](const std::string& file) {
+        std::vector<std::string> arguments = {"--config", file};
+        arguments.insert(arguments.end(), kStart.begin(), kStart.end());
+        return arguments;
+    };
+    const std::vector<std::string> check = {"--check-drive", "DRIVE"};
+    return {
+        {"a FIFO as the config file", [](const Places& places) { makeFifo(places.drive / "config.fifo"); },
+         withConfig("DRIVE/config.fifo"), kWaitAndQuit, "config.fifo is not a plain file", 2},
+        {"a device as the config file", [](const Places&) {}, withConfig("/dev/zero"), kWaitAndQuit,
+         "the config file /dev/zero is not a plain file", 2},
+        {"a config file larger than a config file can be",
+         [](const Places& places) {
+             test::writeFileContent(places.drive / "large.conf", "scale = 2\n");
+             fs::resize_file(places.drive / "large.conf", kTwoGigabytes);
+         },
+         withConfig("DRIVE/large.conf"), kWaitAndQuit, "large.conf holds more than 65536 bytes", 2},
+        {"a NUL in a config line",
+         [](const Places& places) { test::writeFileContent(places.drive / "nul.conf", "scale = 2\0garbage\n"s); },
+         withConfig("DRIVE/nul.conf"), kWaitAndQuit, "nul.conf, line 1: a control character in the line", 2},
+        {"a FIFO as a link file",
+         [](const Places& places) {
+             fs::remove(places.drive / "TESSARIN" / "desktop" / "2.lnk");
+             makeFifo(places.drive / "TESSARIN" / "desktop" / "2.lnk");
+         },
+         kStart, kWaitAndQuit, "Path/File access error in LoadLinks: C:\\TESSARIN\\desktop\\2.lnk", 1},
+        // The shell reads a link's four lines, and so does the check: the
+        // rest of a huge link file is not read, and the link is checked.
+        {"a link file of 2 GB under --check-drive",
+         [](const Places& places) {
+             const fs::path link = places.drive / "TESSARIN" / "desktop" / "3.lnk";
+             test::writeFileContent(link, "y\r\nLong\r\nC:\\\r\n" + std::string(130, 'x') + "\r\n");
+             fs::resize_file(link, kTwoGigabytes);
+         },
+         check, "", "the command has 130 characters", 1},
+        {"a settings file of 2 GB under --check-drive",
+         [](const Places& places) { fs::resize_file(places.drive / "TESSARIN" / "tessarin.ini", kTwoGigabytes); },
+         check, "", "more than the 65536 a settings file may hold", 1},
+        // One shell per drive, whatever path leads to it and whatever
+        // runtime folder each run has.
+        {"a second run on a drive held through a symbolic link",
+         [](const Places& places) {
+             const fs::path link = places.drive.parent_path() / "link-to-drive";
+             fs::create_directory_symlink(places.drive, link);
+             holdDrive(places, link, {});
+         },
+         kStart, kWaitAndQuit, "is in use by another tessarin", 2},
+        {"a second run on a drive held with another runtime folder",
+         [](const Places& places) {
+             const fs::path runtime = places.drive.parent_path() / "runtime";
+             fs::create_directory(runtime);
+             holdDrive(places, places.drive, runtime);
+         },
+         kStart, kWaitAndQuit, "is in use by another tessarin", 2},
+    };
+}
 
 // Scripts that end in a quit while a program runs in front of the shell:
 // the program gets the rest of the last wait, as at a script's end, and

@@ -141,7 +141,7 @@ TEST_F(OwnDriveTest, WithoutADisplayThereIsNoWindowButOneLineAndNothingIsMade) {
 std::map<std::string, std::string> filesBelow(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename() != ".tessarin.lock")
+        if (entry.is_regular_file())
             files[entry.path().lexically_relative(folder).string()] = test::readWholeFile(entry.path());
     return files;
 }

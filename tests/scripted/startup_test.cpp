@@ -146,10 +146,8 @@ TEST_F(ScriptedStartUp, AMissingFontEndsTheShellAndCreatesNothing) {
     std::set<std::string> before;
     auto filesBelow = [this] {
         std::set<std::string> found;
-        // The lock of a run without XDG_RUNTIME_DIR is the program's, not the shell's.
         for (const auto& entry : fs::recursive_directory_iterator(driveFolder))
-            if (entry.path().filename() != ".tessarin.lock")
-                found.insert(entry.path().lexically_relative(driveFolder).string());
+            found.insert(entry.path().lexically_relative(driveFolder).string());
         return found;
     };
     const std::pair<std::string, bool> cases[] = {{"C:\\TESSARIN", false}, {"C:\\TESSARIN\\", true}};

@@ -1,9 +1,12 @@
 // The window kept from one run to the next, through the real binary on a
 // private X server: a SIGTERM writes its state, the next start opens it
-// there; --scale on the command line wins, and a place that no display
-// shows is not used.
+// there; --scale on the command line wins, a place that no display shows
+// is not used, and a state file that is no plain file is not read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -104,6 +107,31 @@ TEST_F(ScriptedWindowState, TheWindowOpensWhereItWasLeft) {
         EXPECT_EQ(runUntilTerm(c.options), 128 + SIGTERM) << test::readWholeFile(work / "stderr.txt");
         EXPECT_EQ(test::readWholeFile(stateFile()), c.left);
     }
+}
+
+// A FIFO in the state file's place would hold the start before any window
+// (it is given a writer that goes at once, should the program wait for one).
+TEST_F(ScriptedWindowState, AStateFileThatIsNoPlainFileIsNotRead) {
+    if (!display.available()) GTEST_SKIP() << "Xvfb cannot be started";
+    fs::create_directories(stateFile().parent_path());
+    ASSERT_EQ(mkfifo(stateFile().c_str(), 0600), 0);
+    std::thread answer([file = stateFile()] {
+        for (int tries = 0; tries < 3000 && fs::is_fifo(file); ++tries) {
+            if (const int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+                close(writer);
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    EXPECT_EQ(runUntilTerm({}), 128 + SIGTERM);
+    answer.join();
+    EXPECT_NE(test::readWholeFile(work / "stderr.txt")
+                  .find("the window's state " + stateFile().string() + " is not a plain file"),
+              std::string::npos)
+        << test::readWholeFile(work / "stderr.txt");
+    // The state of this run takes its place.
+    EXPECT_EQ(test::readWholeFile(stateFile()), "display=x11 " + display.name() + "\nscale=2\nx=320\ny=60\nfullscreen=no\n");
 }
 
 }  // namespace

@@ -208,10 +208,8 @@ std::optional<WaveSound> readWaveFile(const std::filesystem::path& path) {
 }
 
 WaveFileReader::WaveFileReader(const std::filesystem::path& path) {
-    // Only a regular file: a pipe or a device has no size to seek in.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
-    in_ = openStdio(path, "rb");
+    // Only a plain file: a pipe or a device has no size to seek in.
+    in_ = openPlainFile(path).file;
     if (!in_ || fseeko(in_.get(), 0, SEEK_END) != 0) return;
     const off_t end = ftello(in_.get());
     if (end < 0) return;

@@ -1,8 +1,8 @@
 #include "host/sdl/screenshot_key.h"
 
-#include <fstream>
 #include <system_error>
 
+#include "host/common/file_bytes.h"
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
 #include "host/common/terminal_lines.h"
@@ -16,10 +16,14 @@ namespace {
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a shell
 // assignment whose value is quoted and may start with $HOME.
 fs::path picturesEntry(const fs::path& file, const std::string& home) {
-    std::ifstream in(file);
-    std::string line;
+    // A dozen lines as the desktop writes them; anything else is not read.
+    constexpr std::size_t kLargestDirsFileBytes = 64 * 1024;
+    const PlainFileBytes read = readPlainFile(file, kLargestDirsFileBytes);
+    if (read.refusal == FileRefusal::NotPlainFile || read.refusal == FileRefusal::TooLarge)
+        writeTerminalLine(file.string() + " " + refusalText(read, kLargestDirsFileBytes, "a user-dirs file") +
+                          "; its XDG_PICTURES_DIR is not used");
     const std::string key = "XDG_PICTURES_DIR=\"";
-    while (std::getline(in, line)) {
+    for (const std::string& line : textLines(read.bytes)) {
         if (!line.starts_with(key) || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
         if (value.starts_with("$HOME")) value = home + value.substr(5);

@@ -201,7 +201,11 @@ void SdlHost::attach(machine::HostFront& front) {
 void SdlHost::chooseFirstPlace() {
     displayName_ = displayName();
     std::optional<WindowState> kept;
-    if (!options_.stateFile.empty()) kept = readWindowState(options_.stateFile);
+    if (!options_.stateFile.empty()) {
+        std::string problem;
+        kept = readWindowState(options_.stateFile, problem);
+        if (!problem.empty() && !options_.quiet) writeTerminalLine(problem);
+    }
     // Kept for another display, or for a place no display shows now: not ours.
     if (kept && kept->display != displayName_) kept.reset();
     int display = 0;

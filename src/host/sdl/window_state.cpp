@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <system_error>
 
+#include "host/common/file_bytes.h"
 #include "host/common/temporary_files.h"
 
 namespace host {
@@ -16,6 +16,9 @@ namespace host {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Five short lines; a file far larger is none of ours.
+constexpr std::size_t kLargestStateBytes = 4096;
 
 std::optional<int> wholeNumber(const std::string& text) {
     int value = 0;
@@ -34,12 +37,14 @@ fs::path windowStateFile(const std::function<const char*(const char*)>& getVaria
     return fs::path(home) / ".local" / "state" / "tessarin" / "window.ini";
 }
 
-std::optional<WindowState> readWindowState(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+std::optional<WindowState> readWindowState(const fs::path& file, std::string& problem) {
+    const PlainFileBytes read = readPlainFile(file, kLargestStateBytes);
+    if (read.refusal == FileRefusal::NotPlainFile || read.refusal == FileRefusal::TooLarge)
+        problem = "the window's state " + file.string() + " " +
+                  refusalText(read, kLargestStateBytes, "a window's state") + "; the window opens as if there were none";
+    if (read.refusal != FileRefusal::None) return std::nullopt;
     std::map<std::string, std::string> values;
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : textLines(read.bytes)) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }

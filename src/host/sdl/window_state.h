@@ -22,8 +22,10 @@ struct WindowState {
 // empty when HOME is not set either. `getVariable` reads the environment.
 std::filesystem::path windowStateFile(const std::function<const char*(const char*)>& getVariable);
 
-// Nothing for a missing file or one that is not a whole state.
-std::optional<WindowState> readWindowState(const std::filesystem::path& file);
+// Nothing for a missing file or one that is not a whole state. A file that
+// is no plain file, or far larger than a state, is not read; `problem`
+// then says so in one line (it is left alone otherwise).
+std::optional<WindowState> readWindowState(const std::filesystem::path& file, std::string& problem);
 // Written to a temporary file beside it, which then takes the old one's
 // place (the folder is made when missing). Returns an error message, empty
 // when written.
