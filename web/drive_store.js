@@ -16,7 +16,9 @@ window.tessarinDriveStore = (function () {
     if (!(entry.timestamp instanceof Date) || !isFinite(entry.timestamp.getTime())) return "it has no time";
     const kind = entry.mode & KIND;
     if (kind !== FOLDER && kind !== FILE) return "it is neither a file nor a folder";
-    if (kind === FILE && !(entry.contents instanceof Uint8Array)) return "its contents are missing";
+    // Bytes, as the page's files keep them (a Uint8Array or an Int8Array).
+    const bytes = entry.contents;
+    if (kind === FILE && !(ArrayBuffer.isView(bytes) && bytes.BYTES_PER_ELEMENT === 1)) return "its contents are missing";
     const folder = key.slice(0, key.lastIndexOf("/"));
     if (folder === root) return "";
     if (!store.has(folder)) return "its folder is missing";

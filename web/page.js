@@ -12,7 +12,8 @@
   let notice = "";
   // The drive: "loading" until IndexedDB's copy is in, then "loaded";
   // "held" when that copy could not be loaded whole: the shell does not
-  // start, and nothing is written back, so the store keeps what it has.
+  // start, and nothing is written back, so the store keeps what it has;
+  // "gone" when another tab reset it: this one's copy is no longer it.
   let drive = "loading";
   let syncing = false;
   let resetting = false;
@@ -230,10 +231,27 @@
     if (problems.length > shown.length) shown.push(`${problems.length - shown.length} more`);
     const what = shown.length ? "an entry cannot be loaded: " + shown.join("; ") : "it cannot be read: " + (error && error.message || error);
     status.textContent = "The shell does not start.";
+    sayOfDrive(`The drive kept in this browser is damaged, ${what}. It is left as it is. ` +
+      "\"Reset drive\" replaces it by the demo drive, and the shell starts on that.");
+  }
+  function sayOfDrive(text) {
     const problem = document.getElementById("drive-problem");
-    problem.textContent = `The drive kept in this browser is damaged, ${what}. It is left as it is. ` +
-      "\"Reset drive\" replaces it by the demo drive, and the shell starts on that.";
+    problem.textContent = text;
     problem.hidden = false;
+  }
+  // "Reset drive" in another tab deletes the store: this tab lets go of it
+  // (else the deletion waits for this tab to close) and writes nothing more.
+  function letGoOnReset() {
+    const db = Module.IDBFS.dbs["/drive"];
+    if (!db) return;
+    db.onversionchange = () => {
+      db.close();
+      delete Module.IDBFS.dbs["/drive"];
+      if (drive === "held" || resetting) return;
+      drive = "gone";
+      sayOfDrive("The drive was reset in another tab: nothing of this one is kept any more. \"Start again\" loads the new drive.");
+      document.getElementById("again").hidden = false;
+    };
   }
   // Loads the drive from IndexedDB once its entries were found sound; the
   // program starts only then (the first start, on an empty drive, fills it).
@@ -242,9 +260,11 @@
     Module.FS.mount(Module.IDBFS, {}, "/drive");
     Module.addRunDependency("drive");
     tessarinDriveStore.check(Module.IDBFS, "/drive", (error, problems) => {
+      letGoOnReset();
       if (error || problems.length) return holdDrive(error, problems);
       Module.FS.syncfs(true, error => {
         if (error) return holdDrive(error, []);
+        if (drive === "gone") return;
         drive = "loaded";
         watchDriveChanges(Module.FS);
         Module.removeRunDependency("drive");

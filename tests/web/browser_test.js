@@ -311,8 +311,11 @@ async function main() {
       await held.evaluate(damage(c, true, intact));
     }
     // "Reset drive" starts over with the demo drive.
+    const reloaded = new Promise(resolve => browser.on(m => {
+      if (m.sessionId === held.sessionId && m.method === "Page.loadEventFired") resolve();
+    }));
     await held.evaluate(`document.getElementById("reset").click()`);
-    await new Promise(r => setTimeout(r, 500));
+    await reloaded;
     await held.waitFor("window.tessarinWatch && tessarinWatch.frames > 0 && !tessarinWatch.driveProblems", STEP_SECONDS, "the page after the reset")
       .then(() => report("\"Reset drive\" starts the shell on the demo drive", true),
         e => report("\"Reset drive\" starts the shell on the demo drive", false, e.message));
