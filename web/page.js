@@ -229,9 +229,9 @@
     watch.driveProblems = problems.map(p => p.name);
     const shown = problems.slice(0, 5).map(p => `${p.name} (${p.why})`);
     if (problems.length > shown.length) shown.push(`${problems.length - shown.length} more`);
-    const what = shown.length ? "an entry cannot be loaded: " + shown.join("; ") : "it cannot be read: " + (error && error.message || error);
+    const what = shown.length ? shown.join("; ") : "reading it failed (" + (error && error.message || error) + ")";
     status.textContent = "The shell does not start.";
-    sayOfDrive(`The drive kept in this browser is damaged, ${what}. It is left as it is. ` +
+    sayOfDrive(`The drive kept in this browser cannot be loaded whole: ${what}. It is left as it is. ` +
       "\"Reset drive\" replaces it by the demo drive, and the shell starts on that.");
   }
   function sayOfDrive(text) {

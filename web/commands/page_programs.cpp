@@ -92,15 +92,14 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
     return 0;
 }
 
-// Whether `file`, resolved through every link and "..", lies inside the
-// page's drive: the program's other files (the packed drive, its programs)
-// are no file of the user's.
+// Whether `file`, resolved through every link and "..", is the page's drive
+// or lies inside it: the program's other files (the packed drive, its
+// programs) are no file of the user's.
 bool isOnPageDrive(const fs::path& file) {
     std::error_code error;
     const fs::path drive = fs::canonical(host::web::kPageDrive, error);
     if (error) return false;
-    const auto [left, inside] = std::mismatch(drive.begin(), drive.end(), file.begin(), file.end());
-    return left == drive.end() && inside != file.end();
+    return std::mismatch(drive.begin(), drive.end(), file.begin(), file.end()).first == drive.end();
 }
 
 // A web address in a new tab; a file of the drive in a new tab of its own.
