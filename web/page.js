@@ -10,6 +10,11 @@
   let wake = null;
   let ended = false;
   let notice = "";
+  // The drive: "loading" until IndexedDB's copy is in, then "loaded";
+  // "held" when that copy could not be loaded whole: the shell does not
+  // start, and nothing is written back, so the store keeps what it has;
+  // "gone" when another tab reset it: this one's copy is no longer it.
+  let drive = "loading";
   let syncing = false;
   let resetting = false;
   let scale = 1;
@@ -38,7 +43,7 @@
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     audio = new Context({ sampleRate: RATE });
-    audio.resume().then(() => { if (!ended) status.textContent = "Sound is on."; });
+    audio.resume().then(() => { if (!ended && drive === "loaded") status.textContent = "Sound is on."; });
   }
   function place(e) {
     const r = canvas.getBoundingClientRect();
@@ -66,6 +71,9 @@
   document.getElementById("again").addEventListener("click", () => location.reload());
   document.getElementById("reset").addEventListener("click", () => {
     resetting = true;
+    // The page's own connection would hold the deletion up until the reload.
+    const db = window.Module && Module.IDBFS && Module.IDBFS.dbs["/drive"];
+    if (db) { db.close(); delete Module.IDBFS.dbs["/drive"]; }
     const request = indexedDB.deleteDatabase("/drive");
     request.onsuccess = request.onerror = request.onblocked = () => location.reload();
   });
@@ -82,10 +90,12 @@
 
   // Writes the drive back to IndexedDB; one write at a time. Asked for while
   // one runs, another follows it: what changed meanwhile may not be in it.
+  // Only a drive loaded whole is written back: the write-back makes the
+  // store what the drive holds, and removes what it lacks.
   let driveChanged = false;
   let syncAgain = null;
   function syncDrive(done) {
-    if (resetting || !window.Module || !Module.FS) { if (done) done(); return; }
+    if (resetting || drive !== "loaded") { if (done) done(); return; }
     if (syncing) {
       syncAgain = syncAgain || [];
       if (done) syncAgain.push(done);
@@ -212,19 +222,59 @@
     openFile(path) { openFile(path); },
   };
 
-  window.Module = {
-    tessarin: host,
-    preRun: [() => {
-      Module.FS.mkdir("/drive");
-      Module.FS.mount(Module.IDBFS, {}, "/drive");
-      Module.addRunDependency("drive");
-      Module.FS.syncfs(true, () => {
+  // The drive could not be loaded whole: said on the page, with the entries
+  // at fault, and kept as it is until "Reset drive".
+  function holdDrive(error, problems) {
+    drive = "held";
+    watch.driveProblems = problems.map(p => p.name);
+    const shown = problems.slice(0, 5).map(p => `${p.name} (${p.why})`);
+    if (problems.length > shown.length) shown.push(`${problems.length - shown.length} more`);
+    const what = shown.length ? shown.join("; ") : "reading it failed (" + (error && error.message || error) + ")";
+    status.textContent = "The shell does not start.";
+    sayOfDrive(`The drive kept in this browser cannot be loaded whole: ${what}. It is left as it is. ` +
+      "\"Reset drive\" replaces it by the demo drive, and the shell starts on that.");
+  }
+  function sayOfDrive(text) {
+    const problem = document.getElementById("drive-problem");
+    problem.textContent = text;
+    problem.hidden = false;
+  }
+  // "Reset drive" in another tab deletes the store: this tab lets go of it
+  // (else the deletion waits for this tab to close) and writes nothing more.
+  function letGoOnReset() {
+    const db = Module.IDBFS.dbs["/drive"];
+    if (!db) return;
+    db.onversionchange = () => {
+      db.close();
+      delete Module.IDBFS.dbs["/drive"];
+      if (drive === "held" || resetting) return;
+      drive = "gone";
+      sayOfDrive("The drive was reset in another tab: nothing of this one is kept any more. \"Start again\" loads the new drive.");
+      document.getElementById("again").hidden = false;
+    };
+  }
+  // Loads the drive from IndexedDB once its entries were found sound; the
+  // program starts only then (the first start, on an empty drive, fills it).
+  function loadDrive() {
+    Module.FS.mkdir("/drive");
+    Module.FS.mount(Module.IDBFS, {}, "/drive");
+    Module.addRunDependency("drive");
+    tessarinDriveStore.check(Module.IDBFS, "/drive", (error, problems) => {
+      letGoOnReset();
+      if (error || problems.length) return holdDrive(error, problems);
+      Module.FS.syncfs(true, error => {
+        if (error) return holdDrive(error, []);
+        if (drive === "gone") return;
+        drive = "loaded";
         watchDriveChanges(Module.FS);
-        // The first start fills the drive (main does): that is written back too.
-        driveChanged = true;
         Module.removeRunDependency("drive");
       });
-    }],
+    });
+  }
+
+  window.Module = {
+    tessarin: host,
+    preRun: [loadDrive],
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized() {

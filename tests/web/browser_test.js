@@ -28,6 +28,49 @@ function report(name, ok, detail = "") {
 
 // A link to the drive's DOS game, which only the Linux version can run.
 const DOS_LINK = "y\r\nNumber game\r\nC:\\GAMES\r\nguess\r\n";
+// A link that asks the page to open one of its own files, beside the drive.
+const OUTSIDE_FILE = "/packed-drive/power.ini";
+const OUTSIDE_LINK = `y\r\nBeside the drive\r\nC:\\\r\nxdg-open ${OUTSIDE_FILE}\r\n`;
+
+// An expression for the page: `body` runs on the page's IndexedDB store of
+// the drive (as `store`) in one transaction, and the promise gives `result`.
+function onStore(body) {
+  return `new Promise((resolve, reject) => {
+    const open = indexedDB.open("/drive");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result, t = db.transaction(["FILE_DATA"], "readwrite"), store = t.objectStore("FILE_DATA");
+      let result = null;
+      ${body};
+      t.oncomplete = () => { db.close(); resolve(result); };
+      t.onerror = () => { db.close(); reject(t.error); };
+    };
+  })`;
+}
+const countEntries = onStore("store.count().onsuccess = e => { result = e.target.result; }");
+// Damaged entries the page must refuse to load, each with how the page
+// names it and how it is undone: the change to /drive/TESSARIN changes its
+// mode, the others add an entry.
+const FILE_MODE = 0o100644;
+const DAMAGED = [
+  { what: "a folder with mode 0", name: "C:\\TESSARIN", key: "/drive/TESSARIN", damage: () => "e.mode = 0", undo: mode => `e.mode = ${mode}` },
+  { what: "a file beside the drive", name: JSON.stringify(OUTSIDE_FILE), key: OUTSIDE_FILE,
+    entry: `({ timestamp: new Date(), mode: ${FILE_MODE}, contents: new Uint8Array([111, 102, 102, 61]) })` },
+  { what: "a file in no folder", name: "C:\\NOWHERE\\A.TXT", key: "/drive/NOWHERE/A.TXT",
+    entry: `({ timestamp: new Date(), mode: ${FILE_MODE}, contents: new Uint8Array([65]) })` },
+  { what: "a file without contents", name: "C:\\TESSARIN\\EMPTY.TXT", key: "/drive/TESSARIN/EMPTY.TXT",
+    entry: `({ timestamp: new Date(), mode: ${FILE_MODE} })` },
+];
+// The case's damage done on the store, or undone (`mode`: the entry's
+// mode before).
+function damage(c, undo, mode) {
+  const key = JSON.stringify(c.key);
+  if (c.entry) return onStore(undo ? `store.delete(${key})` : `store.put(${c.entry}, ${key})`);
+  const change = undo ? c.undo(mode) : c.damage();
+  return onStore(`store.get(${key}).onsuccess = g => { const e = g.target.result; ${change}; store.put(e, ${key}); }`);
+}
+// What the store holds as `key`: its mode, or null.
+const modeOf = key => onStore(`store.get(${JSON.stringify(key)}).onsuccess = g => { result = g.target.result ? g.target.result.mode : null; }`);
 
 // The native run of a script on a copy of the page's own drive.
 function nativeRun(name, script, drive, extra = []) {
@@ -74,6 +117,11 @@ async function main() {
   fs.cpSync(drive, dosDrive, { recursive: true });
   fs.writeFileSync(path.join(dosDrive, "TESSARIN", "desktop", "5.lnk"), DOS_LINK);
   const dos = nativeRun("dos", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), dosDrive);
+  // The same with a link to a file beside the drive in its place.
+  const outsideDrive = path.join(work, "outside-drive");
+  fs.cpSync(drive, outsideDrive, { recursive: true });
+  fs.writeFileSync(path.join(outsideDrive, "TESSARIN", "desktop", "5.lnk"), OUTSIDE_LINK);
+  const outside = nativeRun("outside", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), outsideDrive);
 
   // The page's side: a server of its own, stopped by its pid at the end.
   const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
@@ -208,6 +256,69 @@ async function main() {
     await third.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
     const dosEnd = await third.evaluate(`[tessarinWatch.exitStatus, document.getElementById("status").textContent, document.getElementById("again").hidden]`);
     report("a DOS program's link ends the shell, saying why", dosEnd[0] === 1 && dosEnd[1].endsWith(said) && !dosEnd[2], JSON.stringify(dosEnd));
+
+    // xdg-open opens the drive's files only: not the page's own beside it.
+    const fourth = await browser.newPage(address);
+    await fourth.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
+    await fourth.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(OUTSIDE_LINK)}); tessarinSync()`);
+    await fourth.goto(address);
+    await fourth.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
+    await hashCanvas(fourth);
+    await showsOn(fourth, "the desktop with a link to a file beside the drive", outside.shot("desktop.png"));
+    await clickOn(fourth, 50, 133);
+    const refused = `xdg-open ${OUTSIDE_FILE}: ${OUTSIDE_FILE} is not on drive C:, and only files of the drive open in a browser (exit status 1)`;
+    await fourth.waitFor(`document.title.endsWith(${JSON.stringify(refused)})`, STEP_SECONDS, "the refusal").catch(() => {});
+    const refusal = await fourth.evaluate("[document.title, tessarinWatch.opened.length]");
+    report("xdg-open refuses a file beside the drive", refusal[0].endsWith(refused) && refusal[1] === 0, JSON.stringify(refusal));
+    // The read-me link still opens the drive's file.
+    await clickOn(fourth, 50, 33);
+    await fourth.waitFor("tessarinWatch.opened.length > 0", STEP_SECONDS, "the read-me's tab").catch(() => {});
+    const readMe = await fourth.evaluate("tessarinWatch.opened");
+    report("xdg-open opens a file of the drive", readMe.length === 1 && readMe[0].startsWith("blob:"), JSON.stringify(readMe));
+    await ready(fourth);
+    await fourth.key("Escape", "Escape");
+    await ready(fourth);
+    await fourth.key("3", "Digit3", 0, "3");
+    await ready(fourth);
+    await fourth.key("Escape", "Escape");
+    await fourth.waitFor("tessarinWatch.endSynced === true", STEP_SECONDS, "the end").catch(() => {});
+
+    // A damaged entry in the store: the page names it, writes nothing back
+    // and does not start the shell; the next case starts from the store as
+    // it was. The store is changed from a page of the site without the
+    // program, which writes nothing back when it is left.
+    const held = fourth, noProgram = address + "no-program";
+    for (const c of DAMAGED) {
+      await held.goto(noProgram);
+      const intact = await held.evaluate(modeOf(c.key));
+      await held.evaluate(damage(c, false));
+      const before = await held.evaluate(countEntries);
+      const modeBefore = await held.evaluate(modeOf(c.key));
+      await held.goto(address);
+      await held.waitFor("window.tessarinWatch && (tessarinWatch.driveProblems || tessarinWatch.frames > 0)", STEP_SECONDS, "the drive's load")
+        .catch(() => {});
+      // Time for a write-back, were there one (the page writes every second).
+      await new Promise(r => setTimeout(r, 1500));
+      const seen = await held.evaluate(`[tessarinWatch.driveProblems || [], document.getElementById("drive-problem").textContent,
+        tessarinWatch.frames, tessarinWatch.started === undefined]`);
+      const after = await held.evaluate(countEntries);
+      const modeAfter = await held.evaluate(modeOf(c.key));
+      report(`a damaged entry (${c.what}) is named and the store kept`,
+        seen[0].length === 1 && seen[0][0] === c.name && seen[1].includes(c.name) && seen[2] === 0 && seen[3] &&
+        after === before && modeAfter === modeBefore, JSON.stringify([...seen, before, after, modeBefore, modeAfter]));
+      if (c === DAMAGED[DAMAGED.length - 1]) break;
+      await held.goto(noProgram);
+      await held.evaluate(damage(c, true, intact));
+    }
+    // "Reset drive" starts over with the demo drive.
+    const reloaded = new Promise(resolve => browser.on(m => {
+      if (m.sessionId === held.sessionId && m.method === "Page.loadEventFired") resolve();
+    }));
+    await held.evaluate(`document.getElementById("reset").click()`);
+    await reloaded;
+    await held.waitFor("window.tessarinWatch && tessarinWatch.frames > 0 && !tessarinWatch.driveProblems", STEP_SECONDS, "the page after the reset")
+      .then(() => report("\"Reset drive\" starts the shell on the demo drive", true),
+        e => report("\"Reset drive\" starts the shell on the demo drive", false, e.message));
   } finally {
     await browser.close();
     process.kill(server.pid);

@@ -19,6 +19,7 @@
 #include "host/common/wave_io.h"
 #include "host_program.h"
 #include "host/system/host_programs.h"
+#include "host/web/page_drive.h"
 #include "speaker_render.h"
 
 // clang-format off
@@ -91,6 +92,16 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
     return 0;
 }
 
+// Whether `file`, resolved through every link and "..", is the page's drive
+// or lies inside it: the program's other files (the packed drive, its
+// programs) are no file of the user's.
+bool isOnPageDrive(const fs::path& file) {
+    std::error_code error;
+    const fs::path drive = fs::canonical(host::web::kPageDrive, error);
+    if (error) return false;
+    return std::mismatch(drive.begin(), drive.end(), file.begin(), file.end()).first == drive.end();
+}
+
 // A web address in a new tab; a file of the drive in a new tab of its own.
 int opener(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) {
@@ -103,8 +114,13 @@ int opener(const std::vector<std::string>& arguments) {
         return 0;
     }
     std::error_code error;
-    if (fs::is_regular_file(what, error)) {
-        page_open_file(what.c_str());
+    const fs::path file = fs::canonical(what, error);
+    if (!error && !isOnPageDrive(file)) {
+        say(what + " is not on drive C:, and only files of the drive open in a browser");
+        return 1;
+    }
+    if (!error && fs::is_regular_file(file, error)) {
+        page_open_file(file.c_str());
         return 0;
     }
     say("Only files and web addresses open in a browser");
