@@ -20,6 +20,8 @@ constexpr std::string_view kTemporaryEnd = ".new";
 // change, and the last line.
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kLargestJournal = kMostFilesInASet * 2 * (kLongestName + 1) + kJournalEnd.size() + 1;
+// What the drive check reads of a pending change's temporary file at most.
+constexpr std::size_t kLargestPendingFile = 1 << 20;
 // A read the host fails (an I/O error) is tried this often in all.
 constexpr int kReadAttempts = 3;
 
@@ -171,6 +173,32 @@ JournalReading readFileSetJournal(int folder) {
         return reading.state == JournalReading::State::Committed ? checkEntries(folder, std::move(reading)) : reading;
     }
     return unreadable(error);
+}
+
+JournalReading readFileSetJournal(const std::filesystem::path& root, const std::filesystem::path& folder) {
+    const BeneathFolder drive(root);
+    const BeneathFolder::Relative relative = drive.relativeOf(folder);
+    if (!drive.valid() || !relative.inside) return {};
+    const FolderHandle opened = drive.openFolder(relative.path);
+    return opened.valid() ? readFileSetJournal(opened.get()) : JournalReading{};
+}
+
+std::optional<std::string> pendingContent(const std::filesystem::path& root, const std::filesystem::path& folder,
+                                          const JournalReading& reading, const std::string& target) {
+    if (reading.state != JournalReading::State::Committed) return std::nullopt;
+    const BeneathFolder drive(root);
+    const BeneathFolder::Relative relative = drive.relativeOf(folder);
+    if (!drive.valid() || !relative.inside) return std::nullopt;
+    for (const JournalReading::Renaming& renaming : reading.renamings) {
+        if (renaming.target != target) continue;
+        BeneathFolder::Place place;
+        place.folder = drive.openFolder(relative.path);
+        place.name = renaming.temporary;
+        std::string bytes;
+        if (!place.folder.valid() || readPlainFile(place, kLargestPendingFile, bytes) != 0) return std::nullopt;
+        return bytes;
+    }
+    return std::nullopt;
 }
 
 std::string describeJournal(const std::filesystem::path& journal, const JournalReading& reading) {

@@ -10,6 +10,7 @@
 // journal. So does a journal that is no plain file (a link, a folder, a
 // FIFO, a device) or longer than 40 changes can take.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ struct JournalReading {
 // Reads the journal of the open folder `folder`; a read the host fails is
 // tried again before the journal counts as unreadable.
 JournalReading readFileSetJournal(int folder);
+
+// The same for `folder` below the drive's folder `root`, and the content a
+// committed change gives its file `target` (nothing when the journal does
+// not name it or its temporary file cannot be read): for the drive check.
+JournalReading readFileSetJournal(const std::filesystem::path& root, const std::filesystem::path& folder);
+std::optional<std::string> pendingContent(const std::filesystem::path& root, const std::filesystem::path& folder,
+                                          const JournalReading& reading, const std::string& target);
 
 // One line for the terminal or the drive check: the journal's path, its
 // line at fault, what is wrong and what is done about it.
