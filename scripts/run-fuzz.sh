@@ -16,7 +16,7 @@ build=$1
 seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")/.." && pwd)
-targets=${*:-"font wave blaster dos_paths script command_line startup"}
+targets=${*:-"font wave blaster dos_paths script command_line startup journal"}
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 failed=""
 for target in $targets; do

@@ -108,7 +108,7 @@ int RunCheckDrive(const CommandLine& line, const ProgramFiles& files) {
             host::writeTerminalLine("--fix: " + lockError);
             return 2;
         }
-        for (const drive_check::FixedFile& fixed : drive_check::fixLineEnds(problems)) {
+        for (const drive_check::FixedFile& fixed : drive_check::fixLineEnds(setup.driveC, problems)) {
             if (fixed.error.empty())
                 std::cout << "Fixed the line ends of " << fixed.dosPath << " (" << fixed.hostPath.string() << ")\n";
             else

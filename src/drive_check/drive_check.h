@@ -50,14 +50,15 @@ struct Problem {
 
 std::vector<Problem> checkDrive(const Setup& setup);
 
-// The files of the LoneLf problems, each rewritten with CR LF where a line
-// ended in LF alone, by atomic replacement; every other byte stays.
+// The files of the LoneLf problems on the drive in `driveC`, each rewritten
+// with CR LF where a line ended in LF alone, by atomic replacement; every
+// other byte stays. A file that a link puts off the drive is not touched.
 struct FixedFile {
     std::string dosPath;
     std::filesystem::path hostPath;
     std::string error;  // empty when the file was rewritten
 };
-std::vector<FixedFile> fixLineEnds(const std::vector<Problem>& problems);
+std::vector<FixedFile> fixLineEnds(const std::filesystem::path& driveC, const std::vector<Problem>& problems);
 
 // One line: "C:\TESSARIN\tsx.ini (/home/a/drive-c/TESSARIN/tsx.ini) line 1:
 // ... Fix: ...", without a line end.

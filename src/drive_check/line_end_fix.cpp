@@ -1,19 +1,23 @@
 // --fix: the text files whose lines end in LF alone get CR LF there, each
 // by atomic replacement (the old file or the whole new one, never a part);
-// nothing else in them changes.
+// nothing else in them changes. Every file is read and written beneath the
+// drive's folder: one that a link puts elsewhere is left as it is.
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "drive_check/drive_check.h"
-#include "host/system/file_replacement.h"
-#include "host/system/host_files.h"
+#include "host/system/beneath_folder.h"
+#include "host/system/file_set_replacement.h"
 
 namespace drive_check {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The text files of a drive hold kilobytes; a larger file is none of them.
+constexpr std::size_t kLargestTextFile = 1 << 20;
 
 std::string withCrLf(const std::string& bytes) {
     std::string fixed;
@@ -25,32 +29,40 @@ std::string withCrLf(const std::string& bytes) {
     return fixed;
 }
 
+std::string placeError(int error) {
+    if (error == EXDEV || error == ELOOP)
+        return "it is a link that leads off the drive, and --fix writes only on the drive: it is left as it is";
+    if (error == EINVAL) return "it is no plain file";
+    if (error == EFBIG) return "it is too large for a text file";
+    return std::strerror(error);
+}
+
 // The host's error message, empty when the file was replaced.
-std::string rewrite(const std::filesystem::path& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof() && in.fail()) return "cannot read it";
-    const std::string fixed = withCrLf(bytes);
-    host::FileReplacement replacement;
-    const int descriptor = host::createReplacement(hostPath, replacement);
-    if (descriptor < 0) return std::strerror(errno);
-    if (const int error = host::writeAll(descriptor, fixed); error != 0) {
-        host::discardReplacement(descriptor, replacement);
-        return std::strerror(error);
-    }
-    if (const int error = host::commitReplacement(descriptor, replacement)) return std::strerror(error);
+std::string rewrite(const host::BeneathFolder& drive, const fs::path& hostPath) {
+    const host::BeneathFolder::Relative relative = drive.relativeOf(hostPath);
+    if (!relative.inside) return placeError(EXDEV);
+    const host::BeneathFolder::Place place = drive.writePlace(relative.path);
+    if (place.error != 0) return placeError(place.error);
+    std::string bytes;
+    if (const int error = host::readPlainFile(place, kLargestTextFile, bytes)) return placeError(error);
+    // The shell's own replacement of files, on the file the name leads to.
+    const host::FileSetResult result =
+        host::replaceFileSet(drive.realPath(), {{drive.realPath() / place.relative, withCrLf(bytes)}});
+    if (result.error != 0 && !result.committed) return placeError(result.error);
     return {};
 }
 
 }  // namespace
 
-std::vector<FixedFile> fixLineEnds(const std::vector<Problem>& problems) {
+std::vector<FixedFile> fixLineEnds(const fs::path& driveC, const std::vector<Problem>& problems) {
     std::vector<FixedFile> fixed;
-    std::set<std::filesystem::path> done;
+    const host::BeneathFolder drive(driveC);
+    std::set<fs::path> done;
     for (const Problem& problem : problems) {
         if (problem.kind != ProblemKind::LoneLf || problem.hostPath.empty() || !done.insert(problem.hostPath).second)
             continue;
-        fixed.push_back({problem.dosPath, problem.hostPath, rewrite(problem.hostPath)});
+        fixed.push_back({problem.dosPath, problem.hostPath,
+                         drive.valid() ? rewrite(drive, problem.hostPath) : std::strerror(drive.error())});
     }
     return fixed;
 }

@@ -1,7 +1,10 @@
 // The 40 link files: what LoadLinks reads at start, and what a click on a
 // shown link does with its directory and command.
+#include <algorithm>
+
 #include "dos/path_rules.h"
 #include "drive_check/checks.h"
+#include "host/system/file_set_journal.h"
 #include "host/system/host_programs.h"
 
 namespace drive_check {
@@ -59,13 +62,75 @@ void checkCommand(Context& context, const std::string& file, const ShellLine& di
                    "install the program, or name one that is there");
 }
 
-// Returns whether the shell shows the link.
-bool checkLink(Context& context, const std::string& file, int slot) {
+// The lines ReadLine gives of these bytes: each up to a CR, which takes the
+// LF after it along.
+ShellLines shellLinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\r', at), bytes.size());
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+        if (at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+    return ShellLines::fromShellLines(lines);
+}
+
+// A change of the link editor that the next start carries out.
+struct PendingChange {
+    std::filesystem::path folder;  // on the host
+    host::JournalReading journal;
+};
+
+// Reports the folder's journal, when there is one the next start does
+// something with.
+void checkJournal(Context& context, const std::string& folder, const PendingChange& pending) {
+    const std::string file = folder + host::kFileSetJournal;
+    switch (pending.journal.state) {
+        case host::JournalReading::State::Committed:
+            context.report(file, 0,
+                           "a change of the links that a stop cut short waits in this journal: the next start "
+                           "carries it out, and the links are checked here as it leaves them",
+                           "start the shell once, which finishes it");
+            break;
+        case host::JournalReading::State::Refused:
+            context.report(file, pending.journal.line,
+                           "the shell refuses this link journal, as " + pending.journal.why +
+                               ": it leaves it as it is, shows the links as they are and saves no change of a link "
+                               "while it is there",
+                           "remove the file if it holds no change of yours");
+            break;
+        case host::JournalReading::State::Unreadable:
+            context.report(file, 0,
+                           "the journal of a change of the links cannot be read (" + pending.journal.why +
+                               "): the shell shows the links as they are",
+                           "make it readable (chmod u+r)");
+            break;
+        case host::JournalReading::State::CutShort:
+        case host::JournalReading::State::None:
+            break;
+    }
+}
+
+// The link file's lines as the next start reads them: a pending change's
+// new content, else the file.
+std::optional<ShellLines> linesAtNextStart(Context& context, const std::string& file, const PendingChange& pending) {
+    const platform::DosDrives::Resolved found = context.drives.resolve(file);
+    if (found.error == platform::PathError::None && found.exists) {
+        const std::optional<std::string> bytes = host::pendingContent(
+            context.setup.driveC, pending.folder, pending.journal, found.hostPath.filename().string());
+        if (bytes) return shellLinesOf(*bytes);
+    }
     // LoadLinks reads the first line, and the three after it only for a
     // shown link: never more of the file, however large it is.
     std::optional<ShellLines> lines = context.readLines(file, "at start", 1);
     if (lines && !lines->empty() && lines->lines().front().text == "y")
         lines = context.readLines(file, "at start", kLinkLines);
+    return lines;
+}
+
+// Returns whether the shell shows the link.
+bool checkLink(Context& context, const std::string& file, int slot, const PendingChange& pending) {
+    std::optional<ShellLines> lines = linesAtNextStart(context, file, pending);
     if (!lines) return false;
     if (lines->empty()) {
         context.report(file, 1, "the file is empty: the shell ends at start with \"Input past end of file\"",
@@ -117,9 +182,11 @@ bool checkLinks(Context& context, const std::string& homeDir) {
                        "drive that has them)");
         return false;
     }
+    const PendingChange pending{found.hostPath, host::readFileSetJournal(context.setup.driveC, found.hostPath)};
+    checkJournal(context, folder, pending);
     bool anyShown = false;
     for (int slot = 1; slot <= kSlots; ++slot)
-        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk", slot) || anyShown;
+        anyShown = checkLink(context, folder + std::to_string(slot) + ".lnk", slot, pending) || anyShown;
     return anyShown;
 }
 

@@ -178,6 +178,23 @@ fs::path DosDrives::writeTarget(const fs::path& hostPath) const {
     return {};
 }
 
+fs::path DosDrives::driveFolderOf(const fs::path& hostPath) const {
+    // The longest folder that holds the path: a drive mapped inside
+    // another's folder is the root of its own paths.
+    const auto normal = [](const fs::path& path) {
+        const fs::path plain = path.lexically_normal();
+        return plain.has_filename() || !plain.has_relative_path() ? plain : plain.parent_path();
+    };
+    fs::path best;
+    const fs::path path = normal(hostPath);
+    for (const auto& [letter, folder] : folders_) {
+        const fs::path inside = path.lexically_relative(normal(folder));
+        if (inside.empty() || *inside.begin() == "..") continue;
+        if (best.empty() || folder.native().size() > best.native().size()) best = folder;
+    }
+    return best;
+}
+
 DosDrives::Resolved DosDrives::resolve(const std::string& dosPath) const {
     return walk(parse(dosPath, currentDrive_, currentDirectories_), folders_).resolved;
 }

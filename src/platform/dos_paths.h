@@ -59,6 +59,11 @@ public:
     // on the drives (a device is written wherever it is).
     std::filesystem::path writeTarget(const std::filesystem::path& hostPath) const;
 
+    // The folder of the drive that `hostPath` (as resolve gives it) lies
+    // in: the root below which every write to it must stay. Empty for a
+    // path on no drive.
+    std::filesystem::path driveFolderOf(const std::filesystem::path& hostPath) const;
+
     // The host folder of the current directory of the current drive.
     std::filesystem::path currentHostDirectory() const;
 

@@ -104,11 +104,15 @@ struct FileText {
 // all of them with their old text or all with the new one. Returns the
 // failure when the files could not be written, and then every file is as
 // it was; it raises a failure only when the change was made but could not
-// be finished, which the next FinishReplacingFiles on the folder does.
+// be finished, which the next FinishReplacingFiles on the folder does. An
+// earlier change whose journal stays (refused, unreadable) refuses this one.
 std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where where = Where::current());
 // Finishes a change of ReplaceFiles in the folder that a stop cut short,
 // to the new texts when it had gone far enough to count, else back to the
 // old ones. Nothing to do for a folder without such a change, or none at all.
+// A change that cannot be finished (its journal refused or unreadable, the
+// folder read-only) raises nothing: it is said once on the terminal and the
+// folder's files stay as they are.
 void FinishReplacingFiles(const std::string& folder, Where where = Where::current());
 
 // --- Program end -------------------------------------------------------------

@@ -3,12 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "host/common/terminal_lines.h"
 #include "host/system/file_set_replacement.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
 using platform::DosDrives;
+
+namespace {
+
+// What finishing a stopped change in the folder left, said on the terminal
+// once in a run however often the folder is read.
+host::FileSetFinish finishInFolder(const std::filesystem::path& folder) {
+    platform::Runtime& runtime = platform::runtime();
+    const host::FileSetFinish finished = host::finishFileSet(runtime.drives->driveFolderOf(folder), folder);
+    if (!finished.notice.empty() && runtime.saidNotices.insert(finished.notice).second)
+        host::writeTerminalLine(finished.notice);
+    return finished;
+}
+
+}  // namespace
 
 std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where where) {
     platform::enterOperation(where);
@@ -26,16 +41,20 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
     }
     if (contents.empty()) return std::nullopt;
     platform::noteActivity();
+    const std::filesystem::path folder = contents.front().target.parent_path();
     // A change an earlier run left unfinished comes first: its journal is
-    // the one this change would replace.
-    if (const int error = host::finishFileSet(contents.front().target.parent_path()))
-        return platform::failureOfHostError(error);
-    const host::FileSetResult result = host::replaceFileSet(contents);
+    // the one this change would replace, and one that stays keeps its place.
+    const host::FileSetFinish earlier = finishInFolder(folder);
+    if (earlier.journalLeft) return earlier.error != 0 ? platform::failureOfHostError(earlier.error)
+                                                       : Failure::PathFileAccessError;
+    if (earlier.error != 0) return platform::failureOfHostError(earlier.error);
+    const host::FileSetResult result = host::replaceFileSet(drives.driveFolderOf(folder), contents);
     if (result.error == 0) return std::nullopt;
     if (!result.committed) return platform::failureOfHostError(result.error);
     // The change counts as made: one more try may get past a passing
     // refusal; otherwise the next start of the shell finishes it.
-    if (host::finishFileSet(contents.front().target.parent_path()) == 0) return std::nullopt;
+    const host::FileSetFinish again = finishInFolder(folder);
+    if (again.error == 0 && !again.journalLeft) return std::nullopt;
     RaiseFileFailure(platform::failureOfHostError(result.error), files.front().name,
                      contents.front().target.string(), where);
 }
@@ -45,6 +64,7 @@ void FinishReplacingFiles(const std::string& folder, Where where) {
     if (folder.empty()) return;
     const DosDrives::Resolved found = platform::runtime().drives->resolve(folder);
     if (found.error != platform::PathError::None || !found.isDirectory) return;
-    if (const int error = host::finishFileSet(found.hostPath))
-        RaiseFileFailure(platform::failureOfHostError(error), folder, found.hostPath.string(), where);
+    // A change that cannot be finished is said, and the files are read as
+    // they are: the shell starts.
+    finishInFolder(found.hostPath);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -94,6 +95,8 @@ public:
     // A failed command's notice in the window's title, and the input counts
     // when it was put there: the next key or click ends it.
     std::string commandNotice;
+    // Notices said on the terminal once in a run (a journal left in place).
+    std::set<std::string> saidNotices;
     std::uint64_t noticeKeys = 0;
     std::uint64_t noticePresses = 0;
 };

@@ -381,3 +381,30 @@ TEST(DriveCheckLine, NamesFileHostPathLineAndFix) {
 }
 
 }  // namespace
+
+namespace {
+
+// A journal the next start carries out is said, and the links are checked
+// as it leaves them; one the shell refuses is said with its line.
+TEST_F(DriveCheckTest, ALinkJournalIsSaidAndItsChangeChecked) {
+    test::FixtureDrive{}.writeTo(drive_);
+    const fs::path desktop = drive_ / "TESSARIN" / "desktop";
+    ASSERT_TRUE(fs::is_directory(desktop));
+    write(desktop / ".5.lnk.7-1.new", test::linkFile("Pending", "C:\\NOWHERE", "PROG"));
+    write(desktop / ".tessarin-journal", ".5.lnk.7-1.new\n5.lnk\nend\n");
+    std::vector<drive_check::Problem> problems = drive_check::checkDrive(setup(drive_));
+    ASSERT_EQ(problems.size(), 2u) << describe(problems);
+    EXPECT_EQ(problems[0].dosPath, "C:\\TESSARIN\\desktop\\.tessarin-journal");
+    EXPECT_NE(problems[0].what.find("the next start carries it out"), std::string::npos);
+    EXPECT_EQ(problems[1].dosPath, "C:\\TESSARIN\\desktop\\5.lnk");
+    EXPECT_EQ(problems[1].line, 3);
+
+    write(desktop / ".tessarin-journal", ".5.lnk.7-1.new\n../5.lnk\nend\n");
+    problems = drive_check::checkDrive(setup(drive_));
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_NE(problems[0].what.find("refuses this link journal"), std::string::npos);
+    EXPECT_TRUE(fs::exists(desktop / ".tessarin-journal")) << "the check changes nothing";
+}
+
+}  // namespace

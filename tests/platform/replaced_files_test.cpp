@@ -62,9 +62,6 @@ TEST_F(ReplacedFilesTest, FinishingAStoppedChange) {
          "new one", "new two"},
         {"journal cut short", ".1.lnk.7-1.new\n1.lnk\n.2.lnk.7-2.new\n", "old one", "old two"},
         {"no journal", "", "old one", "old two"},
-        // Only names of the folder count: a journal on a drive from
-        // elsewhere renames nothing outside it.
-        {"a journal naming a path", ".1.lnk.7-1.new\n../1.lnk\nend\n", "old one", "old two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -129,16 +129,65 @@ private:
     fs::path base_;
 };
 
+// The link files' folder, and a journal left in it.
+fs::path desktopOf(const Places& places) { return places.drive / "TESSARIN" / "desktop"; }
+std::function<void(const Places&)> journalOf(const std::string& text) {
+    return [text](const Places& places) { test::writeFileContent(desktopOf(places) / ".tessarin-journal", text); };
+}
+// A right click on slot 3, "Edit link", one letter more in the caption, and
+// Enter through the dialog: the link editor saves slot 3.
+const std::string kEditSlotThree =
+    "wait 5\nmove 51 85\nright-down\nwait 0.1\nright-up\nwait 0.3\nkey e\nwait 0.3\nkey s\nwait 0.1\n"
+    "key enter\nkey enter\nkey enter\nwait 0.5\nquit\n";
+
 // Link journals and the link editor's writes (each group's rows are its own
 // function, so that the one table below reads as one).
 std::vector<HostileDrive> journalRows() {
     return {
-        {"a journal that names a folder outside",
+        {"a journal that names a folder outside", journalOf("./../../../V/Documents\0.1-1.new\nstolen\nend\n"s),
+         kStart, kWaitAndQuit, ".tessarin-journal line 1: the link journal is refused", 0},
+        {"a journal that names a file outside named like a temporary",
+         journalOf("../../../V/notes.2024-05.new\nstolen\nend\n"), kStart, kWaitAndQuit,
+         ".tessarin-journal line 1: the link journal is refused", 0},
+        {"a journal that is a folder",
+         [](const Places& places) { fs::create_directories(desktopOf(places) / ".tessarin-journal" / "x"); }, kStart,
+         kWaitAndQuit, "is no plain file (a link, a folder or a device)", 0},
+        {"a journal whose temporary file is a folder",
          [](const Places& places) {
-             test::writeFileContent(places.drive / "TESSARIN" / "desktop" / ".tessarin-journal",
-                                    "./../../../V/Documents\0.1-1.new\nstolen\nend\n"s);
+             fs::create_directories(desktopOf(places) / ".1.lnk.7-1.new");
+             journalOf(".1.lnk.7-1.new\n1.lnk\nend\n")(places);
          },
-         kStart, kWaitAndQuit, "", 0},
+         kStart, kWaitAndQuit, ".tessarin-journal line 1: the link journal is refused", 0},
+        {"a journal that is a FIFO",
+         [](const Places& places) { mkfifo((desktopOf(places) / ".tessarin-journal").c_str(), 0600); }, kStart,
+         kWaitAndQuit, "is no plain file", 0},
+        {"a journal that links to /dev/zero",
+         [](const Places& places) { fs::create_symlink("/dev/zero", desktopOf(places) / ".tessarin-journal"); },
+         kStart, kWaitAndQuit, "is no plain file", 0},
+        {"a journal of many megabytes", journalOf(std::string(8 << 20, 'x') + "\nend\n"), kStart, kWaitAndQuit,
+         "bytes, more than the changes of 40 files take", 0},
+        {"a desktop folder that links to a folder outside",
+         [](const Places& places) {
+             fs::copy(desktopOf(places), places.outside / "desk");
+             test::writeFileContent(places.outside / "desk" / ".1.lnk.99-1.new", "mine\n");
+             fs::remove_all(desktopOf(places));
+             fs::create_symlink(places.outside / "desk", desktopOf(places));
+         },
+         kStart, kWaitAndQuit, "the folder leads off the drive", 0},
+        // Nothing may be written beside the file outside, not even for a moment.
+        {"a link file that links to a file outside, edited",
+         [](const Places& places) {
+             test::writeFileContent(places.outside / "out.lnk", "y\r\nOut\r\nC:\\\r\nout\r\n");
+             fs::remove(desktopOf(places) / "3.lnk");
+             fs::create_symlink(places.outside / "out.lnk", desktopOf(places) / "3.lnk");
+         },
+         kStart, kEditSlotThree, "", 0},
+        {"--fix on a link file that links to a file outside",
+         [](const Places& places) {
+             fs::remove(desktopOf(places) / "3.lnk");
+             fs::create_symlink(places.outside / "lf.lnk", desktopOf(places) / "3.lnk");
+         },
+         {"--check-drive", "--fix", "DRIVE"}, "", "it is a link that leads off the drive", 1},
     };
 }
 

@@ -451,3 +451,22 @@ TEST_F(ScriptedLinkEditor, AKilledOrFailedSwapLeavesTheOldOrTheNewPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read of a committed journal that fails once is tried again: the change
+// is carried out, not thrown away.
+TEST_F(ScriptedLinkEditor, AReadErrorInACommittedJournalLosesNothing) {
+    writeDrive();
+    const fs::path desktop = driveFolder / "TESSARIN" / "desktop";
+    const std::string changed = test::linkFile("Changed", "C:\\", "C:\\MARK.SH 1");
+    test::writeFileContent(desktop / ".1.lnk.7-1.new", changed);
+    test::writeFileContent(desktop / ".tessarin-journal", ".1.lnk.7-1.new\n1.lnk\nend\n");
+    auto r = run(std::string(kAfterStartUp) + "screenshot desk.png\n", faults("read", "EIO", 1));
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(link(1), changed);
+    EXPECT_EQ(linkFolderFiles(), fortyLinks());
+    EXPECT_EQ(caption(shot(r, "desk.png"), 1), "Changed");
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // A preloaded library that makes one kind of file call fail, for the tests
 // that check what a failing disk leaves behind. TESSARIN_FAULT holds
-// "CALL PATTERN ERROR [NTH]": CALL is write, fsync, close, rename, unlink or
-// access, or any for the first five together; the call fails with ERROR
+// "CALL PATTERN ERROR [NTH]": CALL is write, fsync, close, rename, unlink,
+// access or read, or any for the first five together (rename and unlink
+// count their *at forms, named by folder and name); the call fails with ERROR
 // (ENOSPC, EIO, EDQUOT or EROFS) when the file's path (for rename, the new
 // name's) holds PATTERN (close: only of a file written to; access: only a
 // question of writing); NTH counts such calls from 1 and fails only that
@@ -113,6 +114,52 @@ int unlink(const char* path) {
         return -1;
     }
     return next(path);
+}
+
+// The path a name in an open folder stands for.
+static const char* atPath(int folder, const char* name, char* path, size_t size) {
+    if (folder == AT_FDCWD || name[0] == '/') return name;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t length = readlink(link, path, size - 1);
+    if (length <= 0) return name;
+    path[length] = 0;
+    strncat(path, "/", size - strlen(path) - 1);
+    strncat(path, name, size - strlen(path) - 1);
+    return path;
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    static int (*next)(int, const char*, int, const char*);
+    if (!next) next = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    char path[4096];
+    if (failsFor("rename", atPath(toFolder, to, path, sizeof path))) {
+        errno = error;
+        return -1;
+    }
+    return next(fromFolder, from, toFolder, to);
+}
+
+int unlinkat(int folder, const char* name, int flags) {
+    static int (*next)(int, const char*, int);
+    if (!next) next = (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
+    char path[4096];
+    if (failsFor("unlink", atPath(folder, name, path, sizeof path))) {
+        errno = error;
+        return -1;
+    }
+    return next(folder, name, flags);
+}
+
+ssize_t read(int descriptor, void* data, size_t count) {
+    static ssize_t (*next)(int, void*, size_t);
+    if (!next) next = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    readFault();
+    if (descriptor > 2 && strcmp(call, "read") == 0 && failsForDescriptor("read", descriptor)) {
+        errno = error;
+        return -1;
+    }
+    return next(descriptor, data, count);
 }
 
 int access(const char* path, int mode) {

@@ -15,9 +15,15 @@
 // removes; a stop after it leaves a journal the next finishFileSet carries
 // out to its end. Only the files' own folder holds the journal, so the
 // change is finished by whoever reads the folder next, not by luck.
+//
+// Everything is done beneath the drive's root (host/system/beneath_folder.h):
+// the folder, every file written and every name of a journal resolve inside
+// it, and nothing is created before that is known.
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "host/system/file_set_journal.h"
 
 namespace host {
 
@@ -26,23 +32,30 @@ struct NewFileContent {
     std::string bytes;
 };
 
-// The name of the journal in the folder; hidden, and no DOS name the shell
-// uses can land on it.
-inline constexpr const char* kFileSetJournal = ".tessarin-journal";
-
 struct FileSetResult {
     int error = 0;           // the host's error number, 0 when all went well
     bool committed = false;  // the journal is in place: the change is made, or will be
 };
 
-// Gives every target its new content as above. A failure before the
+// Gives every target, a file below `root`, its new content as above. A
+// target (or the file a link of it leads to) outside the targets' folder is
+// refused with EXDEV before anything is written. A failure before the
 // journal is in place leaves every target as it was and no file behind.
-FileSetResult replaceFileSet(const std::vector<NewFileContent>& files);
+FileSetResult replaceFileSet(const std::filesystem::path& root, const std::vector<NewFileContent>& files);
 
-// Finishes what a stopped replaceFileSet left in `folder`: the renames of a
-// journal that is there, and the removal of temporary files no journal
-// names. Returns the host's error number, 0 when all went well or there was
-// nothing to do (also for a folder that does not exist).
-int finishFileSet(const std::filesystem::path& folder);
+// What finishFileSet did.
+struct FileSetFinish {
+    int error = 0;             // the host's error number of a step that failed
+    bool journalLeft = false;  // a journal stays in the folder, not carried out
+    std::string notice;        // one line on what was left and why; empty when all went well
+};
+
+// Finishes what a stopped replaceFileSet left in `folder`, below `root`:
+// the renames of a journal that is there, and the removal of temporary
+// files no journal names. A journal that is refused or cannot be read or
+// carried out is left with the temporary files as they are, and the notice
+// says why. A folder that does not exist has nothing to finish; one that
+// leads off the drive is left untouched.
+FileSetFinish finishFileSet(const std::filesystem::path& root, const std::filesystem::path& folder);
 
 }  // namespace host
