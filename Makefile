@@ -106,12 +106,13 @@ deb:
 	sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
 	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
 
-# The package built once without its tests (the ones above ran them), then
-# installed into a throw-away root, run, upgraded and removed.
+# The package built once without its tests (the ones above ran them) and
+# with every warning an error, then installed into a throw-away root, run,
+# upgraded and removed.
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \
-	    DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
+	    TESSARIN_WERROR=ON DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
 	    sh tests/package/package_test.sh $(DEB_BUILD); \
 	else \
 	    echo "test-package: skipped, this system has no dpkg"; \
