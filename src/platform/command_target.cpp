@@ -32,6 +32,8 @@ CommandTarget findCommandTarget(const DosDrives& drives, const std::string& word
     if (lowerCase(found->extension().string()) == ".bat") return {TargetKind::Batch, *found, {}, {}};
     if (const std::string helper = helperMarkerName(*found); !helper.empty())
         return helperTarget(*found, helper, helperFolder);
+    if (const std::string helper = markerContentName(*found); !helper.empty())
+        return {TargetKind::MisplacedMarker, *found, {}, helper};
     if (host::hostFileKind(*found) == host::HostFileKind::Other) return {TargetKind::DosProgram, *found, *found, {}};
     return {TargetKind::HostProgram, *found, *found, {}};
 }

@@ -21,6 +21,7 @@ enum class TargetKind {
     NotFound,     // "Bad command or file name"
     Batch,        // a .BAT file: its lines are commands of their own
     Helper,       // an installed helper (program empty when it is not installed)
+    MisplacedMarker,  // a helper's marker under another name: nothing runs
     DosProgram,   // a DOS program image, for the emulator
     HostProgram,  // a host executable (or a file the host is left to run)
 };

@@ -32,7 +32,7 @@ std::string lowerStem(const std::string& name) {
 
 }  // namespace
 
-std::string helperMarkerName(const std::filesystem::path& hostPath) {
+std::string markerContentName(const std::filesystem::path& hostPath) {
     const std::string text = host::readFileBytes(hostPath, kLongestFirstLine).value_or(std::string());
     const std::size_t magicLength = std::strlen(kMagic);
     if (text.compare(0, magicLength, kMagic) != 0) return {};
@@ -43,7 +43,11 @@ std::string helperMarkerName(const std::filesystem::path& hostPath) {
                                              : text[end] == '\n' || (text[end] == '\r' && end + 1 < text.size() &&
                                                                      text[end + 1] == '\n');
     if (end == magicLength || !lineEnds) return {};
-    const std::string name = text.substr(magicLength, end - magicLength);
+    return text.substr(magicLength, end - magicLength);
+}
+
+std::string helperMarkerName(const std::filesystem::path& hostPath) {
+    const std::string name = markerContentName(hostPath);
     // A helper's marker counts only at that helper's name.
     if (isHelperName(name) && helperOfName(hostPath.filename().string()) != name) return {};
     return name;

@@ -26,6 +26,9 @@ inline constexpr const char* kHelperFolderVariable = "TESSARIN_HELPERS";
 // The name a marker file gives (whether a helper's or not), or empty when
 // the file is no marker or the name is not the file's own.
 std::string helperMarkerName(const std::filesystem::path& hostPath);
+// The name a marker file gives, whatever the file is named; empty when it
+// is no marker.
+std::string markerContentName(const std::filesystem::path& hostPath);
 
 // The helper a command's first word names by its name alone (the last
 // component without its extension, in any case: "C:\TESSARIN\PC" is pc,

@@ -248,6 +248,10 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
         case platform::TargetKind::NotFound: say("Bad command or file name"); return kNotFoundStatus;
         case platform::TargetKind::Batch: return runBatch(target.file, words);
         case platform::TargetKind::DosProgram: return runDosProgram(target.file, words);
+        case platform::TargetKind::MisplacedMarker:
+            say(words[0].text + ": cannot be started: the file stands for the helper " + target.helper +
+                ", which it does only where it is named " + target.helper);
+            return kNotExecutableStatus;
         case platform::TargetKind::Helper:
             if (target.program.empty()) {
                 say(words[0].text + ": cannot be started: the helper program " + target.helper +
