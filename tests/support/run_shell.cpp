@@ -57,7 +57,6 @@ std::string readWholeFile(const std::filesystem::path& path) {
 
 namespace {
 
-// What the user does for a drive of their own they copied: --trust-drive.
 void trustDrive(const std::filesystem::path& drive, const std::vector<std::string>& environment,
                 const std::filesystem::path& folder) {
     const pid_t process = startProgram({TESSARIN_BUILD_DIR "/tessarin", "--quiet", "--trust-drive", drive.string()},
@@ -87,6 +86,12 @@ StartedShell startShellOn(const std::filesystem::path& drive, const std::string&
 }
 
 }  // namespace
+
+void trustAsOwnDrive(const std::filesystem::path& drive) {
+    const std::filesystem::path folder = makeTempFolder("trust");
+    trustDrive(drive, childEnvironment({}), folder);
+    removeFolder(folder);
+}
 
 StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
                         const std::vector<std::string>& extraArgs,

@@ -47,6 +47,9 @@ StartedShell startShell(const std::filesystem::path& drive, const std::string& s
                         const std::map<std::string, std::string>& environment = {});
 ShellRun finishShell(const StartedShell& started);
 
+// What the user does for a drive of their own they copied: --trust-drive.
+void trustAsOwnDrive(const std::filesystem::path& drive);
+
 // A run on a drive that is not the user's own (not trusted here).
 ShellRun runShellOnForeignDrive(const std::filesystem::path& drive, const std::string& script,
                                 const std::vector<std::string>& extraArgs = {});
