@@ -39,12 +39,17 @@ std::string folderIdentity(const fs::path& folder) {
         !S_ISDIR(info.stx_mode))
         return {};
     const unsigned long long device = (static_cast<unsigned long long>(info.stx_dev_major) << 32) | info.stx_dev_minor;
-    std::string identity = hex(device) + "-" + hex(info.stx_ino);
+    std::string identity = hex(device);
+    identity += '-';
+    identity += hex(info.stx_ino);
     // Without a birth time a new folder on a reused inode cannot be told
     // from the old one; the file systems of today's desktops keep it.
-    if (info.stx_mask & STATX_BTIME)
-        identity += "-" + hex(static_cast<unsigned long long>(info.stx_btime.tv_sec)) + "." +
-                    hex(info.stx_btime.tv_nsec);
+    if (info.stx_mask & STATX_BTIME) {
+        identity += '-';
+        identity += hex(static_cast<unsigned long long>(info.stx_btime.tv_sec));
+        identity += '.';
+        identity += hex(info.stx_btime.tv_nsec);
+    }
     return identity;
 }
 
