@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/common/state_folder.h"
 #include "host/system/file_replacement.h"
 #include "host/system/host_files.h"
 
@@ -26,11 +27,8 @@ std::string hex(unsigned long long value) {
 }  // namespace
 
 fs::path trustedDrivesFolder(const std::function<const char*(const char*)>& getVariable) {
-    if (const char* state = getVariable("XDG_STATE_HOME"); state && fs::path(state).is_absolute())
-        return fs::path(state) / "tessarin" / "trusted-drives";
-    const char* home = getVariable("HOME");
-    if (!home || !*home) return {};
-    return fs::path(home) / ".local" / "state" / "tessarin" / "trusted-drives";
+    const fs::path state = userStateFolder(getVariable);
+    return state.empty() ? state : state / "trusted-drives";
 }
 
 std::string folderIdentity(const fs::path& folder) {
