@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "dos/program_folder.h"
+#include "host/common/file_bytes.h"
 #include "dos/split_words.h"
 #include "platform/command_target.h"
 
@@ -34,10 +35,18 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// More than any list of settings takes.
+constexpr std::size_t kLargestSettings = 64 * 1024;
+
 // The value of `key` in the file (the last one if it appears twice); lines
-// starting with ';' or '#' are comments.
-std::string configuredValue(const fs::path& file, const std::string& key) {
-    std::ifstream in(file);
+// starting with ';' or '#' are comments. A file that is there but cannot be
+// read as settings (no plain file, too large) is said, and holds none.
+std::string configuredValue(const fs::path& file, const std::string& key, const std::string& name) {
+    const host::PlainFileBytes read = host::readPlainFile(file, kLargestSettings);
+    if (read.refusal != host::FileRefusal::None && read.refusal != host::FileRefusal::Missing)
+        std::cout << name << ": " << file.string() << " " << host::refusalText(read, kLargestSettings, "power.ini")
+                  << std::endl;
+    std::istringstream in(read.bytes);
     std::string value;
     std::string line;
     while (std::getline(in, line)) {
@@ -71,7 +80,7 @@ int runPowerAction(PowerAction action, const char* startedAs) {
     const fs::path settings = powerSettingsFile(startedAs);
     std::vector<std::string> words;
     if (settings.is_absolute())
-        for (dos::Word& word : dos::splitWords(configuredValue(settings, key))) words.push_back(std::move(word.text));
+        for (dos::Word& word : dos::splitWords(configuredValue(settings, key, name))) words.push_back(std::move(word.text));
     if (words.empty()) {
         // The shell says this line on its terminal and in its window's title
         // too, and keeps the window until it was read.
