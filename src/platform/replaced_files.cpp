@@ -1,5 +1,6 @@
 // Several files of one folder replaced by new texts in one step, and the
 // end of such a change that a stop cut short.
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
     if (earlier.error != 0) return platform::failureOfHostError(earlier.error);
     const host::FileSetResult result = host::replaceFileSet(drives.driveFolderOf(folder), contents);
     if (result.error == 0) return std::nullopt;
+    // The asking screen says "not saved"; the terminal says why.
+    if (result.error == EXDEV)
+        host::writeTerminalLine(folder.string() + ": nothing is saved, as a file of the change is a link that leads "
+                                "out of its folder (or off the drive)");
     if (!result.committed) return platform::failureOfHostError(result.error);
     // The change counts as made: one more try may get past a passing
     // refusal; otherwise the next start of the shell finishes it.

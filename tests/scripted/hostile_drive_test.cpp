@@ -181,7 +181,7 @@ std::vector<HostileDrive> journalRows() {
              fs::remove(desktopOf(places) / "3.lnk");
              fs::create_symlink(places.outside / "out.lnk", desktopOf(places) / "3.lnk");
          },
-         kStart, kEditSlotThree, "", 0},
+         kStart, kEditSlotThree, "a file of the change is a link that leads out of its folder", 0},
         {"--fix on a link file that links to a file outside",
          [](const Places& places) {
              fs::remove(desktopOf(places) / "3.lnk");
