@@ -1,6 +1,10 @@
-// The drive check and the shell read a drive through the same code: on
-// drives that stop the shell at start, the check names the very failure the
-// shell then ends with.
+// The drive check and the shell agree: on drives that stop the shell at
+// start, the check names the very failure the shell then ends with. They
+// share the platform's drive mapping, path rules and conversions, but each
+// reads the settings file in its own way (the shell step by step through
+// the platform's file operations, the check as text in
+// drive_check/settings_check.cpp), so these drives are what keeps the two
+// grammars one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
