@@ -276,7 +276,8 @@
     if (quiet >= STALL_SECONDS)
       sayStopped(`no word from the program for ${Math.floor(quiet)} s since ${progress.call}${unwindState()}`);
   }, 500);
-  const errorText = e => (e && (e.stack || e.message)) || String(e);
+  // The error's text and the first places of its stack.
+  const errorText = e => ((e && (e.stack || e.message)) || String(e)).split("\n").slice(0, 3).join(" ").replace(/\s+/g, " ");
   window.addEventListener("error", e => sayStopped("an error left the program: " + errorText(e.error || e.message)));
   window.addEventListener("unhandledrejection", e => {
     // The runtime ends the program by throwing its exit status.

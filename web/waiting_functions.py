@@ -31,8 +31,9 @@ texts are read as the toolchain of WRITTEN_FOR writes them: EMCC and
 WASM_DIS are asked their versions, and another one is refused rather than
 read wrong (a list that misses one function freezes the page).
 
-WAITING_LEAVE_OUT=NAME leaves the function NAME out of the list: the page
-that stops at its first wait there shows what a missed function does.
+WAITING_LEAVE_OUT=NAME leaves the function NAME (with or without its
+parameters) out of the list: the page then shows what a missed function
+does.
 """
 import os
 import re
@@ -463,7 +464,7 @@ def main(wat_path, advice_path, out_path):
 
     left_out = os.environ.get('WAITING_LEAVE_OUT')
     if left_out:
-        waiting = set(name for name in waiting if unescape(name) != left_out)
+        waiting = set(name for name in waiting if left_out not in (unescape(name), unescape(name).split('(')[0]))
     with open(out_path, 'w', encoding='utf-8') as out:
         # wasm-opt's form: names parted by commas (a comma inside a name's
         # brackets does not part it).
