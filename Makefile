@@ -6,6 +6,8 @@ FUZZ_BUILD ?= build-fuzz
 # The page build (make web) and the native build it takes its drive from.
 WEB_BUILD  ?= build-web
 WEB_NATIVE ?= build-web-native
+# ON makes a warning of either an error; `make test-web` builds with it.
+WEB_WERROR ?= OFF
 # Seconds each fuzz target runs in `make fuzz`; `make test` gives each 10.
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
@@ -85,16 +87,18 @@ bench: deps
 web: export NODE_PATH := /usr/share/nodejs
 web:
 	@sh scripts/install-deps.sh web
-	cmake -S . -B $(WEB_NATIVE) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF -DTESSARIN_BENCH=OFF
+	cmake -S . -B $(WEB_NATIVE) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_TESTS=OFF -DTESSARIN_BENCH=OFF -DTESSARIN_WERROR=$(WEB_WERROR)
 	cmake --build $(WEB_NATIVE) -j $(JOBS) --target tessarin demo-drive
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE))
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE)) -DTESSARIN_WERROR=$(WEB_WERROR)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve-web: web
 	node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site
 
-# The page in headless Chromium against the native headless host.
-test-web: web
+# The page in headless Chromium against the native headless host, both
+# built without a warning.
+test-web:
+	$(MAKE) --no-print-directory web WEB_WERROR=ON
 	node --no-experimental-fetch tests/web/browser_test.js $(WEB_BUILD) $(WEB_NATIVE)
 
 bench-web: web

@@ -51,22 +51,22 @@
     const y = Math.floor((e.clientY - r.top) * 480 / r.height);
     return [Math.max(0, Math.min(639, x)), Math.max(0, Math.min(479, y))];
   }
-  canvas.addEventListener("mousemove", e => { const [x, y] = place(e); push([1, x, y, 0]); });
+  canvas.addEventListener("mousemove", e => { const [x, y] = place(e); push([PAGE_EVENT.PointerMove, x, y, 0]); });
   canvas.addEventListener("mousedown", e => {
     startAudio(); canvas.focus();
-    const [x, y] = place(e); push([2, x, y, e.button === 2 ? 2 : 1]); e.preventDefault();
+    const [x, y] = place(e); push([PAGE_EVENT.ButtonDown, x, y, e.button === 2 ? 2 : 1]); e.preventDefault();
   });
-  window.addEventListener("mouseup", e => { const [x, y] = place(e); push([3, x, y, e.button === 2 ? 2 : 1]); });
+  window.addEventListener("mouseup", e => { const [x, y] = place(e); push([PAGE_EVENT.ButtonUp, x, y, e.button === 2 ? 2 : 1]); });
   canvas.addEventListener("contextmenu", e => e.preventDefault());
   window.addEventListener("keydown", e => {
     if (e.target !== canvas && e.target !== document.body) return;
     startAudio();
     if (e.ctrlKey && e.key === "F5") { e.preventDefault(); saveScreenshot(); return; }
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
-    push([4, modifiers, 0, 0, e.key]);
+    push([PAGE_EVENT.Key, modifiers, 0, 0, e.key]);
     e.preventDefault();
   });
-  document.getElementById("break").addEventListener("click", () => { startAudio(); push([5, 0, 0, 0]); canvas.focus(); });
+  document.getElementById("break").addEventListener("click", () => { startAudio(); push([PAGE_EVENT.CtrlBreak, 0, 0, 0]); canvas.focus(); });
   document.getElementById("screenshot").addEventListener("click", saveScreenshot);
   document.getElementById("again").addEventListener("click", () => location.reload());
   document.getElementById("reset").addEventListener("click", () => {
@@ -146,7 +146,7 @@
   channel.port1.onmessage = () => { const f = soonQueue.shift(); if (f) f(); };
   function soon(f) { soonQueue.push(f); channel.port2.postMessage(0); }
 
-  const host = {
+  const host = watchCalls({
     takeEvent(fields, name, nameSize) {
       const e = events.shift();
       if (!e) return 0;
@@ -220,7 +220,70 @@
     },
     openUrl(url) { openInTab(url); },
     openFile(path) { openFile(path); },
-  };
+  });
+
+  // The watchdog. The program gives the page its turn at least every 16 ms
+  // while it runs, and goes on soon after each wait ends. When it has done
+  // neither for STALL_SECONDS, it stopped without a word: an unwind that did
+  // not come back (a function missing from the build's list of those that
+  // can wait), or a trap or an exception that left it. The page says so
+  // under the canvas, with the program's last call, and offers "Start again".
+  const STALL_SECONDS = 5;
+  // The program's last call into the page, and whether it is inside a wait.
+  const progress = { call: "its start", at: 0, waiting: false };
+  function watchCalls(calls) {
+    for (const name of Object.keys(calls)) {
+      const call = calls[name];
+      calls[name] = function () {
+        progress.call = name;
+        progress.at = performance.now();
+        return call.apply(this, arguments);
+      };
+    }
+    const wait = calls.wait;
+    calls.wait = milliseconds => {
+      const what = "a wait of " + Math.round(milliseconds) + " ms" + (watch.waitingForInput ? " for input" : "");
+      progress.waiting = true;
+      return wait(milliseconds).then(() => {
+        progress.waiting = false;
+        progress.call = "the end of " + what;
+        progress.at = performance.now();
+      });
+    };
+    return calls;
+  }
+  function running() { return watch.started !== undefined && !ended; }
+  // What the page can tell of a program that stopped: its unwinding state
+  // when the runtime shows it.
+  function unwindState() {
+    const names = ["", ", stopped while unwinding its stack", ", stopped while rewinding its stack"];
+    return typeof Asyncify === "object" && Asyncify ? names[Asyncify.state] || "" : "";
+  }
+  function sayStopped(what) {
+    if (!running()) return;
+    ended = true;
+    watch.stopped = what;
+    console.error("Tessarin 2000 stopped: " + what);
+    status.textContent = "The shell stopped.";
+    const stopped = document.getElementById("stopped");
+    stopped.textContent = `The shell stopped: ${what}. "Start again" starts it anew.`;
+    stopped.hidden = false;
+    document.getElementById("again").hidden = false;
+  }
+  setInterval(() => {
+    if (!running() || progress.waiting) return;
+    const quiet = (performance.now() - progress.at) / 1000;
+    if (quiet >= STALL_SECONDS)
+      sayStopped(`no word from the program for ${Math.floor(quiet)} s since ${progress.call}${unwindState()}`);
+  }, 500);
+  // The error's text and the first places of its stack.
+  const errorText = e => ((e && (e.stack || e.message)) || String(e)).split("\n").slice(0, 3).join(" ").replace(/\s+/g, " ");
+  window.addEventListener("error", e => sayStopped("an error left the program: " + errorText(e.error || e.message)));
+  window.addEventListener("unhandledrejection", e => {
+    // The runtime ends the program by throwing its exit status.
+    if (e.reason && e.reason.name === "ExitStatus") return;
+    sayStopped("an error left the program: " + errorText(e.reason));
+  });
 
   // The drive could not be loaded whole: said on the page, with the entries
   // at fault, and kept as it is until "Reset drive".
@@ -282,9 +345,10 @@
       canvas.focus();
       watch.started = performance.now();
       watch.lastResume = watch.started;
+      progress.at = watch.started;
       Module.callMain([]);
     },
-    onAbort(what) { host.ending(1); status.textContent = "The shell failed: " + what; },
+    onAbort(what) { sayStopped("the program aborted: " + errorText(what)); },
   };
   fit();
 })();

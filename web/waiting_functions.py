@@ -21,16 +21,32 @@ program would be rewritten. Here the calls are followed instead:
 
 A function is listed when it reaches an import that can suspend the program.
 
-  waiting_functions.py SCAN.wat ADVICE.txt OUT
+  waiting_functions.py --emcc EMCC --wasm-dis WASM_DIS SCAN.wat ADVICE.txt OUT
 
 SCAN.wat is the program linked with ASYNCIFY rewriting next to nothing and
 its names kept (the same optimisations run before ASYNCIFY does, so its
 functions are the ones ASYNCIFY sees); ADVICE.txt is what that link printed
-with -sASYNCIFY_ADVISE, which names the imports that can suspend.
+with -sASYNCIFY_ADVISE, which names the imports that can suspend. Both
+texts are read as the toolchain of WRITTEN_FOR writes them: EMCC and
+WASM_DIS are asked their versions, and another one is refused rather than
+read wrong (a list that misses one function freezes the page).
+
+WAITING_LEAVE_OUT=NAME leaves the function NAME (with or without its
+parameters) out of the list: the page then shows what a missed function
+does.
 """
 import os
 import re
+import subprocess
 import sys
+
+# The versions whose text this script was checked against: emscripten's,
+# whose link names the imports, the invoke_*, dynCall_* and legal* wrappers
+# and lays out the table and the data, and binaryen's, whose wasm-dis writes
+# the folded text parsed here.
+WRITTEN_FOR = {'emscripten': ('3.1.6',), 'binaryen': ('108',)}
+VERSION_OF = {'emscripten': re.compile(r'\b(\d+\.\d+\.\d+)\b'),
+              'binaryen': re.compile(r'\bversion (\d+)\b')}
 
 FUNC_HEAD = re.compile(r'^ \(func \$(\S+)(.*)$')
 IMPORT = re.compile(r'^ \(import "[^"]*" "[^"]*" \(func \$(\S+)(.*)\)\)$')
@@ -270,6 +286,27 @@ def read_function(function, body, value_constants, handed):
                     value_constants.add(int(m.group(1)))
 
 
+def tool_version(kind, program):
+    """The version PROGRAM --version gives, or what went wrong."""
+    try:
+        answer = subprocess.run([program, '--version'], capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.SubprocessError) as e:
+        return 'unknown (%s)' % e
+    first = (answer.stdout or answer.stderr).strip().splitlines()
+    m = VERSION_OF[kind].search(first[0]) if first else None
+    return m.group(1) if m else 'unknown (%r)' % (first[0] if first else '')
+
+
+def check_toolchain(emcc, wasm_dis):
+    found = {'emscripten': tool_version('emscripten', emcc), 'binaryen': tool_version('binaryen', wasm_dis)}
+    wrong = [kind for kind in found if found[kind] not in WRITTEN_FOR[kind]]
+    if wrong:
+        sys.exit('waiting_functions: written for %s, not %s: their text may read differently; check the list '
+                 'against the page before adding the version to WRITTEN_FOR' %
+                 (' and '.join('%s %s' % (kind, '/'.join(WRITTEN_FOR[kind])) for kind in wrong),
+                  ' and '.join('%s %s' % (kind, found[kind]) for kind in wrong)))
+
+
 def main(wat_path, advice_path, out_path):
     async_imports = set()
     with open(advice_path, encoding='utf-8', errors='replace') as advice:
@@ -425,6 +462,9 @@ def main(wat_path, advice_path, out_path):
             if name.startswith('legalstub$') and name[len('legalstub$'):] in functions:
                 waiting.add(name[len('legalstub$'):])
 
+    left_out = os.environ.get('WAITING_LEAVE_OUT')
+    if left_out:
+        waiting = set(name for name in waiting if left_out not in (unescape(name), unescape(name).split('(')[0]))
     with open(out_path, 'w', encoding='utf-8') as out:
         # wasm-opt's form: names parted by commas (a comma inside a name's
         # brackets does not part it).
@@ -434,6 +474,8 @@ def main(wat_path, advice_path, out_path):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 4:
+    arguments = sys.argv[1:]
+    if len(arguments) != 7 or arguments[0] != '--emcc' or arguments[2] != '--wasm-dis':
         sys.exit(__doc__)
-    main(*sys.argv[1:])
+    check_toolchain(arguments[1], arguments[3])
+    main(*arguments[4:])

@@ -306,7 +306,7 @@ void SoundBlaster::emitFrames(Flush flush) {
     auto sample = [&](std::uint64_t frame, int side) -> double {
         std::uint64_t index = frame * bytesPerFrame + static_cast<std::uint64_t>(side);
         if (index >= taken) index = frame * bytesPerFrame;
-        return (blockBytes_[index] - 128) * 256.0;
+        return (blockBytes_[static_cast<std::size_t>(index)] - 128) * 256.0;
     };
     const double gainLeft = (mixer_[MasterVolume] >> 4) / 15.0;
     const double gainRight = (mixer_[MasterVolume] & 0x0F) / 15.0;

@@ -13,9 +13,13 @@ constexpr const char* kLineEnd = "\r\n";
 
 std::string LinkFileText(const LinkSlot& slot) {
     if (!slot.used) return std::string("n") + kLineEnd;
-    for ([[maybe_unused]] const std::string* text : {&slot.caption, &slot.directory, &slot.command})
-        assert(text->find('\r') == std::string::npos && "a link's text holds a carriage return");
-    return std::string("y") + kLineEnd + slot.caption + kLineEnd + slot.directory + kLineEnd + slot.command + kLineEnd;
+    std::string text = std::string("y") + kLineEnd;
+    for (const std::string* line : {&slot.caption, &slot.directory, &slot.command}) {
+        assert(line->find('\r') == std::string::npos && "a link's text holds a carriage return");
+        text += *line;
+        text += kLineEnd;
+    }
+    return text;
 }
 
 std::optional<Failure> WriteLinks(const std::vector<LinkChange>& changes) {

@@ -21,7 +21,20 @@ const STEP_SECONDS = 30;
 
 let passed = 0, failed = 0;
 let keep = false;
+// What the page prints when its watchdog finds the program stopped: the
+// check that sees it first fails with it, whatever it checked, and every
+// wait on that page fails at once after.
+const STOPPED = /^Tessarin 2000 stopped: /;
+const pages = [];
+const faultsSaid = new Set();
 function report(name, ok, detail = "") {
+  for (const p of pages) {
+    if (p.fault && !faultsSaid.has(p.fault)) {
+      faultsSaid.add(p.fault);
+      ok = false;
+      detail = p.fault + (detail ? "; " + detail : "");
+    }
+  }
   if (ok) passed++; else failed++;
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
 }
@@ -85,6 +98,39 @@ function nativeRun(name, script, drive, extra = []) {
            shot: file => { const png = readPng(fs.readFileSync(path.join(folder, file))); return png; } };
 }
 
+// A text typed in pieces the keyboard buffer (15 keys) holds.
+const typedInScript = text => text.match(/.{1,10}/g).map(piece => `type ${piece}\nwait 0.1`).join("\n");
+// The link editor's slots, by the centre of their buttons.
+const slotAt = slot => [1 + 160 * Math.floor((slot - 1) / 10) + 50, 25 * ((slot - 1) % 10 + 1) + 10];
+const rightClickInScript = slot => `move ${slotAt(slot).join(" ")}\nright-down\nwait 0.1\nright-up\nwait 0.3`;
+// The walks through the link editor, the sound name prompt and a fatal
+// failure (the page's side follows the same steps): each screenshot is a
+// screen the page must show.
+const WALKS = [
+  "wait 8", "screenshot desktop.png",
+  // A new link in slot 6, edited, moved to slot 7 and deleted.
+  rightClickInScript(6), "key n", "wait 0.3", "screenshot new-link.png",
+  typedInScript("Notes"), "key enter", typedInScript("xdg-open readme.txt"), "key enter", "wait 0.1", "key enter",
+  "wait 1", "screenshot new.png",
+  rightClickInScript(6), "key e", "wait 0.3", typedInScript(" 2"), "key enter", "key enter", "wait 0.1", "key enter",
+  "wait 1", "screenshot edited.png",
+  rightClickInScript(6), "key m", "wait 0.3", "screenshot moving.png", `click ${slotAt(7).join(" ")}`, "wait 1",
+  "screenshot moved.png",
+  rightClickInScript(7), "key d", "wait 0.3", "screenshot delete.png", "key y", "wait 1", "screenshot deleted.png",
+  // The start sound's name: one that is no file, refused, then one that is.
+  "key g", "wait 0.5", "click 410 85", "wait 0.5", "screenshot prompt.png",
+  typedInScript("nosuch"), "key enter", "type y", "key enter", "wait 2", "screenshot prompt-refused.png",
+  "key x", "wait 0.5", typedInScript("dingdong"), "key enter", "type y", "key enter", "wait 1",
+  "screenshot prompt-restart.png", "click 487 360", "wait 0.5", "screenshot prompt-no.png", "key esc", "wait 0.5",
+  // A link to a folder that is not there: the dialog says so, a second OK
+  // keeps it, and the click on it ends the shell with a fatal failure.
+  rightClickInScript(6), "key n", "wait 0.3", typedInScript("Away"), "key enter", typedInScript("guess"), "key enter",
+  ...Array(12).fill("key backspace"), typedInScript("C:\\NOWHERE"), "key enter", "wait 0.5", "screenshot away-refused.png",
+  "key enter", "wait 1", "screenshot away.png", `click ${slotAt(6).join(" ")}`, "wait 1", "screenshot fatal.png",
+  "key x", "wait 1", ""].join("\n");
+// The files of the drive the walks change, as the page reads them.
+const WALKED_FILES = ["TESSARIN/dat1.cfg", ...Array.from({ length: 40 }, (_, i) => `TESSARIN/desktop/${i + 1}.lnk`)];
+
 function copyDrive(name) {
   const drive = path.join(work, name);
   fs.cpSync(path.join(webBuild, "page-drive"), drive, { recursive: true });
@@ -122,6 +168,8 @@ async function main() {
   fs.cpSync(drive, outsideDrive, { recursive: true });
   fs.writeFileSync(path.join(outsideDrive, "TESSARIN", "desktop", "5.lnk"), OUTSIDE_LINK);
   const outside = nativeRun("outside", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), outsideDrive);
+  const walksDrive = copyDrive("walks-drive");
+  const walks = nativeRun("walks", WALKS, walksDrive);
 
   // The page's side: a server of its own, stopped by its pid at the end.
   const server = spawn(process.execPath, [path.join(__dirname, "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
@@ -130,6 +178,7 @@ async function main() {
     server.once("exit", code => reject(new Error(`the web server ended (${code})`)));
   });
   const browser = await Browser.launch();
+  const openPage = async url => { const p = await browser.newPage(url, STOPPED); pages.push(p); return p; };
   const opened = [];
   // Tabs open on about:blank and go to their address after.
   browser.on(m => {
@@ -137,7 +186,7 @@ async function main() {
       opened.push(m.params.targetInfo.url);
   });
   try {
-    const page = await browser.newPage(address);
+    const page = await openPage(address);
     await hashCanvas(page);
     const origin = await page.evaluate(`(() => { const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.top]; })()`);
     // Input goes in only once the shell waits for it, as the native
@@ -226,7 +275,7 @@ async function main() {
     await shows("the last screen stays", second.shot("final.png"));
 
     // Ctrl+Break during the loading screen, then a key: exit status 1.
-    const again = await browser.newPage(address);
+    const again = await openPage(address);
     await hashCanvas(again);
     await again.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
     // Pressed once "Loading desktop" shows, as in the native run.
@@ -241,7 +290,7 @@ async function main() {
     report("Ctrl+Break's end has its exit status", broke === broken.status && broke === 1, `page ${broke}, native ${broken.status}`);
 
     // A link to a DOS program ends the shell: the page cannot run it.
-    const third = await browser.newPage(address);
+    const third = await openPage(address);
     await third.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
     await third.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(DOS_LINK)}); tessarinSync()`);
     await third.goto(address);
@@ -258,7 +307,7 @@ async function main() {
     report("a DOS program's link ends the shell, saying why", dosEnd[0] === 1 && dosEnd[1].endsWith(said) && !dosEnd[2], JSON.stringify(dosEnd));
 
     // xdg-open opens the drive's files only: not the page's own beside it.
-    const fourth = await browser.newPage(address);
+    const fourth = await openPage(address);
     await fourth.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
     await fourth.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(OUTSIDE_LINK)}); tessarinSync()`);
     await fourth.goto(address);
@@ -319,10 +368,82 @@ async function main() {
     await held.waitFor("window.tessarinWatch && tessarinWatch.frames > 0 && !tessarinWatch.driveProblems", STEP_SECONDS, "the page after the reset")
       .then(() => report("\"Reset drive\" starts the shell on the demo drive", true),
         e => report("\"Reset drive\" starts the shell on the demo drive", false, e.message));
+    await walk(held, walks, walksDrive, origin);
+    // A page that stopped after its last check.
+    for (const p of pages) if (p.fault && !faultsSaid.has(p.fault)) report("the pages keep going to their end", false);
   } finally {
     await browser.close();
     process.kill(server.pid);
   }
+}
+
+// The walks of WALKS on the page, which runs the shell on a fresh demo
+// drive: the screens as the native run's, then the same end and files.
+async function walk(p, native, nativeDrive, origin) {
+  await hashCanvas(p);
+  const ready = () => p.waitFor("tessarinWatch.waitingForInput", STEP_SECONDS, "the shell waiting for input");
+  const press = async name => {
+    await ready();
+    const named = { esc: ["Escape", "Escape"], enter: ["Enter", "Enter"], backspace: ["Backspace", "Backspace"] }[name];
+    if (named) await p.key(...named);
+    else await p.key(name, "", 0, name);
+  };
+  const type = async text => { for (const c of text) await press(c); };
+  const click = async (x, y, button = "left") => {
+    await ready();
+    await p.mouse("mouseMoved", origin[0] + x + 0.5, origin[1] + y + 0.5);
+    await p.mouse("mousePressed", origin[0] + x + 0.5, origin[1] + y + 0.5, button);
+    await p.mouse("mouseReleased", origin[0] + x + 0.5, origin[1] + y + 0.5, button);
+  };
+  const rightClick = slot => click(...slotAt(slot), "right");
+  const shows = async (name, shot) => {
+    const image = native.shot(shot);
+    const want = hashOf(image.rgb, image.width, image.height);
+    await p.waitFor(`tessarinHash() === ${JSON.stringify(want)}`, STEP_SECONDS, name)
+      .then(() => report(name, true), e => report(name, false, e.message));
+  };
+  await shows("the walks start on the desktop", "desktop.png");
+  await rightClick(6); await press("n");
+  await shows("the link editor's new link dialog", "new-link.png");
+  await type("Notes"); await press("enter"); await type("xdg-open readme.txt"); await press("enter"); await press("enter");
+  await shows("a new link is shown", "new.png");
+  await rightClick(6); await press("e"); await type(" 2"); await press("enter"); await press("enter"); await press("enter");
+  await shows("an edited link is shown", "edited.png");
+  await rightClick(6); await press("m");
+  await shows("a link being moved", "moving.png");
+  await click(...slotAt(7));
+  await shows("a moved link is shown", "moved.png");
+  await rightClick(7); await press("d");
+  await shows("the question before a delete", "delete.png");
+  await press("y");
+  await shows("a deleted link is gone", "deleted.png");
+
+  await press("g"); await click(410, 85);
+  await shows("the sound name prompt", "prompt.png");
+  await type("nosuch"); await press("enter"); await press("y"); await press("enter");
+  await shows("the sound name prompt refuses a name that is no file", "prompt-refused.png");
+  await press("x"); await type("dingdong"); await press("enter"); await press("y"); await press("enter");
+  await shows("a sound name taken asks to restart", "prompt-restart.png");
+  await click(487, 360);
+  await shows("No goes back to the sound settings", "prompt-no.png");
+  await press("esc");
+
+  await rightClick(6); await press("n"); await type("Away"); await press("enter"); await type("guess"); await press("enter");
+  for (let i = 0; i < 12; i++) await press("backspace");
+  await type("C:\\NOWHERE"); await press("enter");
+  await shows("the link dialog refuses a folder that is not there", "away-refused.png");
+  await press("enter");
+  await shows("a second OK keeps the folder", "away.png");
+  await click(...slotAt(6));
+  await shows("a fatal failure's report", "fatal.png");
+  await press("x");
+  await p.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
+  const end = await p.evaluate(`[tessarinWatch.exitStatus, document.getElementById("again").hidden]`);
+  report("a fatal failure ends the shell with its exit status", end[0] === native.status && end[0] !== 0 && !end[1],
+    `page ${JSON.stringify(end)}, native ${native.status}`);
+  const files = await p.evaluate(`${JSON.stringify(WALKED_FILES)}.map(f => Array.from(Module.FS.readFile("/drive/" + f)))`);
+  const differ = WALKED_FILES.filter((f, i) => !Buffer.from(files[i]).equals(fs.readFileSync(path.join(nativeDrive, f))));
+  report("the walks leave the drive as the native run leaves it", differ.length === 0, differ.join(" "));
 }
 
 main().then(() => {

@@ -92,10 +92,12 @@ class Browser {
 
   on(listener) { this.listeners.push(listener); }
 
-  async newPage(url) {
+  // `failOn`: a console line that, once the page has printed it, fails
+  // every wait on the page at once (Page.fault).
+  async newPage(url, failOn = null) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
-    const page = new Page(this, sessionId, targetId);
+    const page = new Page(this, sessionId, targetId, failOn);
     await page.send("Page.enable");
     await page.send("Runtime.enable");
     await page.send("Emulation.setDeviceMetricsOverride", { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
@@ -114,16 +116,24 @@ class Browser {
   }
 }
 
+// How long the page may take to answer an expression: a page whose thread
+// never comes free fails then instead of holding the test.
+const ANSWER_SECONDS = 60;
+
 class Page {
-  constructor(browser, sessionId, targetId) {
+  constructor(browser, sessionId, targetId, failOn) {
     this.browser = browser;
     this.sessionId = sessionId;
     this.targetId = targetId;
     this.console = [];
+    this.fault = null;
     browser.on(message => {
       if (message.sessionId !== sessionId) return;
-      if (message.method === "Runtime.consoleAPICalled")
-        this.console.push(message.params.args.map(a => a.value).join(" "));
+      if (message.method === "Runtime.consoleAPICalled") {
+        const text = message.params.args.map(a => a.value).join(" ");
+        this.console.push(text);
+        if (failOn && !this.fault && failOn.test(text)) this.fault = text;
+      }
       if (message.method === "Runtime.exceptionThrown")
         this.console.push("exception: " + JSON.stringify(message.params.exceptionDetails).slice(0, 400));
     });
@@ -140,15 +150,27 @@ class Page {
   }
 
   async evaluate(expression) {
-    const result = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+    let timer = null;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`the page gave no answer for ${ANSWER_SECONDS} s: ` +
+        "its thread is held (a program that does not give the page its turn)")), ANSWER_SECONDS * 1000);
+    });
+    let result;
+    try {
+      result = await Promise.race([this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true }), late]);
+    } finally {
+      clearTimeout(timer);
+    }
     if (result.exceptionDetails) throw new Error("page: " + JSON.stringify(result.exceptionDetails).slice(0, 400));
     return result.result.value;
   }
 
-  // Waits for an expression to be true, polling; fails after `seconds`.
+  // Waits for an expression to be true, polling; fails after `seconds`, or
+  // at once with the page's fault.
   async waitFor(expression, seconds = 30, what = expression) {
     const giveUp = Date.now() + seconds * 1000;
     for (;;) {
+      if (this.fault) throw new Error(this.fault);
       if (await this.evaluate(expression)) return;
       if (Date.now() > giveUp) throw new Error(`timed out waiting for ${what}`);
       await new Promise(r => setTimeout(r, 20));

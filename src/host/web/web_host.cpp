@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "host/common/frame_pixels.h"
+#include "host/web/page_events.h"
 #include "host/web/page_keys.h"
 
 // The page's half of the host (page.js defines Module.tessarin).
@@ -73,27 +74,29 @@ void WebHost::yieldToPage(double milliseconds) {
 void WebHost::takeEvents(InputDelivery delivery) {
     int fields[4];
     char name[32];
-    while (int kind = page_take_event(fields, name, static_cast<int>(sizeof name))) {
-        if (delivery == InputDelivery::Discard && kind != 6) continue;
+    for (;;) {
+        const auto kind = static_cast<PageEvent>(page_take_event(fields, name, static_cast<int>(sizeof name)));
+        if (kind == PageEvent::None) break;
+        if (delivery == InputDelivery::Discard && kind != PageEvent::Quit) continue;
         switch (kind) {
-            case 1: front_->movePointer(fields[0], fields[1]); break;
-            case 2:
+            case PageEvent::PointerMove: front_->movePointer(fields[0], fields[1]); break;
+            case PageEvent::ButtonDown:
                 front_->movePointer(fields[0], fields[1]);
                 front_->pressButton(fields[2] == 2 ? machine::MouseButton::Right : machine::MouseButton::Left);
                 break;
-            case 3:
+            case PageEvent::ButtonUp:
                 front_->movePointer(fields[0], fields[1]);
                 front_->releaseButton(fields[2] == 2 ? machine::MouseButton::Right : machine::MouseButton::Left);
                 break;
-            case 4: {
+            case PageEvent::Key: {
                 const PageKey key = mapPageKey(name, static_cast<unsigned>(fields[0]));
                 if (key.kind == PageKeyKind::PressKey) front_->pressKey(key.key);
                 if (key.kind == PageKeyKind::CtrlBreak) front_->pressCtrlBreak();
                 break;
             }
-            case 5: front_->pressCtrlBreak(); break;
-            case 6: front_->requestQuit(); break;
-            default: break;
+            case PageEvent::CtrlBreak: front_->pressCtrlBreak(); break;
+            case PageEvent::Quit: front_->requestQuit(); break;
+            case PageEvent::None: break;
         }
     }
 }
