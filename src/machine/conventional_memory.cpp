@@ -2,7 +2,7 @@
 
 namespace machine {
 
-ConventionalMemory::ConventionalMemory() : bytes_(kSizeBytes, 0) {}
+ConventionalMemory::ConventionalMemory() : bytes_(kProcessorBytes, 0) {}
 
 std::uint8_t ConventionalMemory::read(std::uint32_t address) const {
     return address < kSizeBytes ? bytes_[address] : 0xFF;

@@ -14,6 +14,9 @@ namespace machine {
 class ConventionalMemory {
 public:
     static constexpr std::uint32_t kSizeBytes = 1u << 20;
+    // The processor also reaches the 64 KiB above the first megabyte (with
+    // the A20 gate on, FFFF:FFFF is 10FFEFh).
+    static constexpr std::uint32_t kProcessorBytes = kSizeBytes + (1u << 16);
     static constexpr std::uint32_t kPageBytes = 1u << 16;
     // Buffers are placed between the end of the resident DOS and shell (the
     // odd address is where their data happens to end) and the display
@@ -23,9 +26,13 @@ public:
 
     ConventionalMemory();
 
-    // Addresses at and above 1 MiB read 0xFF (nothing answers) and ignore writes.
+    // Addresses at and above 1 MiB read 0xFF (nothing answers) and ignore
+    // writes: the DMA controllers do not reach them.
     std::uint8_t read(std::uint32_t address) const;
     void write(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
+    // The processor's view: kProcessorBytes, indexed by physical address.
+    std::uint8_t* processorBytes() { return bytes_.data(); }
 
     // The physical address of a free block of `byteCount` bytes (1 to 64 KiB)
     // that lies within one 64 KiB page, the lowest that fits; nullopt when
