@@ -8,7 +8,7 @@
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libfreetype-dev zlib1g-dev xfonts-terminus fonts-dejavu-core \
+libbenchmark-dev libfreetype-dev zlib1g-dev nlohmann-json3-dev xfonts-terminus fonts-dejavu-core \
 xvfb xauth sox time nasm dosbox desktop-file-utils groff-base clang libclang-rt-14-dev \
 openbox"
 [ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
