@@ -11,6 +11,10 @@ export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
 # The runs have a drive of their own, never the user's.
 cp -r "$build/demo-drive" "$tmp/drive"
 
+echo "== The processor: mips on each loop (targets: AluLoop and StringCopy 150, CallsAndPorts 60)"
+"$build/bench/cpu_bench" --benchmark_min_time=0.5
+
+echo
 echo "== DrawText of 40 captions, start-up work without its ticks"
 "$build/bench/platform_bench" --benchmark_min_time=0.5
 

@@ -26,20 +26,20 @@ constexpr std::array<std::uint8_t, 256> kParity = [] {
     return table;
 }();
 
-inline std::uint16_t bit(bool on, std::uint16_t f) { return on ? f : 0; }
+[[gnu::always_inline]] inline std::uint16_t bit(bool on, std::uint16_t f) { return on ? f : 0; }
 
 // SF, ZF and PF of a result already cut to its width.
 template <typename T>
-inline std::uint16_t signZeroParity(std::uint32_t r) {
+[[gnu::always_inline]] inline std::uint16_t signZeroParity(std::uint32_t r) {
     return static_cast<std::uint16_t>(bit(r & kSign<T>, flag::SF) | bit(r == 0, flag::ZF) | kParity[r & 0xFF]);
 }
 
-inline void put(std::uint16_t& f, std::uint16_t which, std::uint16_t value) {
+[[gnu::always_inline]] inline void put(std::uint16_t& f, std::uint16_t which, std::uint16_t value) {
     f = static_cast<std::uint16_t>((f & ~which) | value);
 }
 
 template <typename T>
-inline T add(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t carry) {
+[[gnu::always_inline]] inline T add(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t carry) {
     const std::uint32_t r = a + b + carry;
     const std::uint32_t m = r & kMask<T>;
     put(f, flag::Arith,
@@ -49,7 +49,7 @@ inline T add(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t c
 }
 
 template <typename T>
-inline T sub(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t borrow) {
+[[gnu::always_inline]] inline T sub(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t borrow) {
     const std::uint32_t r = a - b - borrow;
     const std::uint32_t m = r & kMask<T>;
     put(f, flag::Arith,
@@ -59,21 +59,21 @@ inline T sub(std::uint16_t& f, std::uint32_t a, std::uint32_t b, std::uint32_t b
 }
 
 template <typename T>
-inline T logic(std::uint16_t& f, std::uint32_t r) {
+[[gnu::always_inline]] inline T logic(std::uint16_t& f, std::uint32_t r) {
     put(f, flag::Arith, signZeroParity<T>(r & kMask<T>));
     return static_cast<T>(r);
 }
 
 // INC and DEC keep CF.
 template <typename T>
-inline T inc(std::uint16_t& f, std::uint32_t a) {
+[[gnu::always_inline]] inline T inc(std::uint16_t& f, std::uint32_t a) {
     const std::uint16_t cf = f & flag::CF;
     const T r = add<T>(f, a, 1, 0);
     put(f, flag::CF, cf);
     return r;
 }
 template <typename T>
-inline T dec(std::uint16_t& f, std::uint32_t a) {
+[[gnu::always_inline]] inline T dec(std::uint16_t& f, std::uint32_t a) {
     const std::uint16_t cf = f & flag::CF;
     const T r = sub<T>(f, a, 1, 0);
     put(f, flag::CF, cf);
@@ -83,7 +83,7 @@ inline T dec(std::uint16_t& f, std::uint32_t a) {
 // The eight operations of the ALU opcodes and of group 80h-83h, by their
 // number: ADD OR ADC SBB AND SUB XOR CMP. CMP returns `a` unchanged.
 template <typename T>
-inline T op(int which, std::uint16_t& f, std::uint32_t a, std::uint32_t b) {
+[[gnu::always_inline]] inline T op(int which, std::uint16_t& f, std::uint32_t a, std::uint32_t b) {
     switch (which) {
         case 0: return add<T>(f, a, b, 0);
         case 1: return logic<T>(f, a | b);
@@ -101,7 +101,7 @@ inline T op(int which, std::uint16_t& f, std::uint32_t a, std::uint32_t b) {
 // 0 changes nothing. Done one bit at a time, as the flags of the last step
 // are the ones left.
 template <typename T>
-inline T shift(int which, std::uint16_t& f, std::uint32_t v, unsigned count) {
+[[gnu::always_inline]] inline T shift(int which, std::uint16_t& f, std::uint32_t v, unsigned count) {
     if (count == 0) return static_cast<T>(v);
     constexpr unsigned top = kBits<T> - 1;
     std::uint32_t cf = f & flag::CF;

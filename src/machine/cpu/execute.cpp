@@ -28,11 +28,10 @@ bool condition(int cc, std::uint16_t f) {
 }
 }  // namespace
 
-Processor::ModRm Processor::decode() {
-    const std::uint8_t b = fetch8();
+Processor::ModRm Processor::decodeAddress(std::uint8_t b) {
     ModRm m{static_cast<std::uint8_t>(b >> 6), static_cast<std::uint8_t>((b >> 3) & 7),
             static_cast<std::uint8_t>(b & 7), DS, 0};
-    if (m.mod == 3) return m;
+    snapshot();
     const std::uint16_t* g = regs_.gpr;
     std::uint16_t off;
     int def = DS;
@@ -60,14 +59,29 @@ Processor::ModRm Processor::decode() {
     return m;
 }
 
+// Here rather than beside the rest of the loop's work, so that step() is
+// inlined into it.
+Stop Processor::run(std::uint64_t maxInstructions) {
+    stopAt_ = count_ + maxInstructions;
+    attention_ = true;
+    while (count_ < stopAt_) {
+        if (attention_ && !handleAttention()) break;
+        ++count_;
+        step();
+    }
+    if (protectedModeAsked_) return Stop::ProtectedMode;
+    return halted_ ? Stop::Halted : Stop::Budget;
+}
+
 void Processor::step() {
-    saved_ = regs_;
+    snapped_ = false;
     startIp_ = regs_.ip;
     override_ = -1;
     rep_ = Rep::None;
     for (int prefixes = 0;; ++prefixes) {
         if (prefixes >= 5 && tooLong(prefixes)) return fault(13);
         const std::uint8_t op = fetch8();
+        // The common instructions here, inlined; the rest by opcode range.
         switch (op) {
             case 0x26: override_ = ES; continue;
             case 0x2E: override_ = CS; continue;
@@ -76,20 +90,140 @@ void Processor::step() {
             case 0xF0: case 0xF1: continue;  // LOCK: nothing to lock on this bus
             case 0xF2: rep_ = Rep::WhileNotEqual; continue;
             case 0xF3: rep_ = Rep::WhileEqual; continue;
+            case 0x00: aluForm<0, 0>(); return;
+            case 0x01: aluForm<0, 1>(); return;
+            case 0x02: aluForm<0, 2>(); return;
+            case 0x03: aluForm<0, 3>(); return;
+            case 0x04: aluForm<0, 4>(); return;
+            case 0x05: aluForm<0, 5>(); return;
+            case 0x08: aluForm<1, 0>(); return;
+            case 0x09: aluForm<1, 1>(); return;
+            case 0x0A: aluForm<1, 2>(); return;
+            case 0x0B: aluForm<1, 3>(); return;
+            case 0x0C: aluForm<1, 4>(); return;
+            case 0x0D: aluForm<1, 5>(); return;
+            case 0x10: aluForm<2, 0>(); return;
+            case 0x11: aluForm<2, 1>(); return;
+            case 0x12: aluForm<2, 2>(); return;
+            case 0x13: aluForm<2, 3>(); return;
+            case 0x14: aluForm<2, 4>(); return;
+            case 0x15: aluForm<2, 5>(); return;
+            case 0x18: aluForm<3, 0>(); return;
+            case 0x19: aluForm<3, 1>(); return;
+            case 0x1A: aluForm<3, 2>(); return;
+            case 0x1B: aluForm<3, 3>(); return;
+            case 0x1C: aluForm<3, 4>(); return;
+            case 0x1D: aluForm<3, 5>(); return;
+            case 0x20: aluForm<4, 0>(); return;
+            case 0x21: aluForm<4, 1>(); return;
+            case 0x22: aluForm<4, 2>(); return;
+            case 0x23: aluForm<4, 3>(); return;
+            case 0x24: aluForm<4, 4>(); return;
+            case 0x25: aluForm<4, 5>(); return;
+            case 0x28: aluForm<5, 0>(); return;
+            case 0x29: aluForm<5, 1>(); return;
+            case 0x2A: aluForm<5, 2>(); return;
+            case 0x2B: aluForm<5, 3>(); return;
+            case 0x2C: aluForm<5, 4>(); return;
+            case 0x2D: aluForm<5, 5>(); return;
+            case 0x30: aluForm<6, 0>(); return;
+            case 0x31: aluForm<6, 1>(); return;
+            case 0x32: aluForm<6, 2>(); return;
+            case 0x33: aluForm<6, 3>(); return;
+            case 0x34: aluForm<6, 4>(); return;
+            case 0x35: aluForm<6, 5>(); return;
+            case 0x38: aluForm<7, 0>(); return;
+            case 0x39: aluForm<7, 1>(); return;
+            case 0x3A: aluForm<7, 2>(); return;
+            case 0x3B: aluForm<7, 3>(); return;
+            case 0x3C: aluForm<7, 4>(); return;
+            case 0x3D: aluForm<7, 5>(); return;
+            case 0x40: r16(0) = alu::inc<std::uint16_t>(regs_.flags, r16(0)); return;
+            case 0x41: r16(1) = alu::inc<std::uint16_t>(regs_.flags, r16(1)); return;
+            case 0x42: r16(2) = alu::inc<std::uint16_t>(regs_.flags, r16(2)); return;
+            case 0x43: r16(3) = alu::inc<std::uint16_t>(regs_.flags, r16(3)); return;
+            case 0x44: r16(4) = alu::inc<std::uint16_t>(regs_.flags, r16(4)); return;
+            case 0x45: r16(5) = alu::inc<std::uint16_t>(regs_.flags, r16(5)); return;
+            case 0x46: r16(6) = alu::inc<std::uint16_t>(regs_.flags, r16(6)); return;
+            case 0x47: r16(7) = alu::inc<std::uint16_t>(regs_.flags, r16(7)); return;
+            case 0x48: r16(0) = alu::dec<std::uint16_t>(regs_.flags, r16(0)); return;
+            case 0x49: r16(1) = alu::dec<std::uint16_t>(regs_.flags, r16(1)); return;
+            case 0x4A: r16(2) = alu::dec<std::uint16_t>(regs_.flags, r16(2)); return;
+            case 0x4B: r16(3) = alu::dec<std::uint16_t>(regs_.flags, r16(3)); return;
+            case 0x4C: r16(4) = alu::dec<std::uint16_t>(regs_.flags, r16(4)); return;
+            case 0x4D: r16(5) = alu::dec<std::uint16_t>(regs_.flags, r16(5)); return;
+            case 0x4E: r16(6) = alu::dec<std::uint16_t>(regs_.flags, r16(6)); return;
+            case 0x4F: r16(7) = alu::dec<std::uint16_t>(regs_.flags, r16(7)); return;
+            case 0x50: push(r16(0)); return;
+            case 0x51: push(r16(1)); return;
+            case 0x52: push(r16(2)); return;
+            case 0x53: push(r16(3)); return;
+            case 0x54: push(r16(4)); return;
+            case 0x55: push(r16(5)); return;
+            case 0x56: push(r16(6)); return;
+            case 0x57: push(r16(7)); return;
+            case 0x58: r16(0) = pop(); return;
+            case 0x59: r16(1) = pop(); return;
+            case 0x5A: r16(2) = pop(); return;
+            case 0x5B: r16(3) = pop(); return;
+            case 0x5C: r16(4) = pop(); return;
+            case 0x5D: r16(5) = pop(); return;
+            case 0x5E: r16(6) = pop(); return;
+            case 0x5F: r16(7) = pop(); return;
+            case 0x70: jumpIf(condition(0x0, regs_.flags)); return;
+            case 0x71: jumpIf(condition(0x1, regs_.flags)); return;
+            case 0x72: jumpIf(condition(0x2, regs_.flags)); return;
+            case 0x73: jumpIf(condition(0x3, regs_.flags)); return;
+            case 0x74: jumpIf(condition(0x4, regs_.flags)); return;
+            case 0x75: jumpIf(condition(0x5, regs_.flags)); return;
+            case 0x76: jumpIf(condition(0x6, regs_.flags)); return;
+            case 0x77: jumpIf(condition(0x7, regs_.flags)); return;
+            case 0x78: jumpIf(condition(0x8, regs_.flags)); return;
+            case 0x79: jumpIf(condition(0x9, regs_.flags)); return;
+            case 0x7A: jumpIf(condition(0xA, regs_.flags)); return;
+            case 0x7B: jumpIf(condition(0xB, regs_.flags)); return;
+            case 0x7C: jumpIf(condition(0xC, regs_.flags)); return;
+            case 0x7D: jumpIf(condition(0xD, regs_.flags)); return;
+            case 0x7E: jumpIf(condition(0xE, regs_.flags)); return;
+            case 0x7F: jumpIf(condition(0xF, regs_.flags)); return;
+            case 0xB0: r8(0) = fetch8(); return;
+            case 0xB1: r8(1) = fetch8(); return;
+            case 0xB2: r8(2) = fetch8(); return;
+            case 0xB3: r8(3) = fetch8(); return;
+            case 0xB4: r8(4) = fetch8(); return;
+            case 0xB5: r8(5) = fetch8(); return;
+            case 0xB6: r8(6) = fetch8(); return;
+            case 0xB7: r8(7) = fetch8(); return;
+            case 0xB8: r16(0) = fetch16(); return;
+            case 0xB9: r16(1) = fetch16(); return;
+            case 0xBA: r16(2) = fetch16(); return;
+            case 0xBB: r16(3) = fetch16(); return;
+            case 0xBC: r16(4) = fetch16(); return;
+            case 0xBD: r16(5) = fetch16(); return;
+            case 0xBE: r16(6) = fetch16(); return;
+            case 0xBF: r16(7) = fetch16(); return;
+            case 0x88: { const ModRm m = decode(); setRm8(m, r8(m.reg)); return; }
+            case 0x89: { const ModRm m = decode(); setRm16(m, r16(m.reg)); return; }
+            case 0x8A: { const ModRm m = decode(); r8(m.reg) = getRm8(m); return; }
+            case 0x8B: { const ModRm m = decode(); r16(m.reg) = getRm16(m); return; }
+            case 0x90: return;
+            case 0x9A: { const std::uint16_t ip = fetch16(), cs = fetch16(); push(regs_.seg[CS]); push(regs_.ip); farJump(cs, ip); return; }
+            case 0xC3: regs_.ip = pop(); return;
+            case 0xCB: { const std::uint16_t ip = pop(), cs = pop(); farJump(cs, ip); return; }
+            case 0xE2: { const std::uint16_t d = s8(fetch8()); if (--r16(CX) != 0) regs_.ip = static_cast<std::uint16_t>(regs_.ip + d); return; }
+            case 0xE4: r8(AX) = portIn8(fetch8()); return;
+            case 0xE6: portOut8(fetch8(), r8(AX)); return;
+            case 0xE8: { const std::uint16_t d = fetch16(); push(regs_.ip); regs_.ip = static_cast<std::uint16_t>(regs_.ip + d); return; }
+            case 0xE9: { const std::uint16_t d = fetch16(); regs_.ip = static_cast<std::uint16_t>(regs_.ip + d); return; }
+            case 0xEB: jumpIf(true); return;
+            case 0xEC: r8(AX) = portIn8(r16(DX)); return;
+            case 0xEE: portOut8(r16(DX), r8(AX)); return;
             default: break;
         }
-        if (op < 0x40) {
-            if ((op & 7) < 6) executeAlu(op);
-            else executeMisc(op);
-        } else if (op < 0x70) {
-            executeStackAndFlags(op);
-        } else if (op < 0x80) {
-            executeJump(op);
-        } else if (op < 0xC0) {
-            executeMoves(op);
-        } else {
-            executeControl(op);
-        }
+        if (op < 0x40) executeMisc(op);
+        else if (op < 0x80) executeStackAndFlags(op);
+        else if (op < 0xC0) executeMoves(op);
+        else executeControl(op);
         return;
     }
 }
@@ -103,17 +237,37 @@ bool Processor::tooLong(int prefixes) {
 
 // 00h-3Fh with low three bits 0-5: the eight ALU operations on r/m and reg
 // both ways, and on AL/AX with an immediate.
-void Processor::executeAlu(std::uint8_t op) {
-    const int which = op >> 3;
+template <int Which, int Form>
+void Processor::aluForm() {
     std::uint16_t& f = regs_.flags;
-    switch (op & 7) {
-        case 0: { const ModRm m = decode(); const auto r = alu::op<std::uint8_t>(which, f, getRm8(m), r8(m.reg)); if (which != 7) setRm8(m, r); break; }
-        case 1: { const ModRm m = decode(); const auto r = alu::op<std::uint16_t>(which, f, getRm16(m), r16(m.reg)); if (which != 7) setRm16(m, r); break; }
-        case 2: { const ModRm m = decode(); r8(m.reg) = alu::op<std::uint8_t>(which, f, r8(m.reg), getRm8(m)); break; }
-        case 3: { const ModRm m = decode(); r16(m.reg) = alu::op<std::uint16_t>(which, f, r16(m.reg), getRm16(m)); break; }
-        case 4: r8(AX) = alu::op<std::uint8_t>(which, f, r8(AX), fetch8()); break;
-        default: r16(AX) = alu::op<std::uint16_t>(which, f, r16(AX), fetch16()); break;
+    if constexpr (Form == 0) {
+        const ModRm m = decode();
+        const auto r = alu::op<std::uint8_t>(Which, f, getRm8(m), r8(m.reg));
+        if (Which != 7) setRm8(m, r);
+    } else if constexpr (Form == 1) {
+        const ModRm m = decode();
+        const auto r = alu::op<std::uint16_t>(Which, f, getRm16(m), r16(m.reg));
+        if (Which != 7) setRm16(m, r);
+    } else if constexpr (Form == 2) {
+        const ModRm m = decode();
+        const auto r = alu::op<std::uint8_t>(Which, f, r8(m.reg), getRm8(m));
+        if (Which != 7) r8(m.reg) = r;
+    } else if constexpr (Form == 3) {
+        const ModRm m = decode();
+        const auto r = alu::op<std::uint16_t>(Which, f, r16(m.reg), getRm16(m));
+        if (Which != 7) r16(m.reg) = r;
+    } else if constexpr (Form == 4) {
+        const auto r = alu::op<std::uint8_t>(Which, f, r8(AX), fetch8());
+        if (Which != 7) r8(AX) = r;
+    } else {
+        const auto r = alu::op<std::uint16_t>(Which, f, r16(AX), fetch16());
+        if (Which != 7) r16(AX) = r;
     }
+}
+
+void Processor::jumpIf(bool taken) {
+    const std::uint16_t d = s8(fetch8());
+    if (taken) regs_.ip = static_cast<std::uint16_t>(regs_.ip + d);
 }
 
 // 00h-3Fh with low three bits 6 and 7: PUSH/POP of segment registers and
@@ -160,11 +314,6 @@ void Processor::executeStackAndFlags(std::uint8_t op) {
         case 0x6C: case 0x6D: case 0x6E: case 0x6F: stringOp(op); break;
         default: fault(6); break;  // 63h (ARPL) and 64h-67h: not in real mode
     }
-}
-
-void Processor::executeJump(std::uint8_t op) {
-    const std::uint16_t d = s8(fetch8());
-    if (condition(op & 0xF, regs_.flags)) regs_.ip = static_cast<std::uint16_t>(regs_.ip + d);
 }
 
 // 80h-BFh: immediate groups, TEST, XCHG, MOV, LEA, POP r/m, CBW/CWD, far
@@ -232,9 +381,9 @@ void Processor::executeMoves(std::uint8_t op) {
         case 0x9E: alu::put(f, 0xD5, r8(4) & 0xD5); break;
         case 0x9F: r8(4) = static_cast<std::uint8_t>(f); break;
         case 0xA0: r8(AX) = rd8(seg(DS), fetch16()); break;
-        case 0xA1: r16(AX) = rd16(seg(DS), fetch16()); break;
+        case 0xA1: snapshot(); r16(AX) = rd16(seg(DS), fetch16()); break;
         case 0xA2: wr8(seg(DS), fetch16(), r8(AX)); break;
-        case 0xA3: wr16(seg(DS), fetch16(), r16(AX)); break;
+        case 0xA3: snapshot(); wr16(seg(DS), fetch16(), r16(AX)); break;
         case 0xA8: alu::logic<std::uint8_t>(f, r8(AX) & fetch8()); break;
         case 0xA9: alu::logic<std::uint16_t>(f, r16(AX) & fetch16()); break;
         default: stringOp(op); break;  // A4h-A7h, AAh-AFh
@@ -254,7 +403,7 @@ void Processor::executeControl(std::uint8_t op) {
         case 0xC6: { const ModRm m = decode(); if (m.reg != 0) return fault(6); setRm8(m, fetch8()); break; }
         case 0xC7: { const ModRm m = decode(); if (m.reg != 0) return fault(6); setRm16(m, fetch16()); break; }
         case 0xC8: enter(); break;
-        case 0xC9: r16(SP) = r16(BP); r16(BP) = pop(); break;
+        case 0xC9: snapshot(); r16(SP) = r16(BP); r16(BP) = pop(); break;
         case 0xCA: case 0xCB: {
             const std::uint16_t n = op == 0xCA ? fetch16() : 0;
             const std::uint16_t ip = pop(), cs = pop();

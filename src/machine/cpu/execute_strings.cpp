@@ -36,6 +36,7 @@ void Processor::repeat(Body body, bool compares, bool comparesBoth) {
 }
 
 void Processor::stringOp(std::uint8_t op) {
+    snapshot();
     const bool word = op & 1;
     const auto delta = static_cast<std::uint16_t>((regs_.flags & flag::DF) ? (word ? -2 : -1) : (word ? 2 : 1));
     const int src = seg(DS);

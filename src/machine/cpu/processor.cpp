@@ -28,18 +28,6 @@ void Processor::reset() {
     attention_ = true;
 }
 
-Stop Processor::run(std::uint64_t maxInstructions) {
-    stopAt_ = count_ + maxInstructions;
-    attention_ = true;
-    while (count_ < stopAt_) {
-        if (attention_ && !handleAttention()) break;
-        ++count_;
-        step();
-    }
-    if (protectedModeAsked_) return Stop::ProtectedMode;
-    return halted_ ? Stop::Halted : Stop::Budget;
-}
-
 // Between two instructions: the single-step trap of the one before, the
 // interrupt shadow of STI, MOV SS and POP SS, a hardware interrupt, a halt.
 // False when the processor cannot go on in this slice.

@@ -108,12 +108,13 @@ private:
     // execute.cpp: one instruction, prefixes included.
     void step();
     bool tooLong(int prefixes);
-    void executeAlu(std::uint8_t op);
+    template <int Which, int Form>
+    [[gnu::always_inline]] inline void aluForm();
+    void jumpIf(bool taken);
     void executeMisc(std::uint8_t op);
     void executeStackAndFlags(std::uint8_t op);
     void executeMoves(std::uint8_t op);
     void executeControl(std::uint8_t op);
-    void executeJump(std::uint8_t op);
     void executeFlow(std::uint8_t op);
     // execute_groups.cpp
     void groupImmediate(std::uint8_t op);
@@ -144,7 +145,14 @@ private:
         const std::uint16_t lo = fetch8();
         return static_cast<std::uint16_t>(lo | (fetch8() << 8));
     }
-    ModRm decode();
+    // The ModR/M byte; a register operand is decoded here, inline, a memory
+    // operand's address in decodeAddress.
+    ModRm decode() {
+        const std::uint8_t b = fetch8();
+        if (b >= 0xC0) return {3, static_cast<std::uint8_t>((b >> 3) & 7), static_cast<std::uint8_t>(b & 7), DS, 0};
+        return decodeAddress(b);
+    }
+    ModRm decodeAddress(std::uint8_t b);
 
     // Memory through a segment register's base.
     int seg(int defaultSeg) const { return override_ >= 0 ? override_ : defaultSeg; }
@@ -195,11 +203,20 @@ private:
         if (m.mod == 3) r16(m.rm) = v;
         else wr16(m.seg, m.offset, v);
     }
+    // Before an instruction's first memory access: the registers it may
+    // have to be undone to.
+    void snapshot() {
+        if (snapped_) return;
+        saved_ = regs_;
+        snapped_ = true;
+    }
     void push(std::uint16_t v) {
+        snapshot();
         regs_.gpr[SP] = static_cast<std::uint16_t>(regs_.gpr[SP] - 2);
         wr16(SS, regs_.gpr[SP], v);
     }
     std::uint16_t pop() {
+        snapshot();
         const std::uint16_t v = rd16(SS, regs_.gpr[SP]);
         regs_.gpr[SP] = static_cast<std::uint16_t>(regs_.gpr[SP] + 2);
         return v;
@@ -216,8 +233,9 @@ private:
 
     Registers regs_;
     // The registers as the current instruction found them, to undo it when
-    // it faults on a segment overrun.
+    // it faults on a segment overrun; taken at its first memory access.
     Registers saved_;
+    bool snapped_ = false;
     std::uint32_t base_[4] = {};
     std::uint8_t* mem_;
     std::uint32_t a20Mask_ = 0x0FFFFF;
