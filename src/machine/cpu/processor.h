@@ -106,7 +106,7 @@ private:
     void loadSegment(int s, std::uint16_t value);
 
     // execute.cpp: one instruction, prefixes included.
-    void step();
+    [[gnu::always_inline]] inline void step();
     bool tooLong(int prefixes);
     template <int Which, int Form>
     [[gnu::always_inline]] inline void aluForm();
@@ -147,7 +147,7 @@ private:
     }
     // The ModR/M byte; a register operand is decoded here, inline, a memory
     // operand's address in decodeAddress.
-    ModRm decode() {
+    [[gnu::always_inline]] ModRm decode() {
         const std::uint8_t b = fetch8();
         if (b >= 0xC0) return {3, static_cast<std::uint8_t>((b >> 3) & 7), static_cast<std::uint8_t>(b & 7), DS, 0};
         return decodeAddress(b);
