@@ -35,8 +35,7 @@ void Processor::groupShift(std::uint8_t op) {
     else setRm8(m, alu::shift<std::uint8_t>(m.reg, regs_.flags, getRm8(m), count));
 }
 
-// F6h/F7h: TEST, NOT, NEG, MUL, IMUL, DIV, IDIV. A quotient that does not
-// fit, or a divisor of 0, is a divide error.
+// F6h/F7h: TEST, NOT, NEG, MUL, IMUL, DIV, IDIV.
 void Processor::groupUnary(std::uint8_t op) {
     const ModRm m = decode();
     std::uint16_t& f = regs_.flags;
@@ -55,55 +54,27 @@ void Processor::groupUnary(std::uint8_t op) {
             if (word) setRm16(m, alu::sub<std::uint16_t>(f, 0, v, 0));
             else setRm8(m, alu::sub<std::uint8_t>(f, 0, v, 0));
             return;
-        case 4: case 5: {
-            bool over;
-            if (word) {
-                const std::uint32_t p = m.reg == 4 ? r16(AX) * v
-                    : static_cast<std::uint32_t>(static_cast<std::int16_t>(r16(AX)) * static_cast<std::int16_t>(v));
-                r16(AX) = static_cast<std::uint16_t>(p);
-                r16(DX) = static_cast<std::uint16_t>(p >> 16);
-                over = m.reg == 4 ? (p >> 16) != 0 : static_cast<std::int32_t>(p) != static_cast<std::int16_t>(p);
-            } else {
-                const std::uint16_t p = m.reg == 4 ? static_cast<std::uint16_t>(r8(AX) * v)
-                    : static_cast<std::uint16_t>(static_cast<std::int8_t>(r8(AX)) * static_cast<std::int8_t>(v));
-                r16(AX) = p;
-                over = m.reg == 4 ? (p >> 8) != 0 : static_cast<std::int16_t>(p) != static_cast<std::int8_t>(p);
-            }
-            alu::put(f, flag::CF | flag::OF, over ? flag::CF | flag::OF : 0);
-            return;
-        }
-        default: break;
+        case 4: case 5: return multiply(word, m.reg == 5, v);
+        default: return divide(word, m.reg == 7, v);
     }
-    if (v == 0) return fault(0);
+}
+
+// MUL and IMUL into AX or DX:AX; CF and OF say whether the high half matters.
+void Processor::multiply(bool word, bool isSigned, std::uint32_t v) {
+    bool over;
     if (word) {
-        const std::uint32_t n = (static_cast<std::uint32_t>(r16(DX)) << 16) | r16(AX);
-        if (m.reg == 6) {
-            const std::uint32_t q = n / v;
-            if (q > 0xFFFF) return fault(0);
-            r16(AX) = static_cast<std::uint16_t>(q);
-            r16(DX) = static_cast<std::uint16_t>(n % v);
-        } else {
-            const std::int64_t sn = static_cast<std::int32_t>(n), sd = static_cast<std::int16_t>(v);
-            const std::int64_t q = sn / sd;
-            if (q > 0x7FFF || q < -0x8000) return fault(0);
-            r16(AX) = static_cast<std::uint16_t>(q);
-            r16(DX) = static_cast<std::uint16_t>(sn % sd);
-        }
+        const std::uint32_t p = !isSigned ? r16(AX) * v
+            : static_cast<std::uint32_t>(static_cast<std::int16_t>(r16(AX)) * static_cast<std::int16_t>(v));
+        r16(AX) = static_cast<std::uint16_t>(p);
+        r16(DX) = static_cast<std::uint16_t>(p >> 16);
+        over = !isSigned ? (p >> 16) != 0 : static_cast<std::int32_t>(p) != static_cast<std::int16_t>(p);
     } else {
-        const std::uint32_t n = r16(AX);
-        if (m.reg == 6) {
-            const std::uint32_t q = n / v;
-            if (q > 0xFF) return fault(0);
-            r8(AX) = static_cast<std::uint8_t>(q);
-            r8(4) = static_cast<std::uint8_t>(n % v);
-        } else {
-            const std::int32_t sn = static_cast<std::int16_t>(n), sd = static_cast<std::int8_t>(v);
-            const std::int32_t q = sn / sd;
-            if (q > 0x7F || q < -0x80) return fault(0);
-            r8(AX) = static_cast<std::uint8_t>(q);
-            r8(4) = static_cast<std::uint8_t>(sn % sd);
-        }
+        const std::uint16_t p = !isSigned ? static_cast<std::uint16_t>(r8(AX) * v)
+            : static_cast<std::uint16_t>(static_cast<std::int8_t>(r8(AX)) * static_cast<std::int8_t>(v));
+        r16(AX) = p;
+        over = !isSigned ? (p >> 8) != 0 : static_cast<std::int16_t>(p) != static_cast<std::int8_t>(p);
     }
+    alu::put(regs_.flags, flag::CF | flag::OF, over ? flag::CF | flag::OF : 0);
 }
 
 void Processor::groupIncDec(std::uint8_t) {

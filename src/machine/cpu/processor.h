@@ -120,6 +120,7 @@ private:
     void groupImmediate(std::uint8_t op);
     void groupShift(std::uint8_t op);
     void groupUnary(std::uint8_t op);
+    void multiply(bool word, bool isSigned, std::uint32_t v);
     void groupIncDec(std::uint8_t op);
     void groupIndirect();
     void groupMultiplyImmediate(std::uint8_t op);
@@ -130,6 +131,9 @@ private:
     void escape();
     void extended();
     void extendedSystem();
+    // execute_divide.cpp
+    void divide(bool word, bool isSigned, std::uint32_t v);
+    void divideError(bool word, std::uint32_t n, std::uint32_t v, bool isSigned);
     // execute_strings.cpp
     void stringOp(std::uint8_t op);
     template <typename Body>

@@ -1,0 +1,88 @@
+// DIV and IDIV (F6h/F7h reg 6 and 7), with the arithmetic flags the chip
+// leaves behind when the divide faults: the handler of interrupt 0 sees them
+// in the FLAGS word on its stack.
+#include "machine/cpu/alu.h"
+#include "machine/cpu/processor.h"
+
+namespace machine::cpu {
+
+namespace {
+
+// The flags the divide microcode leaves when it faults. A divisor of 0 stops
+// it on its first step, which passes the dividend's low half through the ALU
+// (DIV shifted right once, IDIV as it is; IDIV also sets AF). Otherwise DIV
+// runs a non-restoring loop over the dividend: the high half less the
+// divisor, then a bit of the low half shifted in at a time, the divisor
+// subtracted while the partial remainder is not negative and added back
+// while it is; the flags are those of the loop's last step.
+template <typename T>
+std::uint16_t divideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v, bool isSigned) {
+    constexpr unsigned w = alu::kBits<T>;
+    constexpr std::uint32_t mask = alu::kMask<T>;
+    if (v == 0) {
+        const std::uint32_t low = (isSigned ? n : n >> 1) & mask;
+        alu::logic<T>(flags, low);
+        return isSigned ? static_cast<std::uint16_t>(flags | flag::AF) : flags;
+    }
+    if (isSigned) return flags;
+    std::int64_t rest = static_cast<std::int64_t>(n >> w) - v;
+    std::uint32_t low = n & mask;
+    for (unsigned i = 1; i < w; ++i) {
+        const std::int64_t shifted = rest * 2 + ((low >> (w - 1)) & 1);
+        low = (low << 1) & mask;
+        const auto x = static_cast<std::uint32_t>(shifted) & mask;
+        if (rest >= 0) {
+            alu::sub<T>(flags, x, v, 0);
+            rest = shifted - v;
+        } else {
+            alu::add<T>(flags, x, v, 0);
+            rest = shifted + v;
+        }
+    }
+    return flags;
+}
+
+}  // namespace
+
+void Processor::divideError(bool word, std::uint32_t n, std::uint32_t v, bool isSigned) {
+    regs_.flags = word ? divideErrorFlags<std::uint16_t>(regs_.flags, n, v, isSigned)
+                       : divideErrorFlags<std::uint8_t>(regs_.flags, n, v, isSigned);
+    fault(0);
+}
+
+// A quotient that does not fit, or a divisor of 0, is a divide error.
+void Processor::divide(bool word, bool isSigned, std::uint32_t v) {
+    if (word) {
+        const std::uint32_t n = (static_cast<std::uint32_t>(r16(DX)) << 16) | r16(AX);
+        if (v == 0) return divideError(true, n, v, isSigned);
+        if (!isSigned) {
+            const std::uint32_t q = n / v;
+            if (q > 0xFFFF) return divideError(true, n, v, false);
+            r16(AX) = static_cast<std::uint16_t>(q);
+            r16(DX) = static_cast<std::uint16_t>(n % v);
+            return;
+        }
+        const std::int64_t sn = static_cast<std::int32_t>(n), sd = static_cast<std::int16_t>(v);
+        const std::int64_t q = sn / sd;
+        if (q > 0x7FFF || q < -0x8000) return divideError(true, n, v, true);
+        r16(AX) = static_cast<std::uint16_t>(q);
+        r16(DX) = static_cast<std::uint16_t>(sn % sd);
+        return;
+    }
+    const std::uint32_t n = r16(AX);
+    if (v == 0) return divideError(false, n, v, isSigned);
+    if (!isSigned) {
+        const std::uint32_t q = n / v;
+        if (q > 0xFF) return divideError(false, n, v, false);
+        r8(AX) = static_cast<std::uint8_t>(q);
+        r8(4) = static_cast<std::uint8_t>(n % v);
+        return;
+    }
+    const std::int32_t sn = static_cast<std::int16_t>(n), sd = static_cast<std::int8_t>(v);
+    const std::int32_t q = sn / sd;
+    if (q > 0x7F || q < -0x80) return divideError(false, n, v, true);
+    r8(AX) = static_cast<std::uint8_t>(q);
+    r8(4) = static_cast<std::uint8_t>(sn % sd);
+}
+
+}  // namespace machine::cpu
