@@ -73,6 +73,7 @@ Stop Processor::run(std::uint64_t maxInstructions) {
     return halted_ ? Stop::Halted : Stop::Budget;
 }
 
+// The opcode switch stays one switch: split, the hot opcodes would lose their inlined dispatch.
 void Processor::step() {
     snapped_ = false;
     startIp_ = regs_.ip;
@@ -339,32 +340,7 @@ void Processor::executeMoves(std::uint8_t op) {
         case 0x89: { const ModRm m = decode(); setRm16(m, r16(m.reg)); break; }
         case 0x8A: { const ModRm m = decode(); r8(m.reg) = getRm8(m); break; }
         case 0x8B: { const ModRm m = decode(); r16(m.reg) = getRm16(m); break; }
-        case 0x8C: {
-            const ModRm m = decode();
-            if (m.reg > 3) return fault(6);
-            setRm16(m, regs_.seg[m.reg]);
-            break;
-        }
-        case 0x8D: {
-            const ModRm m = decode();
-            if (m.mod == 3) return fault(6);
-            r16(m.reg) = m.offset;
-            break;
-        }
-        case 0x8E: {
-            const ModRm m = decode();
-            if (m.reg > 3 || m.reg == CS) return fault(6);
-            loadSegment(m.reg, getRm16(m));
-            if (m.reg == SS) shadow_ = attention_ = true;
-            break;
-        }
-        case 0x8F: {
-            const ModRm m = decode();
-            if (m.reg != 0) return fault(6);
-            const std::uint16_t v = pop();
-            setRm16(m, v);
-            break;
-        }
+        case 0x8C: case 0x8D: case 0x8E: case 0x8F: executeSegmentMoves(op); break;
         case 0x90: break;
         case 0x98: r16(AX) = s8(r8(AX)); break;
         case 0x99: r16(DX) = (r16(AX) & 0x8000) ? 0xFFFF : 0; break;
@@ -387,6 +363,32 @@ void Processor::executeMoves(std::uint8_t op) {
         case 0xA8: alu::logic<std::uint8_t>(f, r8(AX) & fetch8()); break;
         case 0xA9: alu::logic<std::uint16_t>(f, r16(AX) & fetch16()); break;
         default: stringOp(op); break;  // A4h-A7h, AAh-AFh
+    }
+}
+
+// 8Ch-8Fh: MOV to and from a segment register, LEA and POP r/m.
+void Processor::executeSegmentMoves(std::uint8_t op) {
+    const ModRm m = decode();
+    switch (op) {
+        case 0x8C:
+            if (m.reg > 3) return fault(6);
+            setRm16(m, regs_.seg[m.reg]);
+            break;
+        case 0x8D:
+            if (m.mod == 3) return fault(6);
+            r16(m.reg) = m.offset;
+            break;
+        case 0x8E:
+            if (m.reg > 3 || m.reg == CS) return fault(6);
+            loadSegment(m.reg, getRm16(m));
+            if (m.reg == SS) shadow_ = attention_ = true;
+            break;
+        default: {
+            if (m.reg != 0) return fault(6);
+            const std::uint16_t v = pop();
+            setRm16(m, v);
+            break;
+        }
     }
 }
 

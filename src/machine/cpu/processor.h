@@ -114,6 +114,7 @@ private:
     void executeMisc(std::uint8_t op);
     void executeStackAndFlags(std::uint8_t op);
     void executeMoves(std::uint8_t op);
+    void executeSegmentMoves(std::uint8_t op);
     void executeControl(std::uint8_t op);
     void executeFlow(std::uint8_t op);
     // execute_groups.cpp
