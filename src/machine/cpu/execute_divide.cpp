@@ -11,10 +11,12 @@ namespace {
 // The flags the divide microcode leaves when it faults. A divisor of 0 stops
 // it on its first step, which passes the dividend's low half through the ALU
 // (DIV shifted right once, IDIV as it is; IDIV also sets AF). Otherwise DIV
-// runs a non-restoring loop over the dividend: the high half less the
-// divisor, then a bit of the low half shifted in at a time, the divisor
-// subtracted while the partial remainder is not negative and added back
-// while it is; the flags are those of the loop's last step.
+// runs its shift-and-subtract loop although the quotient will not fit: the
+// remainder starts as the high half less the divisor, and each step shifts
+// in the next bit of the low half and subtracts the divisor, keeping the
+// difference when it did not borrow or a bit was shifted out of the top. The
+// loop stops after one step less than the width and faults with the flags
+// of its last subtraction.
 template <typename T>
 std::uint16_t divideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v, bool isSigned) {
     constexpr unsigned w = alu::kBits<T>;
@@ -25,19 +27,14 @@ std::uint16_t divideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32
         return isSigned ? static_cast<std::uint16_t>(flags | flag::AF) : flags;
     }
     if (isSigned) return flags;
-    std::int64_t rest = static_cast<std::int64_t>(n >> w) - v;
+    std::uint32_t rest = ((n >> w) - v) & mask;
     std::uint32_t low = n & mask;
     for (unsigned i = 1; i < w; ++i) {
-        const std::int64_t shifted = rest * 2 + ((low >> (w - 1)) & 1);
+        const std::uint32_t out = rest >> (w - 1);
+        const std::uint32_t shifted = ((rest << 1) | (low >> (w - 1))) & mask;
         low = (low << 1) & mask;
-        const auto x = static_cast<std::uint32_t>(shifted) & mask;
-        if (rest >= 0) {
-            alu::sub<T>(flags, x, v, 0);
-            rest = shifted - v;
-        } else {
-            alu::add<T>(flags, x, v, 0);
-            rest = shifted + v;
-        }
+        alu::sub<T>(flags, shifted, v, 0);
+        rest = (out || shifted >= v) ? (shifted - v) & mask : shifted;
     }
     return flags;
 }
