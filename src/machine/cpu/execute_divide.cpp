@@ -18,15 +18,13 @@ namespace {
 // loop stops after one step less than the width and faults with the flags
 // of its last subtraction.
 template <typename T>
-std::uint16_t divideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v, bool isSigned) {
+std::uint16_t unsignedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v) {
     constexpr unsigned w = alu::kBits<T>;
     constexpr std::uint32_t mask = alu::kMask<T>;
     if (v == 0) {
-        const std::uint32_t low = (isSigned ? n : n >> 1) & mask;
-        alu::logic<T>(flags, low);
-        return isSigned ? static_cast<std::uint16_t>(flags | flag::AF) : flags;
+        alu::logic<T>(flags, (n >> 1) & mask);
+        return flags;
     }
-    if (isSigned) return flags;
     std::uint32_t rest = ((n >> w) - v) & mask;
     std::uint32_t low = n & mask;
     for (unsigned i = 1; i < w; ++i) {
@@ -39,11 +37,38 @@ std::uint16_t divideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32
     return flags;
 }
 
+// IDIV divides the magnitudes. When their quotient fits the width but not
+// its signed range, the microcode has finished the division and given the
+// remainder the dividend's sign: SF, ZF and PF are that remainder's, AF is
+// set, and CF and OF are set when the divisor is positive. A quotient of
+// magnitudes that does not fit the width at all faults earlier, with flags
+// not modelled here: they stay as they were.
+template <typename T>
+std::uint16_t signedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v) {
+    constexpr unsigned w = alu::kBits<T>;
+    constexpr std::uint32_t mask = alu::kMask<T>;
+    if (v == 0) {
+        alu::logic<T>(flags, n & mask);
+        return static_cast<std::uint16_t>(flags | flag::AF);
+    }
+    const bool negativeDividend = (n >> (2 * w - 1)) & 1;
+    const bool negativeDivisor = (v >> (w - 1)) & 1;
+    const std::uint64_t wide = std::uint64_t{1} << (2 * w);
+    const std::uint64_t dividend = negativeDividend ? (wide - n) & (wide - 1) : n;
+    const std::uint64_t divisor = negativeDivisor ? (mask + 1 - v) & mask : v;
+    if ((dividend >> w) >= divisor) return flags;
+    const std::uint64_t remainder = dividend % divisor;
+    alu::logic<T>(flags, static_cast<std::uint32_t>(negativeDividend ? wide - remainder : remainder) & mask);
+    const std::uint16_t carry = negativeDivisor ? 0 : flag::CF | flag::OF;
+    return static_cast<std::uint16_t>(flags | flag::AF | carry);
+}
+
 }  // namespace
 
 void Processor::divideError(bool word, std::uint32_t n, std::uint32_t v, bool isSigned) {
-    regs_.flags = word ? divideErrorFlags<std::uint16_t>(regs_.flags, n, v, isSigned)
-                       : divideErrorFlags<std::uint8_t>(regs_.flags, n, v, isSigned);
+    std::uint16_t& f = regs_.flags;
+    if (isSigned) f = word ? signedDivideErrorFlags<std::uint16_t>(f, n, v) : signedDivideErrorFlags<std::uint8_t>(f, n, v);
+    else f = word ? unsignedDivideErrorFlags<std::uint16_t>(f, n, v) : unsignedDivideErrorFlags<std::uint8_t>(f, n, v);
     fault(0);
 }
 
