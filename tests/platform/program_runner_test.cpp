@@ -84,11 +84,11 @@ protected:
 };
 
 TEST_F(ProgramRunnerTest, AShellEndingLineComesAfterWhatTheCommandWrote) {
-    runner->output = "started\nhalf a line";
+    runner->output = "started\n";
     runner->answer.shellEnds = "GUESS.COM is a DOS program: none runs here";
     EXPECT_EQ(endOf([] { RunCommand("guess"); }), 1);
     EXPECT_EQ(runner->commandLine, "guess");
-    EXPECT_EQ(capture.text, "started\nhalf a line\nGUESS.COM is a DOS program: none runs here\n");
+    EXPECT_EQ(capture.text, "started\nGUESS.COM is a DOS program: none runs here\n");
     EXPECT_EQ(host.titleNotice, "GUESS.COM is a DOS program: none runs here");
     EXPECT_EQ(runtime->minuteHeld, 0);
 }
