@@ -11,6 +11,12 @@ void writeTerminalLine(std::string_view text) noexcept {
     std::fflush(stderr);
 }
 
+void writeTerminalHint(std::string_view text) noexcept {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 std::string shellWord(const std::string& text) {
     if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
                                                 "-_./+,:@%") == std::string::npos)

@@ -18,6 +18,9 @@ struct HostFailure : std::runtime_error {
 // Writes "tessarin: `text`" and a line end. Needs no memory of its own, so
 // that it can report running out of it.
 void writeTerminalLine(std::string_view text) noexcept;
+// Writes `text` and a line end as it is: the hint that follows a line of
+// writeTerminalLine ("Try 'tessarin --help'.").
+void writeTerminalHint(std::string_view text) noexcept;
 
 // A host path as a shell command line takes it, for a command a terminal
 // line suggests: as it is when it holds only characters no shell treats

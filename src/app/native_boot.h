@@ -1,0 +1,48 @@
+#pragma once
+// The program's boot on Linux: the command line and the config file read,
+// the drive tasks done, a window or the headless host with its script, the
+// user's drive taken and locked, the port log and the text output, and
+// programs run as host processes with DOS programs in DOSBox.
+#include <memory>
+#include <optional>
+
+#include "app/boot.h"
+#include "app/command_line.h"
+#include "app/drive_lock.h"
+#include "app/program_files.h"
+
+namespace host {
+class HeadlessHost;
+class PortLogFile;
+}  // namespace host
+
+namespace platform {
+class TextCaptureFile;
+}
+
+namespace app {
+
+class NativeBoot final : public BootSteps {
+public:
+    NativeBoot();
+    ~NativeBoot() override;
+
+    std::optional<int> beforeMachine(int argc, char** argv) override;
+    std::unique_ptr<host::Host> makeHost() override;
+    machine::SoundBlasterSettings soundBlaster() const override { return parsed_.line.soundBlaster; }
+    bool attachHost(host::Host& theHost, machine::Machine& machine) override;
+    std::optional<platform::RuntimeOptions> runtimeOptions() override;
+    bool prepareRuntime(platform::Runtime& runtime, machine::Machine& machine) override;
+    LinkEditor linkEditor() const override { return parsed_.line.linkEditor ? LinkEditor::On : LinkEditor::Off; }
+    int afterRun(int status) override;
+
+private:
+    ParsedCommandLine parsed_;
+    ProgramFiles programFiles_;
+    host::HeadlessHost* headlessHost_ = nullptr;
+    std::optional<DriveLock> driveLock_;
+    std::unique_ptr<host::PortLogFile> portLog_;
+    std::unique_ptr<platform::TextCaptureFile> textOut_;
+};
+
+}  // namespace app
