@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/common/screen_render.h"
 #include "host/host.h"
 #include "host/sdl/sdl_presenter.h"
