@@ -54,8 +54,10 @@ constexpr int kDeviceFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // ".NAME.<pid>-<n>.new", a set's own temporary.
 std::string setMemberName(const std::string& target) {
-    return "." + target.substr(0, kLongestNamePart) + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(nextTemporarySerial()) + ".new";
+    std::string name(1, '.');
+    name.append(target, 0, kLongestNamePart);
+    name.append(".").append(std::to_string(::getpid())).append("-");
+    return name.append(std::to_string(nextTemporarySerial())).append(".new");
 }
 
 bool holdsNul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }

@@ -169,8 +169,9 @@ TemporaryName registerTemporary(const fs::path& folder, const std::string& targe
     const fs::path place = registerFolder(true);
     const unsigned serial = nextTemporarySerial();
     TemporaryName temporary;
-    temporary.name = "." + targetName.substr(0, kLongestNamePart) + "." + std::to_string(::getpid()) + "-" +
-                     std::to_string(serial) + kTemporaryEnd;
+    temporary.name.assign(1, '.').append(targetName, 0, kLongestNamePart);
+    temporary.name.append(".").append(std::to_string(::getpid())).append("-").append(std::to_string(serial));
+    temporary.name.append(kTemporaryEnd);
     temporary.path = folder / temporary.name;
     const fs::path entry = place.empty() ? fs::path() : registerEntry(place, ::getpid(), serial);
     remember(temporary.path, entry);
