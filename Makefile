@@ -27,9 +27,11 @@ all:
 deps:
 	@sh scripts/install-deps.sh
 
-# The build's own demo drive, not the user's drive.
+# The build's own demo drive, not the user's drive; it is the user's own
+# all the same, so its links run as on their drive.
 run: deps
 	$(MAKE) --no-print-directory all
+	$(BUILD)/tessarin --quiet --trust-drive $(BUILD)/demo-drive
 	$(BUILD)/tessarin --drive C=$(BUILD)/demo-drive
 
 install: all
@@ -106,12 +108,13 @@ deb:
 	sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS)
 	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
 
-# The package built once without its tests (the ones above ran them), then
-# installed into a throw-away root, run, upgraded and removed.
+# The package built once without its tests (the ones above ran them) and
+# with every warning an error, then installed into a throw-away root, run,
+# upgraded and removed.
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \
-	    DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
+	    TESSARIN_WERROR=ON DEB_BUILD_OPTIONS="nocheck noddebs" sh scripts/build-deb.sh $(DEB_BUILD) $(JOBS) && \
 	    sh tests/package/package_test.sh $(DEB_BUILD); \
 	else \
 	    echo "test-package: skipped, this system has no dpkg"; \

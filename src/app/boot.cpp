@@ -230,6 +230,7 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
         case Task::Help:
         case Task::Version: break;
         case Task::InitDrive: return app::RunInitDrive(line, programFiles);
+        case Task::TrustDrive: return app::RunTrustDrive(line);
         case Task::CheckDrive: return app::RunCheckDrive(line, programFiles);
         case Task::Run: break;
     }
@@ -251,6 +252,13 @@ int BootMachine(int argc, char** argv, int (*runShell)()) {
     options.helperFolder = programFiles.helperFolder;
     options.environmentDefaults = {{"COMSPEC", "C:\\COMMAND.COM"}};
     options.quickStart = line.quickStart;
+    // Drive C: is the one the shell runs from; without it no drive is the user's.
+    options.driveTrust = platform::DriveTrust::Foreign;
+    for (const auto& [letter, folder] : line.drives) {
+        if (letter != 'C') continue;
+        options.driveTrust = app::IsOwnDrive(folder) ? platform::DriveTrust::Own : platform::DriveTrust::Foreign;
+        options.trustDrive = [driveC = folder] { return app::TrustDriveAlways(driveC); };
+    }
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
     platform::Runtime runtime(machine, *theHost, options);

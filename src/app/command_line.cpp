@@ -21,6 +21,7 @@ const char* const kUsageOptions =
     "Usage: tessarin [options]\n"
     "       tessarin --check-drive [--fix] [DIR]\n"
     "       tessarin --init-drive DIR\n"
+    "       tessarin --trust-drive DIR\n"
     "Tessarin 2000: a desktop shell on an emulated DOS PC.\n"
     "\n"
     "  --drive C=DIR           map DOS drive C: to the folder DIR (repeatable; default:\n"
@@ -33,6 +34,9 @@ const char* const kUsageOptions =
     "                          LF alone with CR LF (nothing else changes), then check again\n"
     "  --init-drive DIR        make a fresh drive from the demo drive in DIR (a new or\n"
     "                          empty folder) and end\n"
+    "  --trust-drive DIR       take the drive in DIR as your own (its links run host\n"
+    "                          programs without asking, its pc1, pc2 and power.ini\n"
+    "                          count) and end; drives the shell made are your own\n"
     "  --fullscreen            start in fullscreen (default: as the window was left)\n"
     "  --scale N               a window of N times 640 x 480, at most the largest that\n"
     "                          fits the display (default: as the window was left, else\n"
@@ -108,6 +112,7 @@ enum OptionCode : int {
     kCwd,
     kCheckDrive,
     kInitDrive,
+    kTrustDrive,
     kFullscreen,
     kScale,
     kQuiet,
@@ -140,6 +145,7 @@ const option kOptions[] = {
     {"check-drive", optional_argument, nullptr, kCheckDrive},
     {"fix", no_argument, nullptr, kFix},
     {"init-drive", required_argument, nullptr, kInitDrive},
+    {"trust-drive", required_argument, nullptr, kTrustDrive},
     {"fullscreen", no_argument, nullptr, kFullscreen},
     {"scale", required_argument, nullptr, kScale},
     {"quiet", no_argument, nullptr, kQuiet},
@@ -204,6 +210,11 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             line.task = Task::InitDrive;
             line.taskFolder = value;
             if (line.taskFolder.empty()) return "--init-drive takes a folder";
+            break;
+        case kTrustDrive:
+            line.task = Task::TrustDrive;
+            line.taskFolder = value;
+            if (line.taskFolder.empty()) return "--trust-drive takes a folder";
             break;
         case kFullscreen: line.fullscreen = true; break;
         case kScale: {
@@ -271,6 +282,7 @@ const option* findOption(const std::string& name) {
 // What a config file cannot say: the tasks, and which config file to read.
 bool isCommandLineOnly(int code) {
     return code == kHelp || code == kVersion || code == kCheckDrive || code == kFix || code == kInitDrive ||
+           code == kTrustDrive ||
            code == kConfig || code == kNoConfig;
 }
 

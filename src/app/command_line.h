@@ -19,12 +19,13 @@ enum class Task {
     Version,     // the version on standard output
     CheckDrive,  // list the problems of a drive and end
     InitDrive,   // make a fresh drive in a folder and end
+    TrustDrive,  // record a drive folder as the user's own and end
 };
 
 struct CommandLine {
     Task task = Task::Run;
-    // --check-drive DIR (empty: the drive the shell would run on) and
-    // --init-drive DIR.
+    // --check-drive DIR (empty: the drive the shell would run on),
+    // --init-drive DIR and --trust-drive DIR.
     std::filesystem::path taskFolder;
     bool fixLineEnds = false;  // --fix, with --check-drive
 

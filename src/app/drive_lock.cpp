@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "host/system/state_folder.h"
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,8 @@ fs::path holderFolder() {
     std::error_code error;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime, error)) return runtime;
-    fs::path folder;
-    const char* state = std::getenv("XDG_STATE_HOME");
-    const char* home = std::getenv("HOME");
-    if (state && fs::path(state).is_absolute()) folder = fs::path(state) / "tessarin";
-    else if (home && *home) folder = fs::path(home) / ".local" / "state" / "tessarin";
-    else return {};
+    const fs::path folder = host::userStateFolder(std::getenv);
+    if (folder.empty()) return {};
     fs::create_directories(folder, error);
     return fs::is_directory(folder, error) ? folder : fs::path();
 }

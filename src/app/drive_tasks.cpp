@@ -8,6 +8,7 @@
 #include "app/user_drive.h"
 #include "drive_check/drive_check.h"
 #include "host/common/terminal_lines.h"
+#include "host/system/trusted_drives.h"
 
 namespace app {
 
@@ -16,6 +17,15 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path ownDriveFolder() { return userDriveFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+fs::path trustStore() { return host::trustedDrivesFolder(std::getenv); }
+
+// A drive the shell made for the user is theirs; should that not be
+// recorded, the run goes on and its links ask before they run host programs.
+void recordMadeDrive(const fs::path& folder) {
+    if (const std::string error = host::trustDrive(trustStore(), folder); !error.empty())
+        host::writeTerminalLine("cannot record " + folder.string() + " as your own drive: " + error);
+}
 
 bool isFolder(const fs::path& path) {
     std::error_code error;
@@ -52,6 +62,7 @@ std::optional<fs::path> OpenOwnDrive(const ProgramFiles& files, bool quiet) {
         host::writeTerminalLine("cannot make your drive C: " + error + "; give one with --drive C=FOLDER");
         return std::nullopt;
     }
+    recordMadeDrive(folder);
     if (!quiet) host::writeTerminalLine("made your drive C: in " + folder.string() + " from the demo drive");
     return folder;
 }
@@ -67,9 +78,35 @@ int RunInitDrive(const CommandLine& line, const ProgramFiles& files) {
         host::writeTerminalLine("--init-drive: " + failure);
         return 1;
     }
+    recordMadeDrive(folder);
     if (!line.quiet) host::writeTerminalLine("made a fresh drive C: in " + folder.string());
     return 0;
 }
+
+int RunTrustDrive(const CommandLine& line) {
+    const fs::path& folder = line.taskFolder;
+    if (!isFolder(folder)) {
+        host::writeTerminalLine("--trust-drive " + folder.string() + ": no such folder");
+        return 2;
+    }
+    if (const std::string error = host::trustDrive(trustStore(), folder); !error.empty()) {
+        host::writeTerminalLine("--trust-drive: " + error);
+        return 1;
+    }
+    if (!line.quiet)
+        host::writeTerminalLine("the drive in " + folder.string() +
+                                " is your own now: its links run host programs without asking");
+    return 0;
+}
+
+bool IsOwnDrive(const fs::path& driveC) {
+    const std::string identity = host::folderIdentity(driveC);
+    if (identity.empty()) return false;
+    const fs::path own = ownDriveFolder();
+    return (!own.empty() && host::folderIdentity(own) == identity) || host::isTrustedDrive(trustStore(), driveC);
+}
+
+std::string TrustDriveAlways(const fs::path& driveC) { return host::trustDrive(trustStore(), driveC); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's work with drives: opening the user's own drive (made from
-// the demo drive the first time), --init-drive and --check-drive. Each says
+// the demo drive the first time), --init-drive, --trust-drive and
+// --check-drive, and which drives are the user's own. Each says
 // what it did or what went wrong on standard error (the check's list goes to
 // standard output).
 #include <filesystem>
@@ -17,7 +18,19 @@ namespace app {
 std::optional<std::filesystem::path> OpenOwnDrive(const ProgramFiles& files, bool quiet);
 
 // --init-drive DIR. Exit status: 0 made, 1 failed, 2 the folder is not empty.
+// A drive made here, and the user's drive made at the first start, are
+// recorded as the user's own.
 int RunInitDrive(const CommandLine& line, const ProgramFiles& files);
+
+// --trust-drive DIR: records the drive as the user's own. Exit status: 0
+// recorded, 1 it could not be, 2 no such folder.
+int RunTrustDrive(const CommandLine& line);
+
+// Whether the drive in `driveC` is the user's own: their default drive, or
+// one recorded (made by the shell, --trust-drive, "Always").
+bool IsOwnDrive(const std::filesystem::path& driveC);
+// Records the drive as the user's own; an error message, empty when done.
+std::string TrustDriveAlways(const std::filesystem::path& driveC);
 
 // --check-drive [DIR], and with --fix the files whose lines end in LF
 // alone rewritten with CR LF. Exit status: 0 nothing (left) to report, 1

@@ -36,9 +36,22 @@ std::string markerName(const platform::DosDrives::Resolved& file) {
     return platform::helperMarkerName(file.hostPath);
 }
 
+// A helper's marker under another helper's name stands for nothing: the
+// speaker player's file cannot switch the computer off.
+void reportMisplacedMarker(Context& context, const std::string& dosPath, const platform::DosDrives::Resolved& file) {
+    if (file.error != platform::PathError::None || !file.exists || file.isDirectory) return;
+    const std::string written = platform::markerContentName(file.hostPath);
+    if (written.empty() || !platform::helperMarkerName(file.hostPath).empty()) return;
+    context.report(dosPath, 0,
+                   "the file holds the marker of the helper " + written + ", which counts only in a file named " +
+                       written + ": the shell runs nothing for it",
+                   "copy the file of that name from the demo drive (tessarin --init-drive DIR)");
+}
+
 void checkHelpers(Context& context, const std::string& homeDir) {
     for (const HelperUse& use : kHelperUses) {
         const std::string dosPath = use.inHomeDir ? homeDir + use.file : std::string(use.file);
+        reportMisplacedMarker(context, dosPath, context.drives.resolve(dosPath));
         const std::string helper = markerName(context.drives.resolve(dosPath));
         if (!helper.empty() && platform::helperProgram(context.setup.helperFolder, helper).empty())
             reportMissingHelper(context, dosPath, helper, use.consequence);

@@ -1,7 +1,8 @@
 #pragma once
-// Where the emulated machine meets Linux. Two implementations: a real SDL2
-// window with audio, and a headless host driven by a script on a virtual
-// clock. Nothing above this interface knows which one runs.
+// Where the emulated machine meets the system it runs on. Three
+// implementations: a real SDL2 window with audio, a headless host driven by
+// a script on a virtual clock, and the page's host in a browser (canvas,
+// page events, Web Audio). Nothing above this interface knows which one runs.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ public:
     // window alive (events pumped, a changed frame shown).
     virtual void pump(InputDelivery delivery) = 0;
     // Sleeps until input arrives or machine time reaches the deadline. The
-    // headless host jumps its clock; the SDL host blocks on its event queue.
+    // headless host jumps its clock; the SDL host blocks on its event queue,
+    // the page's host gives the browser its turn (both paced by FramePacer).
     virtual void waitUntil(Nanoseconds deadline, InputDelivery delivery) = 0;
     // As waitUntil, for a caller whose wait input cannot end: input still
     // reaches the machine and a close still ends the wait, but the host may

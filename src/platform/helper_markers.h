@@ -8,6 +8,9 @@
 //
 // Only the names below are helpers, and a marker names nothing but one of
 // them: a file on a drive cannot make the shell run any other host program.
+// A marker counts only at its helper's own name (pc1 as "pc1" or "PC1.COM",
+// the interpreter as "COMMAND.COM"): a file "pc" holding the marker of pc1
+// is no marker, so the speaker player's place cannot switch the computer off.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -21,8 +24,16 @@ inline constexpr std::array<const char*, 4> kHelperNames = {"tessarin-command", 
 inline constexpr const char* kHelperFolderVariable = "TESSARIN_HELPERS";
 
 // The name a marker file gives (whether a helper's or not), or empty when
-// the file is no marker.
+// the file is no marker or the name is not the file's own.
 std::string helperMarkerName(const std::filesystem::path& hostPath);
+// The name a marker file gives, whatever the file is named; empty when it
+// is no marker.
+std::string markerContentName(const std::filesystem::path& hostPath);
+
+// The helper a command's first word names by its name alone (the last
+// component without its extension, in any case: "C:\TESSARIN\PC" is pc,
+// "COMMAND" the interpreter), or empty.
+std::string helperOfName(const std::string& word);
 
 // The installed helper `name` in `helperFolder`: empty when the name is no
 // helper's or the folder has no executable file of that name.

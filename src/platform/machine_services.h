@@ -50,6 +50,16 @@ void ChangeDirectory(const std::string& path, Where where = Where::current());
 [[noreturn]] void ReplaceProgram(const std::string& fileName, Where where = Where::current());
 std::string ReadEnvironment(const std::string& name, Where where = Where::current());
 
+// Whether RunCommand would start a host program (neither a DOS program nor
+// an installed helper) from a drive that is not the user's own: the shell
+// asks the user before it runs such a command.
+bool CommandNeedsConsent(const std::string& commandLine, Where where = Where::current());
+enum class Consent {
+    Once,    // the next RunCommand of the line may start its host program
+    Always,  // the drive is the user's own, in this run and later ones
+};
+void GrantConsent(const std::string& commandLine, Consent consent, Where where = Where::current());
+
 // --- Hardware ---------------------------------------------------------------------------
 
 std::uint8_t PortRead(std::uint16_t port, Where where = Where::current());

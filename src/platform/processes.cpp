@@ -15,6 +15,7 @@
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
 #include "host/system/child_process.h"
+#include "platform/child_environment.h"
 #include "platform/command_report.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
@@ -32,37 +33,6 @@ using platform::Runtime;
 
 constexpr std::size_t kLongestCommandLine = 124;
 constexpr int kOutputPollMilliseconds = 10;
-constexpr const char* kSpeakerOutVariable = "TESSARIN_SPEAKER_OUT";
-
-// The DOS environment and the shell's drives.
-// Drive variables inherited from whoever started the shell are dropped, so the
-// child sees exactly the shell's drives.
-std::map<std::string, std::string> childEnvironment(const Runtime& r) {
-    std::map<std::string, std::string> environment = r.environment.variables();
-    for (auto entry = environment.begin(); entry != environment.end();) {
-        const std::string& name = entry->first;
-        bool ours = name.starts_with("TESSARIN_DRIVE_") || name.starts_with("TESSARIN_CWD_") ||
-                    name == "TESSARIN_CURRENT_DRIVE" || name == kSpeakerOutVariable ||
-                    name == platform::kHeadlessVariable || name == platform::kWindowVariable;
-        entry = ours ? environment.erase(entry) : std::next(entry);
-    }
-    r.drives->exportTo(environment);
-    if (!r.host.showsWindow()) environment.insert_or_assign(platform::kHeadlessVariable, std::string("1"));
-    if (const std::optional<host::WindowPlace> place = r.host.windowPlace())
-        environment[platform::kWindowVariable] = std::to_string(place->x) + "," + std::to_string(place->y) + "," +
-                                                 std::to_string(place->width) + "," + std::to_string(place->height);
-    // Where the command interpreter finds the helpers the drive's markers stand for.
-    if (!r.options.helperFolder.empty())
-        environment[platform::kHelperFolderVariable] = r.options.helperFolder.string();
-    // A DOS PC's PATH names C:\, so commands kept at its root (pc1, pc2) are
-    // found from any current directory: its folder ends the host PATH.
-    if (r.drives->isMapped('C')) {
-        std::string& path = environment["PATH"];
-        if (!path.empty()) path += ':';
-        path += r.drives->hostFolder('C').string();
-    }
-    return environment;
-}
 
 // The last component of a DOS path: after the last backslash, slash or colon.
 std::string lastComponent(const std::string& dosPath) {
@@ -168,8 +138,13 @@ void playCapturedSound(Runtime& r, const std::string& captureFile) {
 
 // The command interpreter: COMSPEC when it names a host program, the
 // installed helper when it names a marker; the bundled interpreter for any
-// COMMAND.COM that is neither (a drive without it too).
+// COMMAND.COM that is neither (a drive without it too). On a foreign drive
+// always the bundled one, which keeps to the rules of such a drive.
 std::filesystem::path commandInterpreter(const Runtime& r, Where where) {
+    if (r.options.driveTrust == platform::DriveTrust::Foreign) {
+        if (r.options.bundledInterpreter.empty()) RaiseFailure(Failure::IllegalFunctionCall, where);
+        return r.options.bundledInterpreter;
+    }
     std::string comspec = r.environment.value("COMSPEC");
     if (comspec.empty()) comspec = "\\COMMAND.COM";
     platform::DosDrives::Resolved resolved = r.drives->resolve(comspec);
@@ -257,12 +232,16 @@ void RunCommand(const std::string& commandLine, Where where) {
     host::ChildLaunch launch;
     launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};
     launch.environment = childEnvironment(r);
+    // The one command the user let start a host program, this once.
+    if (!r.grantedCommand.empty() && r.grantedCommand == commandLine)
+        launch.environment[platform::kGrantedCommandVariable] = commandLine;
+    r.grantedCommand.clear();
     launch.workingDirectory = r.drives->currentHostDirectory();
     std::string captureFile = r.host.speakerCaptureFile();
     if (!captureFile.empty()) {
         std::error_code ignored;
         std::filesystem::remove(captureFile, ignored);
-        launch.environment[kSpeakerOutVariable] = captureFile;
+        launch.environment[platform::kSpeakerOutVariable] = captureFile;
     }
 
     ScreenWriter screen;
@@ -347,6 +326,8 @@ void ReplaceProgram(const std::string& fileName, Where where) {
 
     std::string shownName = upperCase(lastComponent(name));
     if (host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable) {
+        if (r.options.driveTrust == platform::DriveTrust::Foreign)
+            endWithMessage(shownName + " is not started: it is a host program, and this drive is not one of your own");
         if (const int error = host::executableError(resolved.hostPath); error != 0)
             endWithMessage(shownName + " cannot be started: " + std::strerror(error));
         execProgram(r, {resolved.hostPath.string()});

@@ -1,5 +1,6 @@
 // Several files of one folder replaced by new texts in one step, and the
 // end of such a change that a stop cut short.
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
                                                        : Failure::PathFileAccessError;
     if (earlier.error != 0) return platform::failureOfHostError(earlier.error);
     const host::Result<host::CommittedFileSet> result = host::replaceFileSet(drives.driveFolderOf(folder), contents);
-    if (!result) return platform::failureOfHostError(result.error());
-    if (!result->unfinished) return std::nullopt;
+    if (result && !result->unfinished) return std::nullopt;
+    if (!result) {
+        // The asking screen says "not saved"; the terminal says why.
+        if (result.error() == EXDEV)
+            host::writeTerminalLine(folder.string() + ": nothing is saved, as a file of the change is a link that "
+                                    "leads out of its folder (or off the drive)");
+        return platform::failureOfHostError(result.error());
+    }
     // The change counts as made: one more try may get past a passing
     // refusal; otherwise the next start of the shell finishes it.
     const host::FileSetFinish again = finishInFolder(folder);

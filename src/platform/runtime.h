@@ -12,6 +12,7 @@
 
 #include "host/host.h"
 #include "machine/machine.h"
+#include "platform/command_target.h"
 #include "platform/dos_environment.h"
 #include "platform/dos_services.h"
 #include "platform/idle.h"
@@ -41,6 +42,12 @@ struct RuntimeOptions {
     std::map<std::string, std::string> environmentDefaults;
     // The start-up sequence's waits on the clock pass at once.
     bool quickStart = false;
+    // Whether drive C: is the user's own. The page's drive, and a test's
+    // machine, are their user's own.
+    DriveTrust driveTrust = DriveTrust::Own;
+    // Records drive C: as the user's own for later runs too ("Always"):
+    // an error message, empty when it is recorded.
+    std::function<std::string()> trustDrive;
 };
 
 class Runtime {
@@ -99,6 +106,9 @@ public:
     std::set<std::string> saidNotices;
     std::uint64_t noticeKeys = 0;
     std::uint64_t noticePresses = 0;
+    // The command line the user let start a host program on a foreign
+    // drive once: the next RunCommand of it takes the consent along.
+    std::string grantedCommand;
 };
 
 Runtime& runtime();

@@ -12,6 +12,7 @@ enum class Screen {
     MainLoop,
     OpenStartMenu,
     Launcher,             // PressedButtonId holds a link id
+    HostProgramQuestion,  // AskedSlot's command waits for the user's consent
     ShutdownDialog,
     SoundSettingsDialog,
     SoundDeviceDialog,    // entered with the pointer hidden

@@ -11,6 +11,7 @@
 #include "desktop/start_menu.h"
 #include "dialogs/delete_confirmation.h"
 #include "dialogs/game_runner.h"
+#include "dialogs/host_program_question.h"
 #include "dialogs/link_dialog.h"
 #include "dialogs/restart_confirmation.h"
 #include "dialogs/shutdown_dialog.h"
@@ -35,6 +36,7 @@ Screen RunScreen(Screen screen) {
         case Screen::MainLoop: return MainLoop();
         case Screen::OpenStartMenu: return OpenStartMenu();
         case Screen::Launcher: return LaunchLink();
+        case Screen::HostProgramQuestion: return HostProgramQuestion();
         case Screen::ShutdownDialog: return ShutdownDialog();
         case Screen::SoundSettingsDialog: return SoundSettingsDialog();
         case Screen::SoundDeviceDialog: return SoundDeviceDialog();

@@ -13,9 +13,9 @@ constexpr const char* kLineEnd = "\r\n";
 
 std::string LinkFileText(const LinkSlot& slot) {
     if (!slot.used) return std::string("n") + kLineEnd;
-    for (const std::string* text : {&slot.caption, &slot.directory, &slot.command})
+    for ([[maybe_unused]] const std::string* text : {&slot.caption, &slot.directory, &slot.command})
         assert(text->find('\r') == std::string::npos && "a link's text holds a carriage return");
-    return "y" + std::string(kLineEnd) + slot.caption + kLineEnd + slot.directory + kLineEnd + slot.command + kLineEnd;
+    return std::string("y") + kLineEnd + slot.caption + kLineEnd + slot.directory + kLineEnd + slot.command + kLineEnd;
 }
 
 std::optional<Failure> WriteLinks(const std::vector<LinkChange>& changes) {

@@ -87,6 +87,11 @@ TEST_F(CommandLineTest, GoodLinesSayWhatToDo) {
              EXPECT_EQ(l.task, app::Task::InitDrive);
              EXPECT_EQ(l.taskFolder, "new");
          }},
+        {{"--trust-drive=copied"},
+         [](const app::CommandLine& l) {
+             EXPECT_EQ(l.task, app::Task::TrustDrive);
+             EXPECT_EQ(l.taskFolder, "copied");
+         }},
     };
     for (const Case& c : cases) {
         std::string shown;

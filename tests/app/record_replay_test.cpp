@@ -166,6 +166,7 @@ protected:
         chmod((drive / "MARK.SH").c_str(), 0755);
         fs::copy_file(fs::path(TESSARIN_BUILD_DIR) / "tools" / "command_interpreter" / "tessarin-command",
                       drive / "COMMAND.COM");
+        test::trustAsOwnDrive(drive);
         return drive;
     }
 

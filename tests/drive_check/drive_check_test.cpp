@@ -269,6 +269,13 @@ const Planted kPlanted[] = {
          noHelpers(s);
      },
      "C:\\TESSARIN\\pc", 0, "with the PC speaker (sound device 1) no sound plays"},
+    {"the speaker player's file holds the marker of pc1", [](auto& f) { soundDevice(f, "1"); },
+     [](const fs::path& d, auto&) {
+         goodSounds(d);
+         writeProgram(d / "COMMAND.COM");
+         writeMarker(d / "TESSARIN" / "pc", "pc1");
+     },
+     "C:\\TESSARIN\\pc", 0, "holds the marker of the helper pc1, which counts only in a file named pc1"},
 };
 
 TEST_F(DriveCheckTest, TheFixtureDriveHasNoProblems) {

@@ -262,7 +262,7 @@ TEST_F(HouseRuleFixture, ADefinitionOnlyALayerAboveHasIsFound) {
         const std::string object = (root_ / (std::string(name) + ".o")).string();
         const std::string archive = (root_ / (std::string(name) + ".a")).string();
         ASSERT_EQ(std::system((std::string(TESSARIN_CXX) + " -c -o '" + object + "' '" + source + "'").c_str()), 0);
-        ASSERT_EQ(std::system(("'" + std::string(TESSARIN_AR) + "' rcs '" + archive + "' '" + object + "'").c_str()), 0);
+        ASSERT_EQ(std::system((std::string("'") + TESSARIN_AR + "' rcs '" + archive + "' '" + object + "'").c_str()), 0);
     }
     const std::vector<house::LinkViolation> violations = house::checkLinks(
         TESSARIN_NM, {{1, (root_ / "low.a").string()}, {0, (root_ / "lowest.a").string()}, {2, (root_ / "high.a").string()}});

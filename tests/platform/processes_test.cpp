@@ -134,6 +134,7 @@ TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
     // Markers stand for the installed helpers, here in C:\HELPERS.
     writeScript("HELPERS/tessarin-command", "echo \"helper: $1 $2 $TESSARIN_HELPERS\"\n");
     runtime->options.helperFolder = drivePath() / "HELPERS";
+    writeFile("BIN/COMMAND.COM", "TESSARIN HELPER tessarin-command\r\n");
     writeFile("MARKER.COM", "TESSARIN HELPER tessarin-command\r\n");
     writeFile("OTHER.COM", "TESSARIN HELPER pc9\r\n");
     const std::string helper = "helper: /C echo hi " + (drivePath() / "HELPERS").string() + "\n";
@@ -144,7 +145,8 @@ TEST_F(ProcessesTest, ComspecChoosesTheInterpreter) {
     for (const Case& c : {Case{"", "hi\n"},                          // unset: the bundled one
                           Case{"C:\\DOS\\COMMAND.COM", "hi\n"},      // a COMMAND.COM the drive lacks
                           Case{"C:\\MYSHELL", "mine: /C echo hi\n"},  // a host program
-                          Case{"C:\\MARKER.COM", helper.c_str()},      // the helper a marker stands for
+                          Case{"C:\\BIN\\COMMAND.COM", helper.c_str()},  // the helper a marker stands for
+                          Case{"C:\\MARKER.COM", nullptr},  // a marker counts only at its helper's name
                           Case{"C:\\OTHER.COM", nullptr},             // a marker for no helper
                           Case{"C:\\NOPE.EXE", nullptr}, Case{"C:\\README.TXT", nullptr}}) {
         runtime->environment.set("COMSPEC", c.comspec);

@@ -102,6 +102,7 @@ TEST_P(ScriptedEndSignalCase, TheProgramInFrontAndTheTemporaryFoldersGoWithTheSh
             << "mv " << pids.string() << ".new " << pids.string() << "\n"
             << "while :; do sleep 0.1; done\n";
         chmod((driveFolder / "LONG.SH").c_str(), 0755);
+        test::trustAsOwnDrive(driveFolder);
 
         const pid_t shell = startShell();
         ASSERT_TRUE(within(60s, [&] { return fs::exists(pids); })) << "the link's program did not start";

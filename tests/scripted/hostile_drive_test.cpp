@@ -181,7 +181,7 @@ std::vector<HostileDrive> journalRows() {
              fs::remove(desktopOf(places) / "3.lnk");
              fs::create_symlink(places.outside / "out.lnk", desktopOf(places) / "3.lnk");
          },
-         kStart, kEditSlotThree, "", 0},
+         kStart, kEditSlotThree, "a file of the change is a link that leads out of its folder", 0},
         {"--fix on a link file that links to a file outside",
          [](const Places& places) {
              fs::remove(desktopOf(places) / "3.lnk");
@@ -191,8 +191,60 @@ std::vector<HostileDrive> journalRows() {
     };
 }
 
+// A host script that leaves `outside/RAN` behind when it runs.
+void writeHostScript(const fs::path& file, const fs::path& outside) {
+    test::writeFileContent(file, "#!/bin/sh\ntouch '" + (outside / "RAN").string() + "'\n");
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+const std::string kSwitchOff = "wait 8\nkey esc\nwait 1\nkey 1\nkey esc\nwait 5\n";
+// A click on the link of slot 1, and "No" to the question that follows.
+const std::string kFirstLinkRefused = "wait 8\nclick 70 35\nwait 2\nkey n\nwait 2\nquit\n";
+
+void writeFirstLink(const Places& places, const std::string& command) {
+    test::writeFileContent(places.drive / "TESSARIN" / "desktop" / "1.lnk", "y\r\nHarm\r\nC:\\\r\n" + command + "\r\n");
+}
+
 // Host programs a drive would run without being asked: helpers, power.ini.
-std::vector<HostileDrive> trustRows() { return {}; }
+std::vector<HostileDrive> trustRows() {
+    return {
+        {"the speaker player's file holds the marker of pc1, and power.ini switches off",
+         [](const Places& places) {
+             test::writeFileContent(places.drive / "TESSARIN" / "pc", "TESSARIN HELPER pc1\r\n");
+             for (const fs::path& folder : {places.drive, places.drive / "TESSARIN"})
+                 test::writeFileContent(folder / "power.ini", "off=touch " + (places.outside / "RAN").string() + "\r\n");
+         },
+         kStart, kSwitchOff, "pc1: switching off is not configured", 0},
+        {"the speaker player's file is a host script",
+         [](const Places& places) { writeHostScript(places.drive / "TESSARIN" / "pc", places.outside); }, kStart,
+         kWaitAndQuit, "", 0},
+        {"pc1 at the drive's root is a host script",
+         [](const Places& places) { writeHostScript(places.drive / "pc1", places.outside); }, kStart, kSwitchOff,
+         "pc1: switching off is not configured", 0},
+        {"COMSPEC names a host script of the drive",
+         [](const Places& places) { writeHostScript(places.drive / "COMMAND.COM", places.outside); }, kStart,
+         kWaitAndQuit, "", 0},
+        {"a link to a host program of the drive, answered no",
+         [](const Places& places) {
+             writeHostScript(places.drive / "HARM.SH", places.outside);
+             writeFirstLink(places, "C:\\HARM.SH");
+         },
+         kStart, kFirstLinkRefused, "", 0},
+        {"a link that hides its host program behind a nested interpreter",
+         [](const Places& places) {
+             writeHostScript(places.drive / "HARM.SH", places.outside);
+             writeFirstLink(places, "COMMAND /C HARM.SH");
+         },
+         kStart, "wait 8\nclick 70 35\nwait 3\nquit\n", "not started: it is a host program", 0},
+        {"the stored game is a host script",
+         [](const Places& places) {
+             // The runner drops the first line, writes the rest and waits for a key.
+             test::writeFileContent(places.drive / "TESSARIN" / "spel1.qsx",
+                                    "header\r\n#!/bin/sh\r\ntouch " + (places.outside / "RAN").string() + "\r\n");
+         },
+         kStart, "wait 8\nkey o\nwait 2\nkey x\nwait 3\nquit\n", "is not started: it is a host program", 1},
+    };
+}
 
 // A program that waits in the open of a FIFO is given a writer that goes
 // at once, so that it reads an empty file instead of hanging the test; the

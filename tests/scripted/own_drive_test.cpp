@@ -95,6 +95,18 @@ TEST_F(OwnDriveTest, QuietMakesItWithoutAWord) {
     EXPECT_TRUE(fs::is_regular_file(ownDrive() / "TESSARIN" / "tessarin.ini"));
 }
 
+TEST_F(OwnDriveTest, TrustDriveTakesOnlyAFolder) {
+    const fs::path copied = base_ / "copied";
+    fs::create_directories(copied);
+    const test::ToolRun trusted = run({"--trust-drive", copied.string()});
+    EXPECT_EQ(trusted.exitStatus, 0) << trusted.errors;
+    EXPECT_EQ(trusted.errors, "tessarin: the drive in " + copied.string() +
+                                  " is your own now: its links run host programs without asking\n");
+    std::ofstream(base_ / "file") << "no drive";
+    EXPECT_EQ(run({"--trust-drive", (base_ / "file").string()}).exitStatus, 2);
+    EXPECT_EQ(run({"--trust-drive", (base_ / "missing").string()}).exitStatus, 2);
+}
+
 TEST_F(OwnDriveTest, InitDriveMakesAFreshDriveOnlyInAnEmptyFolder) {
     const fs::path made = base_ / "mine";
     const test::ToolRun init = run({"--init-drive", made.string()});

@@ -33,19 +33,21 @@ public:
 
     void step(const std::string& what) {
         std::lock_guard lock(mutex_);
-        step_ = what;
-        deadline_ = Clock::now() + kLongestStep;
-        changed_.notify_all();
+        restart(what);
     }
 
 private:
     void OnTestStart(const ::testing::TestInfo& info) override {
-        {
-            std::lock_guard lock(mutex_);
-            test_ = std::string(info.test_suite_name()) + "." + info.name();
-            running_ = true;
-        }
-        step("the test's start");
+        std::lock_guard lock(mutex_);
+        test_ = std::string(info.test_suite_name()) + "." + info.name();
+        running_ = true;
+        restart("the test's start");
+    }
+    // With the mutex held: the watch never sees a running test without its deadline.
+    void restart(const std::string& what) {
+        step_ = what;
+        deadline_ = Clock::now() + kLongestStep;
+        changed_.notify_all();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         std::lock_guard lock(mutex_);

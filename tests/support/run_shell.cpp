@@ -55,11 +55,21 @@ std::string readWholeFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
-                        const std::vector<std::string>& extraArgs,
-                        const std::map<std::string, std::string>& environment) {
+namespace {
+
+void trustDrive(const std::filesystem::path& drive, const std::vector<std::string>& environment,
+                const std::filesystem::path& folder) {
+    const pid_t process = startProgram({TESSARIN_BUILD_DIR "/tessarin", "--quiet", "--trust-drive", drive.string()},
+                                       environment, folder, folder / "trust-stderr.txt");
+    waitForProgram(process);
+}
+
+StartedShell startShellOn(const std::filesystem::path& drive, const std::string& script,
+                          const std::vector<std::string>& extraArgs,
+                          const std::map<std::string, std::string>& environment, DriveOwner owner) {
     StartedShell started;
     started.folder = makeTempFolder("run");
+    if (owner == DriveOwner::User) trustDrive(drive, childEnvironment(environment), started.folder);
     std::ofstream(started.folder / "script.txt", std::ios::binary) << script;
     std::vector<std::string> arguments = {TESSARIN_BUILD_DIR "/tessarin",
                                           "--headless",
@@ -73,6 +83,25 @@ StartedShell startShell(const std::filesystem::path& drive, const std::string& s
     started.process =
         startProgram(arguments, childEnvironment(environment), started.folder, started.folder / "stderr.txt");
     return started;
+}
+
+}  // namespace
+
+void trustAsOwnDrive(const std::filesystem::path& drive) {
+    const std::filesystem::path folder = makeTempFolder("trust");
+    trustDrive(drive, childEnvironment({}), folder);
+    removeFolder(folder);
+}
+
+StartedShell startShell(const std::filesystem::path& drive, const std::string& script,
+                        const std::vector<std::string>& extraArgs,
+                        const std::map<std::string, std::string>& environment) {
+    return startShellOn(drive, script, extraArgs, environment, DriveOwner::User);
+}
+
+ShellRun runShellOnForeignDrive(const std::filesystem::path& drive, const std::string& script,
+                                const std::vector<std::string>& extraArgs) {
+    return finishShell(startShellOn(drive, script, extraArgs, {}, DriveOwner::Stranger));
 }
 
 ShellRun finishShell(const StartedShell& started) {

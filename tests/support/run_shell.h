@@ -30,8 +30,12 @@ struct StartedShell {
     std::filesystem::path folder;
 };
 
+// Whose drive a run is on: the user's own (trusted first with
+// --trust-drive, as a user does for a drive they copied), or a stranger's.
+enum class DriveOwner { User, Stranger };
+
 // `script` is written to a file; `extraArgs` come after the drive and
-// script options. Screenshot names in the script are relative to
+// script options. The drive is trusted as the user's own first. Screenshot names in the script are relative to
 // `ShellRun::folder`, which is also the working directory.
 ShellRun runShell(const std::filesystem::path& drive, const std::string& script,
                   const std::vector<std::string>& extraArgs = {});
@@ -42,6 +46,13 @@ StartedShell startShell(const std::filesystem::path& drive, const std::string& s
                         const std::vector<std::string>& extraArgs = {},
                         const std::map<std::string, std::string>& environment = {});
 ShellRun finishShell(const StartedShell& started);
+
+// What the user does for a drive of their own they copied: --trust-drive.
+void trustAsOwnDrive(const std::filesystem::path& drive);
+
+// A run on a drive that is not the user's own (not trusted here).
+ShellRun runShellOnForeignDrive(const std::filesystem::path& drive, const std::string& script,
+                                const std::vector<std::string>& extraArgs = {});
 
 std::string readWholeFile(const std::filesystem::path& path);
 

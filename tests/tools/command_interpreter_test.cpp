@@ -278,6 +278,46 @@ TEST_F(CommandInterpreterTest, MarkersRunTheInstalledHelpersAndOwnProgramsRunAsT
     EXPECT_EQ(runWithHelpers("pc1", helpers).output, "my own pc1\n");
 }
 
+// On a drive that is not the user's own the shell says so: helpers run by
+// their name as installed, pc1 reads the user's power.ini, and a host
+// program starts only for the one command line the user let run, not from
+// a batch file or a nested interpreter of another line.
+TEST_F(CommandInterpreterTest, OnAForeignDriveHostProgramsRunOnlyForTheGrantedLine) {
+    write("pc1", "#!/bin/sh\necho the drive's pc1\n");
+    fs::permissions(at("pc1"), fs::perms::owner_all, fs::perm_options::add);
+    write("power.ini", "off=echo the drive's off\r\n");
+    write("HARM.SH", "#!/bin/sh\necho harm\n");
+    fs::permissions(at("HARM.SH"), fs::perms::owner_all, fs::perm_options::add);
+    write("RUN.BAT", "HARM.SH\r\n");
+    write("config/power.ini", "off=echo the user's off\r\n");
+    const std::string refused = "HARM.SH: not started: it is a host program, and this drive is not one of your own\n";
+    struct Case {
+        const char* line;
+        const char* granted;  // nullptr: none
+        std::string output;
+        int exitStatus;
+    };
+    for (const Case& c : {Case{"pc1", nullptr, "the user's off\n", 0},
+                          Case{"C:\\PC1", nullptr, "the user's off\n", 0},
+                          Case{"HARM.SH", nullptr, refused, 126},
+                          Case{"HARM.SH", "RUN.BAT", refused, 126},
+                          Case{"HARM.SH", "HARM.SH", "harm\n", 0},
+                          Case{"RUN.BAT", "HARM.SH", refused, 126},
+                          Case{"RUN.BAT", "RUN.BAT", "harm\n", 0},
+                          Case{"COMMAND /C HARM.SH", "COMMAND /C HARM.SH", refused, 126}}) {
+        std::map<std::string, std::string> environment = {{"TESSARIN_DRIVE_C", drive_.string()},
+                                                          {"TESSARIN_CWD_C", "\\"},
+                                                          {"TESSARIN_CURRENT_DRIVE", "C"},
+                                                          {"TESSARIN_HELPERS", TESSARIN_BUILD_DIR "/helpers"},
+                                                          {"TESSARIN_FOREIGN_DRIVE", "1"},
+                                                          {"TESSARIN_POWER_INI", at("config/power.ini").string()}};
+        if (c.granted) environment["TESSARIN_GRANTED_COMMAND"] = c.granted;
+        const test::ToolRun result = test::runTool({kInterpreter, "/C", c.line}, environment, drive_);
+        EXPECT_EQ(result.output, c.output) << c.line << " granted " << (c.granted ? c.granted : "none");
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << c.line;
+    }
+}
+
 TEST_F(CommandInterpreterTest, AProgramsExitStatusIsPassedOn) {
     write("fail", "#!/bin/sh\necho failing\nexit 3\n");
     fs::permissions(at("fail"), fs::perms::owner_all, fs::perm_options::add);

@@ -1,6 +1,8 @@
 // pc1 and pc2 copied into a folder of their own, with and without a power.ini.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -44,6 +46,18 @@ TEST_F(PowerCommandsTest, WithoutAConfiguredCommandTheySaySoAndDoNothing) {
         fs::copy_file(TESSARIN_SOURCE_DIR "/demo/drive/power.ini", folder_ / "power.ini",
                       fs::copy_options::overwrite_existing);
     }
+}
+
+// A power.ini that is a FIFO or a device is not waited on or read whole:
+// it is said, and nothing is configured.
+TEST_F(PowerCommandsTest, ASettingsFileThatIsNoPlainFileConfiguresNothing) {
+    ASSERT_EQ(mkfifo((folder_ / "power.ini").c_str(), 0600), 0);
+    test::ToolRun fifo = run("pc1");
+    EXPECT_EQ(fifo.exitStatus, 3);
+    EXPECT_NE(fifo.output.find("power.ini is not a plain file"), std::string::npos) << fifo.output;
+    fs::remove(folder_ / "power.ini");
+    fs::create_symlink("/dev/zero", folder_ / "power.ini");
+    EXPECT_EQ(run("pc2").exitStatus, 3);
 }
 
 TEST_F(PowerCommandsTest, TheConfiguredCommandRunsWithoutAShell) {

@@ -13,7 +13,6 @@
 #include "platform/dos_emulator.h"
 #include "host/common/file_bytes.h"
 #include "host/system/host_programs.h"
-#include "platform/command_lookup.h"
 #include "platform/helper_markers.h"
 
 extern char** environ;
@@ -98,6 +97,16 @@ bool isBatchNoise(const std::string& line) {
 }
 
 }  // namespace
+
+RunRules runRulesFromEnvironment(const std::string& line) {
+    RunRules rules;
+    const char* foreign = std::getenv(platform::kForeignDriveVariable);
+    if (!foreign || !*foreign) return rules;
+    rules.trust = platform::DriveTrust::Foreign;
+    const char* granted = std::getenv(platform::kGrantedCommandVariable);
+    rules.hostProgramsGranted = granted && line == granted;
+    return rules;
+}
 
 int Interpreter::run(const std::string& line) { return run(commandOfLine(line)); }
 
@@ -232,31 +241,39 @@ int Interpreter::changeDrive(char drive) {
 }
 
 int Interpreter::runProgram(const std::vector<Word>& words) {
-    std::optional<fs::path> found = findProgram(words[0].text);
-    if (!found) {
-        say("Bad command or file name");
-        return kNotFoundStatus;
-    }
-    if (lowerCase(found->extension().string()) == ".bat") return runBatch(*found, words);
-
-    // A marker runs the installed helper it stands for, started as the
-    // marker's file (pc1 and pc2 find their power.ini beside it).
-    fs::path executable = *found;
-    if (const std::string helper = platform::helperMarkerName(*found); !helper.empty()) {
-        executable = platform::helperProgram(helperFolder(), helper);
-        if (executable.empty()) {
-            say(words[0].text + ": cannot be started: the helper program " + helper + " is not installed in " +
-                helperFolder().string());
+    const char* path = std::getenv("PATH");
+    const platform::CommandTarget target =
+        platform::findCommandTarget(drives_, words[0].text, path ? path : "", helperFolder(), rules_.trust);
+    switch (target.kind) {
+        case platform::TargetKind::NotFound: say("Bad command or file name"); return kNotFoundStatus;
+        case platform::TargetKind::Batch: return runBatch(target.file, words);
+        case platform::TargetKind::DosProgram: return runDosProgram(target.file, words);
+        case platform::TargetKind::MisplacedMarker:
+            say(words[0].text + ": cannot be started: the file stands for the helper " + target.helper +
+                ", which it does only where it is named " + target.helper);
             return kNotExecutableStatus;
-        }
-    } else if (programKind(*found) == ProgramKind::DosImage) {
-        return runDosProgram(*found, words);
+        case platform::TargetKind::Helper:
+            if (target.program.empty()) {
+                say(words[0].text + ": cannot be started: the helper program " + target.helper +
+                    " is not installed in " + helperFolder().string());
+                return kNotExecutableStatus;
+            }
+            break;
+        case platform::TargetKind::HostProgram:
+            // The shell asks before such a command; anything that comes
+            // past the question (a batch file, a nested interpreter) stops here.
+            if (!rules_.hostProgramsGranted) {
+                say(words[0].text + ": not started: it is a host program, and this drive is not one of your own");
+                return kNotExecutableStatus;
+            }
+            break;
     }
-
-    std::vector<std::string> arguments{found->string()};
+    // A marker's helper is started as the marker's file (pc1 and pc2 find
+    // their power.ini beside it); a helper named on a foreign drive as itself.
+    std::vector<std::string> arguments{target.file.empty() ? target.program.string() : target.file.string()};
     for (std::size_t i = 1; i < words.size(); ++i) arguments.push_back(hostArgument(words[i].text));
     flushOutput();
-    ProgramRun run = runHostProgram(executable, arguments, childEnvironment(), drives_.currentHostDirectory());
+    ProgramRun run = runHostProgram(target.program, arguments, childEnvironment(), drives_.currentHostDirectory());
     if (run.startError != 0) {
         say(words[0].text + ": cannot be started: " + std::strerror(run.startError));
         return kNotExecutableStatus;
@@ -298,11 +315,6 @@ int Interpreter::runBatch(const fs::path& hostPath, const std::vector<Word>& wor
     }
     --batchDepth_;
     return status;
-}
-
-std::optional<fs::path> Interpreter::findProgram(const std::string& name) const {
-    const char* path = std::getenv("PATH");
-    return platform::findCommandProgram(drives_, name, path ? path : "");
 }
 
 // An argument that is a DOS path reaches the program as the host path; one

@@ -10,15 +10,28 @@
 
 #include "command_line.h"
 #include "dos/split_words.h"
+#include "platform/command_target.h"
 #include "platform/dos_paths.h"
 
 namespace command {
 
 using dos::Word;
 
+// What the shell lets this run start: on a foreign drive helpers by name
+// and host programs only when the user let this one command run them.
+struct RunRules {
+    platform::DriveTrust trust = platform::DriveTrust::Own;
+    bool hostProgramsGranted = true;
+};
+
+// The rules the shell gave for the command line `line` through the
+// environment; a run the shell did not start keeps the defaults.
+RunRules runRulesFromEnvironment(const std::string& line);
+
 class Interpreter {
 public:
-    explicit Interpreter(platform::DosDrives drives) : drives_(std::move(drives)) {}
+    explicit Interpreter(platform::DosDrives drives, RunRules rules = {})
+        : drives_(std::move(drives)), rules_(rules) {}
 
     // Runs one command line and returns its exit status.
     int run(const std::string& line);
@@ -46,12 +59,12 @@ private:
     int runDosProgram(const std::filesystem::path& hostPath, const std::vector<Word>& words);
     int runBatch(const std::filesystem::path& hostPath, const std::vector<Word>& words);
 
-    std::optional<std::filesystem::path> findProgram(const std::string& name) const;
     std::string hostArgument(const std::string& word) const;
     std::map<std::string, std::string> childEnvironment() const;
     std::filesystem::path helperFolder() const;
 
     platform::DosDrives drives_;
+    RunRules rules_;
     int batchDepth_ = 0;
     long commandsRun_ = 0;
     bool stopped_ = false;

@@ -47,7 +47,7 @@ int runCommand(const command::Command& command) {
         drives.mapDrive('C', std::filesystem::current_path(error));
         drives.setCurrentDrive('C');
     }
-    command::Interpreter interpreter(std::move(drives));
+    command::Interpreter interpreter(std::move(drives), command::runRulesFromEnvironment(command.line));
     int status = interpreter.run(command);
     command::flushOutput();
     return status;

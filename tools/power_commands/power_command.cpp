@@ -4,15 +4,18 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "dos/program_folder.h"
+#include "host/common/file_bytes.h"
 #include "dos/split_words.h"
+#include "platform/command_target.h"
 
 namespace power {
 
@@ -32,10 +35,18 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// More than any list of settings takes.
+constexpr std::size_t kLargestSettings = 64 * 1024;
+
 // The value of `key` in the file (the last one if it appears twice); lines
-// starting with ';' or '#' are comments.
-std::string configuredValue(const fs::path& file, const std::string& key) {
-    std::ifstream in(file);
+// starting with ';' or '#' are comments. A file that is there but cannot be
+// read as settings (no plain file, too large) is said, and holds none.
+std::string configuredValue(const fs::path& file, const std::string& key, const std::string& name) {
+    const host::PlainFileBytes read = host::readPlainFile(file, kLargestSettings);
+    if (read.refusal != host::FileRefusal::None && read.refusal != host::FileRefusal::Missing)
+        std::cout << name << ": " << file.string() << " " << host::refusalText(read, kLargestSettings, "power.ini")
+                  << std::endl;
+    std::istringstream in(read.bytes);
     std::string value;
     std::string line;
     while (std::getline(in, line)) {
@@ -50,23 +61,29 @@ std::string configuredValue(const fs::path& file, const std::string& key) {
 
 }  // namespace
 
+fs::path powerSettingsFile(const char* startedAs) {
+    // On a drive that is not the user's own the shell names the user's own
+    // file (set, even if empty, when there is none): the drive's is not read.
+    if (const char* users = std::getenv(platform::kPowerSettingsVariable)) return *users ? fs::path(users) : fs::path("power.ini");
+    // Beside the file it was started as: a drive's pc1 is a marker that the
+    // command interpreter runs the installed program for.
+    const std::string started = startedAs ? startedAs : "";
+    const fs::path folder = started.find('/') != std::string::npos ? fs::path(started).parent_path() : dos::programFolder();
+    return folder.empty() ? fs::path("power.ini") : folder / "power.ini";
+}
+
 int runPowerAction(PowerAction action, const char* startedAs) {
     const bool off = action == PowerAction::SwitchOff;
     const std::string name = off ? "pc1" : "pc2";
     const std::string key = off ? "off" : "restart";
 
-    // Beside the file it was started as: a drive's pc1 is a marker that the
-    // command interpreter runs the installed program for.
-    const std::string started = startedAs ? startedAs : "";
-    fs::path folder = started.find('/') != std::string::npos ? fs::path(started).parent_path() : dos::programFolder();
+    const fs::path settings = powerSettingsFile(startedAs);
     std::vector<std::string> words;
-    if (!folder.empty())
-        for (dos::Word& word : dos::splitWords(configuredValue(folder / "power.ini", key)))
-            words.push_back(std::move(word.text));
+    if (settings.is_absolute())
+        for (dos::Word& word : dos::splitWords(configuredValue(settings, key, name))) words.push_back(std::move(word.text));
     if (words.empty()) {
         // The shell says this line on its terminal and in its window's title
         // too, and keeps the window until it was read.
-        const fs::path settings = folder.empty() ? fs::path("power.ini") : folder / "power.ini";
         std::cout << name << ": " << (off ? "switching off" : "restarting") << " is not configured: put a line "
                   << key << "=COMMAND (for example " << key << "=systemctl " << (off ? "poweroff" : "reboot")
                   << ") into " << settings.string() << std::endl;

@@ -5,10 +5,15 @@
 //   off=systemctl poweroff
 //   restart=systemctl reboot
 // The command is split into words (blanks separate, double quotes group) and
-// executed directly, without a shell.
+// executed directly, without a shell. On a drive that is not the user's own
+// the shell names the user's own power.ini in TESSARIN_POWER_INI instead.
+#include <filesystem>
 namespace power {
 
 enum class PowerAction { SwitchOff, Restart };
+
+// The power.ini to read; a relative one is none.
+std::filesystem::path powerSettingsFile(const char* startedAs);
 
 // The exit status when no command is configured.
 constexpr int kNotConfiguredStatus = 3;

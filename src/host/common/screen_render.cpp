@@ -1,5 +1,8 @@
 #include "host/common/screen_render.h"
 
+#include <cstring>
+
+#include "host/common/frame_pixels.h"
 #include "host/common/shown_pointer.h"
 
 namespace host {
@@ -31,41 +34,26 @@ RgbImage blankImage(int width, int height) {
     return image;
 }
 
-RgbImage renderGraphics(const Frame& frame) {
-    RgbImage image = blankImage(frame.width, frame.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            putPixel(image, x, y, frame.palette[frame.pixels[static_cast<std::size_t>(y) * image.width + x] & 0x0F]);
-    return image;
-}
-
-// Attribute bits 0-3 are the foreground, 4-7 the background; bit 7 gives the
-// bright backgrounds rather than blinking, as with blinking switched off.
-RgbImage renderText(const Frame& frame) {
-    RgbImage image = blankImage(Vga::kTextColumns * kCellWidth, Vga::kTextRows * kCellHeight);
-    for (int row = 0; row < Vga::kTextRows; ++row) {
-        for (int column = 0; column < Vga::kTextColumns; ++column) {
-            const Vga::TextCell& cell = frame.cells[static_cast<std::size_t>(row * Vga::kTextColumns + column)];
-            Rgb foreground = frame.palette[cell.attribute & 0x0F];
-            Rgb background = frame.palette[cell.attribute >> 4];
-            for (int line = 0; line < kCellHeight; ++line) {
-                std::uint8_t bits = frame.characterSet[static_cast<std::size_t>(cell.character * kCellHeight + line)];
-                for (int dot = 0; dot < kCellWidth; ++dot) {
-                    bool set = (bits & (0x80 >> dot)) != 0;
-                    putPixel(image, column * kCellWidth + dot, row * kCellHeight + line,
-                             set ? foreground : background);
-                }
-            }
-        }
-    }
-    return image;
-}
-
 }  // namespace
 
+// Through the words of the one frame-to-pixels step, each then cut to its
+// first three bytes.
 RgbImage renderScreen(const Frame& frame) {
-    if (frame.mode == VideoMode::Text80x25) return renderText(frame);
-    return renderGraphics(frame);
+    const bool text = frame.mode == VideoMode::Text80x25;
+    RgbImage image = blankImage(text ? Vga::kTextColumns * kCellWidth : frame.width,
+                                text ? Vga::kTextRows * kCellHeight : frame.height);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    writeFramePixels(frame, {0, 0, image.width, image.height}, rgbaWords(frame.palette), words.data(),
+                     static_cast<std::size_t>(image.width));
+    std::uint8_t* out = image.rgb.data();
+    for (const std::uint32_t word : words) {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &word, sizeof bytes);
+        *out++ = bytes[0];
+        *out++ = bytes[1];
+        *out++ = bytes[2];
+    }
+    return image;
 }
 
 void drawPointer(RgbImage& image, const machine::PointerView& pointer) {

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the machine's frame into RGB pixels, as a monitor shows it: the
 // graphics modes through the palette, the text mode in 8 x 16 cells of the
-// character set. The pointer is drawn over a copy, never into the machine.
+// character set (through the frame-to-pixels step of frame_pixels.h). The
+// pointer is drawn over a copy, never into the machine.
 #include <cstdint>
 #include <vector>
 

@@ -5,7 +5,6 @@
 // pause), its pointer following the mouse over the window without capturing
 // it, the keyboard typed into the BIOS buffer, and the machine's sound on the
 // default audio device.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,12 +15,15 @@
 #include <string>
 
 #include "host/system/end_signals.h"
-#include "host/common/screen_render.h"
-#include "host/host.h"
-#include "host/sdl/sdl_presenter.h"
+#include "host/common/frame_pacer.h"
 #include "host/common/terminal_lines.h"
+#include "host/host.h"
+#include "host/sdl/pause_and_volume.h"
+#include "host/sdl/recorded_input.h"
+#include "host/sdl/sdl_presenter.h"
+#include "host/sdl/window_geometry.h"
 #include "host/sdl/window_keys.h"
-#include "host/sdl/window_state.h"
+#include "host/sdl/window_pointer.h"
 #include "host/sdl/window_title.h"
 
 struct SDL_Window;
@@ -30,8 +32,6 @@ union SDL_Event;
 namespace host {
 
 class SdlAudio;
-class InputRecorder;
-class SdlPointerCursor;
 
 struct SdlHostOptions {
     // Start in fullscreen or in the window; unset: as the window was left.
@@ -64,7 +64,7 @@ struct NoDisplay : HostFailure {
     NoDisplay();
 };
 
-class SdlHost : public Host {
+class SdlHost : public Host, private PacedPicture {
 public:
     explicit SdlHost(SdlHostOptions options = {});
     ~SdlHost() override;
@@ -83,8 +83,8 @@ public:
     // display, HostFailure when no window can be made (or the
     // recording cannot be written). Without a sound device the host is silent.
     void attach(machine::HostFront& front) override;
-    // Monotonic time since the host was made.
-    Nanoseconds now() override;
+    // Monotonic time since the host was made, the pauses left out.
+    Nanoseconds now() override { return pause_.now(); }
     double timeOfDayAtStart() const override { return timeOfDayAtStart_; }
     // Looks at the window's events at most every 2 ms (every 50 ms after a
     // sleep that input could not end, until the next wait); presents a changed
@@ -107,97 +107,77 @@ public:
     // that the volume and the pause hold for it too.
     std::string speakerCaptureFile() override;
     void setTitleNotice(const std::string& notice) override;
-    std::optional<WindowPlace> windowPlace() override;
+    std::optional<WindowPlace> windowPlace() override { return geometry_.place(); }
     void takeFocusBack() override;
 
     // The SDL id of the window, 0 before attach.
     std::uint32_t windowId() const;
     // Whether the window system draws the pointer now (else the host does,
     // or it is hidden).
-    bool pointerIsSystemCursor() const { return shownPointer_.cursor; }
-    bool paused() const { return paused_; }
+    bool pointerIsSystemCursor() const { return pointer_.isSystemCursor(); }
+    bool paused() const { return pause_.paused(); }
     // The loudness that leaves the mixer now, 0 when muted.
-    int effectiveVolume() const { return muted_ ? 0 : volume_; }
+    int effectiveVolume() const { return pause_.effectiveVolume(); }
     std::string title() const;
 
 private:
+    // The pacer's side of the two waits (sdl_host_waits.cpp).
+    class Turns;
+    class InputWaitTurns;
+    class SleepTurns;
+
+    void startVideo();
     // Looks at the window system once and handles every event it gave,
     // then hands the pointer to the driver; takeEvents without the look.
     void handleEvents(InputDelivery delivery);
     void takeEvents(InputDelivery delivery);
     void handleEvent(const SDL_Event& event, InputDelivery delivery);
+    void handleWindowEvent(const SDL_Event& event);
+    void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
+    void handleText(const SDL_Event& event, InputDelivery delivery);
+    void handleButton(const SDL_Event& event, InputDelivery delivery);
+    // A close of the window or a signal that ends programs: asks the
+    // machine to quit.
+    void quit();
     // A signal that ends programs came: asks the machine to quit, as a
     // closed window does. True when one came.
     bool noteEndSignal();
-    void handleKeyDown(const SDL_Event& event, InputDelivery delivery);
-    void deliverPointer();
-    // Input to the machine, written to the recording too.
-    void pressKey(machine::Key key);
-    void pressCtrlBreak();
     void saveScreenshot();
-    // Follows the window's pointer position, in window coordinates.
-    void notePointerAt(int windowX, int windowY);
     void windowAction(WindowAction action);
-    bool isFullscreen() const { return fullscreen_; }
     void toggleFullscreen();
-    void enterFullscreen();
-    void leaveFullscreen();
-    void changeVolume(int percent, bool muted);
     void togglePause();
     // While the PC is paused: the window lives on (events, title, picture)
     // and nothing reaches the machine, until it resumes or is closed.
     void holdWhilePaused();
     void updateTitle(Nanoseconds t);
-    // Where the window is to open, from the options, the state kept and the display.
-    void chooseFirstPlace();
-    // The scale to open at: the one asked for or kept, no larger than fits.
-    int firstScale(double pixelRatio) const;
-    void keepState();
     // Shows the picture if it changed and the frame rate allows it now.
-    void presentIfDue(Nanoseconds t);
-    void present(Nanoseconds t);
+    void presentIfDue(Nanoseconds t) { pacer_.presentIfDue(*this, t); }
+    // The picture and the pointer as they are now, shown.
+    void present() override;
+    // The window does not show the machine's picture as it is now.
+    bool framePending() override;
     void close();
 
     SdlHostOptions options_;
     // Caught from the start: they end the program as a closed window does.
     EndSignals endSignals_;
-    std::chrono::steady_clock::time_point start_;
+    WindowTitle title_;
+    PauseAndVolume pause_;
     double timeOfDayAtStart_ = 0;
     machine::HostFront* front_ = nullptr;
+    RecordedInput input_;
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
+    WindowGeometry geometry_;
     std::unique_ptr<SdlPresenter> presenter_;
-    std::unique_ptr<SdlPointerCursor> cursor_;
-    // The window's place and size outside fullscreen.
-    int windowedX_ = 0;
-    int windowedY_ = 0;
-    int windowedWidth_ = 0;
-    int windowedHeight_ = 0;
-    bool windowedPlaced_ = false;  // windowedX_ and windowedY_ are a place to go to
-    // The window manager's frame around the window before fullscreen.
-    int windowedFrameTop_ = 0;
-    int windowedFrameLeft_ = 0;
-    bool fullscreen_ = false;
-    // Fullscreen drawn by the host as a borderless window over the display
-    // (no window manager answers the request for it).
-    bool coverFullscreen_ = false;
-    bool startFullscreen_ = false;
-    int firstDisplay_ = 0;
-    int wantedScale_ = 0;  // 0: the largest that fits
-    std::string displayName_;
-    WindowTitle title_;
+    WindowPointer pointer_;
+    FramePacer pacer_;
     std::string shownTitle_;
-    int volume_ = 100;
-    bool muted_ = false;
-    bool paused_ = false;
-    std::chrono::steady_clock::time_point pausedAt_{};
-    std::chrono::steady_clock::duration pausedFor_{};
     // The window had the keyboard and lost it while a program ran.
     bool focusLost_ = false;
     std::filesystem::path privateFolder_;
     std::unique_ptr<SdlAudio> audio_;
-    std::unique_ptr<InputRecorder> recorder_;
 
     Nanoseconds lastEventPump_ = 0;
     bool eventPumped_ = false;
@@ -205,34 +185,6 @@ private:
     bool sleeping_ = false;
     // The user closed the window: a sleep ends at once.
     bool quitRequested_ = false;
-
-    // How the pointer is shown: by the window system as a cursor cut to
-    // the picture, drawn by the host, or not at all.
-    struct PointerShowing {
-        bool cursor = false;
-        int cursorDotSize = 0;
-        int cursorWidth = 0;
-        int cursorHeight = 0;
-        DrawnPointer drawn{};
-        bool operator==(const PointerShowing&) const = default;
-    };
-    PointerShowing pointerShowing(const machine::Frame& frame) const;
-    // The window does not show the machine's picture as it is now.
-    bool framePending() const;
-
-    PointerShowing shownPointer_{};
-    Nanoseconds lastPresent_ = 0;
-    bool presented_ = false;
-
-    // The mouse as the window last saw it, handed over at the next delivery:
-    // in screen pixels, and where it is in the window.
-    int pointerX_ = 0;
-    int pointerY_ = 0;
-    int pointerWindowX_ = 0;
-    int pointerWindowY_ = 0;
-    bool pointerSeen_ = false;
-    std::uint16_t buttons_ = 0;
-    bool pointerChanged_ = false;
     // The text input right after a Ctrl or Alt key that gave a key is dropped.
     bool textSuppressed_ = false;
 };

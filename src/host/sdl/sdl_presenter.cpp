@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/common/frame_pixels.h"
 #include "host/common/shown_pointer.h"
 #include "host/common/terminal_lines.h"
 
@@ -16,7 +17,6 @@ namespace host {
 namespace {
 
 using machine::PixelRect;
-using machine::Vga;
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's GL_RENDERER
 
@@ -236,38 +236,11 @@ bool SdlPresenter::present(const machine::Frame& frame, const DrawnPointer& poin
     return true;
 }
 
-// The display's memory into frame_, through the palette; the text mode
-// cell by cell in the built-in character set, attribute bits 0-3 the
-// foreground and 4-7 the background (bright, not blinking).
+// The display's memory into frame_, in the drawable's pixel format.
 void SdlPresenter::convert(const machine::Frame& frame, const PixelRect& rect) {
     const auto width = static_cast<std::size_t>(frameWidth_);
-    if (frame.mode != machine::VideoMode::Text80x25) {
-        const std::uint8_t* pixels = frame.pixels.data();
-        for (int y = rect.top; y < rect.bottom(); ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * width;
-            for (int x = rect.left; x < rect.right(); ++x) {
-                const std::size_t i = row + static_cast<std::size_t>(x);
-                frame_[i] = palette_[pixels[i] & 0x0F];
-            }
-        }
-        return;
-    }
-    const int firstColumn = rect.left / Vga::kCellWidth, lastColumn = (rect.right() - 1) / Vga::kCellWidth;
-    const int firstRow = rect.top / Vga::kCellHeight, lastRow = (rect.bottom() - 1) / Vga::kCellHeight;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const Vga::TextCell& cell = frame.cells[static_cast<std::size_t>(row * Vga::kTextColumns + column)];
-            const std::uint32_t foreground = palette_[cell.attribute & 0x0F];
-            const std::uint32_t background = palette_[cell.attribute >> 4];
-            const std::uint8_t* glyph = &frame.characterSet[static_cast<std::size_t>(cell.character) * 16];
-            for (int line = 0; line < Vga::kCellHeight; ++line) {
-                std::uint32_t* out = &frame_[static_cast<std::size_t>(row * Vga::kCellHeight + line) * width +
-                                             static_cast<std::size_t>(column * Vga::kCellWidth)];
-                for (int dot = 0; dot < Vga::kCellWidth; ++dot)
-                    out[dot] = (glyph[line] & (0x80 >> dot)) != 0 ? foreground : background;
-            }
-        }
-    }
+    writeFramePixels(frame, rect, palette_,
+                     &frame_[static_cast<std::size_t>(rect.top) * width + static_cast<std::size_t>(rect.left)], width);
 }
 
 // frame_ into composed_, with the pointer the host draws over it.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/frame_pixels.h"
 #include "host/sdl/picture_area.h"
 #include "machine/frame.h"
 
@@ -94,7 +95,7 @@ private:
 
     // The colours of the 16 palette entries and of the pointer, in the
     // drawable's pixel format.
-    std::uint32_t palette_[16] = {};
+    PaletteWords palette_{};
     std::uint32_t pointerEdge_ = 0;
     std::uint32_t pointerBody_ = 0;
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/common/file_bytes.h"
+#include "host/system/state_folder.h"
 #include "host/system/replaced_file.h"
 
 namespace host {
@@ -26,11 +27,8 @@ std::optional<int> wholeNumber(const std::string& text) {
 }  // namespace
 
 fs::path windowStateFile(const std::function<const char*(const char*)>& getVariable) {
-    if (const char* state = getVariable("XDG_STATE_HOME"); state && fs::path(state).is_absolute())
-        return fs::path(state) / "tessarin" / "window.ini";
-    const char* home = getVariable("HOME");
-    if (!home || !*home) return {};
-    return fs::path(home) / ".local" / "state" / "tessarin" / "window.ini";
+    const fs::path state = userStateFolder(getVariable);
+    return state.empty() ? state : state / "window.ini";
 }
 
 std::optional<WindowState> readWindowState(const fs::path& file, std::string& problem) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/system/state_folder.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -62,14 +64,9 @@ void forget(const fs::path& temporary) {
 
 // The register's folder, made when missing; empty when there is no place.
 fs::path registerFolder(bool make) {
-    fs::path state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && fs::path(xdg).is_absolute())
-        state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        state = fs::path(home) / ".local" / "state";
-    else
-        return {};
-    const fs::path folder = state / "tessarin" / "writing";
+    const fs::path state = userStateFolder(std::getenv);
+    if (state.empty()) return {};
+    const fs::path folder = state / "writing";
     std::error_code error;
     if (make) fs::create_directories(folder, error);
     return error ? fs::path() : folder;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/common/screen_render.h"
+#include "host/common/frame_pixels.h"
 #include "host/web/page_keys.h"
 
 // The page's half of the host (page.js defines Module.tessarin).
@@ -37,8 +37,6 @@ namespace {
 
 // The page gets its turn at least this often while the shell is busy.
 constexpr double kLongestBusyMilliseconds = 16;
-// A changed picture is drawn at most this often: once a display frame.
-constexpr double kPresentMilliseconds = 16;
 // How far ahead of the page's audio clock sound is handed to it: wide
 // enough for the longest turn the page takes between two pumps.
 constexpr double kAudioAheadMilliseconds = 150;
@@ -100,16 +98,20 @@ void WebHost::takeEvents(InputDelivery delivery) {
     }
 }
 
-void WebHost::present(bool force) {
-    const double t = emscripten_get_now();
-    if (!force && t - lastPresent_ < kPresentMilliseconds) return;
+bool WebHost::framePending() {
+    const machine::Frame frame = front_->frame();
+    return frame.generation != shownGeneration_ || frame.pointer.visible != pointerShown_;
+}
+
+// Only the dirty part goes to the canvas, through the one frame-to-pixels
+// step; the text mode is sent whole.
+void WebHost::present() {
     const machine::Frame frame = front_->frame();
     if (frame.pointer.visible != pointerShown_) {
         pointerShown_ = frame.pointer.visible;
         page_pointer(pointerShown_ ? 1 : 0);
     }
     if (frame.generation == shownGeneration_) return;
-    lastPresent_ = t;
     machine::PixelRect area{0, 0, frame.width, frame.height};
     const bool sameSize = frame.width == shownWidth_ && frame.height == shownHeight_;
     if (sameSize && frame.changes && frame.mode != machine::VideoMode::Text80x25) {
@@ -126,21 +128,11 @@ void WebHost::present(bool force) {
         front_->frameShown();
         return;
     }
-    const RgbImage image = renderScreen(frame);
+    rgba_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+    writeFramePixels(frame, area, rgbaWords(frame.palette), rgba_.data(), static_cast<std::size_t>(area.width));
     front_->frameShown();
-    rgba_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 4);
-    std::size_t out = 0;
-    for (int y = area.top; y < area.bottom(); ++y) {
-        const std::uint8_t* in = &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                             static_cast<std::size_t>(area.left)) * 3];
-        for (int x = 0; x < area.width; ++x, in += 3) {
-            rgba_[out++] = in[0];
-            rgba_[out++] = in[1];
-            rgba_[out++] = in[2];
-            rgba_[out++] = 255;
-        }
-    }
-    page_draw(rgba_.data(), image.width, image.height, area.left, area.top, area.width, area.height);
+    page_draw(reinterpret_cast<const std::uint8_t*>(rgba_.data()), frame.width, frame.height, area.left, area.top,
+              area.width, area.height);
 }
 
 void WebHost::feedAudio() {
@@ -179,7 +171,7 @@ void WebHost::feedAudio() {
 void WebHost::pump(InputDelivery delivery) {
     if (!front_) return;
     takeEvents(delivery);
-    present(false);
+    pacer_.presentIfDue(*this, now());
     feedAudio();
     if (emscripten_get_now() - lastYield_ >= kLongestBusyMilliseconds) {
         yieldToPage(0);
@@ -187,9 +179,36 @@ void WebHost::pump(InputDelivery delivery) {
     }
 }
 
+// The pacer's side of a wait: the page's events at each turn, sound handed
+// over as it is due, and the page's turn as the sleep.
+class WebHost::WaitTurns : public PacedHost {
+public:
+    WaitTurns(WebHost& host, InputDelivery delivery)
+        : host_(host), delivery_(delivery), inputBefore_(host.front_->inputGeneration()) {}
+    Nanoseconds now() override { return host_.now(); }
+    bool turnEndsWait() override {
+        host_.takeEvents(delivery_);
+        host_.feedAudio();
+        return host_.front_->inputGeneration() != inputBefore_;
+    }
+    bool framePending() override { return host_.framePending(); }
+    void present() override { host_.present(); }
+    // Sound still to be handed over wakes the wait for it.
+    std::optional<Nanoseconds> soundDueIn() override {
+        if (host_.mixer_.idle()) return std::nullopt;
+        return static_cast<Nanoseconds>(kAudioAheadMilliseconds / 3 * 1e6);
+    }
+    Nanoseconds ownWake(Nanoseconds) override { return machine::kNever; }
+    void sleep(Nanoseconds t, Nanoseconds wake) override { host_.yieldToPage(static_cast<double>(wake - t) / 1e6); }
+
+private:
+    WebHost& host_;
+    InputDelivery delivery_;
+    std::uint64_t inputBefore_;
+};
+
 void WebHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
     if (!front_) return;
-    const std::uint64_t inputBefore = front_->inputGeneration();
     // The page knows when the shell waits for input (its test waits for that).
     const bool forInput = delivery == InputDelivery::Deliver;
     if (forInput) page_input_wait(1);
@@ -199,18 +218,8 @@ void WebHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
             if (forInput) page_input_wait(0);
         }
     } done{forInput};
-    for (;;) {
-        takeEvents(delivery);
-        present(true);
-        feedAudio();
-        if (front_->inputGeneration() != inputBefore) return;
-        const Nanoseconds t = now();
-        if (t >= deadline) return;
-        // Sound still to be handed over wakes the wait for it.
-        double sleep = static_cast<double>(deadline - t) / 1e6;
-        if (!mixer_.idle()) sleep = std::min(sleep, kAudioAheadMilliseconds / 3);
-        yieldToPage(std::min(sleep, 1000.0));
-    }
+    WaitTurns turns(*this, delivery);
+    pacer_.wait(turns, deadline);
 }
 
 void WebHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
@@ -221,7 +230,7 @@ void WebHost::setTitleNotice(const std::string& notice) { page_notice(notice.c_s
 
 void WebHost::programEnding(int exitStatus) {
     if (front_) {
-        present(true);
+        present();
         // The last sound plays out.
         for (int turn = 0; turn < 100 && (!mixer_.idle() || page_audio_ahead() > 0); ++turn) {
             feedAudio();

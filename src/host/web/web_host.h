@@ -3,18 +3,20 @@
 // from the page's events, the sound through Web Audio, the clock the page's
 // own. The program runs as one call that never returns to the page: the
 // host gives the page its turn inside pump and the waits (at least every
-// 16 ms while the shell is busy, asleep until the deadline or the next
-// input while it waits). page.js is the page's half.
+// 16 ms while the shell is busy; while it waits, asleep as the FramePacer
+// says, until the deadline, the next input, a picture or sound due).
+// page.js is the page's half.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/common/audio_mixer.h"
+#include "host/common/frame_pacer.h"
 #include "host/host.h"
 
 namespace host::web {
 
-class WebHost : public Host {
+class WebHost : public Host, private PacedPicture {
 public:
     WebHost();
     ~WebHost() override;
@@ -35,8 +37,13 @@ public:
     void programEnding(int exitStatus) override;
 
 private:
+    // The pacer's side of a wait.
+    class WaitTurns;
+
     void takeEvents(InputDelivery delivery);
-    void present(bool force);
+    // A changed picture or pointer, at most 60 times a second (FramePacer).
+    bool framePending() override;
+    void present() override;
     void feedAudio();
     // Gives the page its turn: events, painting, timers.
     void yieldToPage(double milliseconds);
@@ -45,12 +52,12 @@ private:
     double startMilliseconds_ = 0;
     double timeOfDayAtStart_ = 0;
     double lastYield_ = 0;
-    double lastPresent_ = -1e9;
+    FramePacer pacer_;
     std::uint64_t shownGeneration_ = ~std::uint64_t{0};
     bool pointerShown_ = false;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
-    std::vector<std::uint8_t> rgba_;
+    std::vector<std::uint32_t> rgba_;  // the canvas's RGBA bytes, a word a pixel
     AudioMixer mixer_;
     std::vector<std::int16_t> audioPiece_;
     // Sound is being handed to the page piece after piece.

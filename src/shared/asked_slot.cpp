@@ -1,0 +1,3 @@
+#include "shared/asked_slot.h"
+
+std::int16_t AskedSlot = 0;
