@@ -31,7 +31,7 @@ std::string NumberedFile::readAt(std::int64_t offset, std::size_t count, Where w
     if (offset < windowOffset_ || offset + static_cast<std::int64_t>(count) > windowEnd) fillWindow(offset, where);
     const std::int64_t available = windowOffset_ + static_cast<std::int64_t>(window_.size()) - offset;
     const auto copied = static_cast<std::size_t>(std::clamp<std::int64_t>(available, 0, static_cast<std::int64_t>(count)));
-    std::copy_n(window_.begin() + (offset - windowOffset_), copied, bytes.begin());
+    std::copy_n(window_.begin() + static_cast<std::ptrdiff_t>(offset - windowOffset_), copied, bytes.begin());
     return bytes;
 }
 
