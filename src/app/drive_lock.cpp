@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/common/state_folder.h"
+#include "host/system/state_folder.h"
 
 namespace app {
 

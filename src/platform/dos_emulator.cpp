@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "host/common/file_bytes.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "host/system/host_programs.h"
 #include "host/system/waited_program.h"
 

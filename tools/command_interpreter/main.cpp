@@ -15,7 +15,7 @@
 
 #include "command_line.h"
 #include "command_output.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "interpreter.h"
 #include "platform/dos_emulator.h"
 

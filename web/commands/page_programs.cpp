@@ -19,6 +19,7 @@
 #include "host/common/wave_io.h"
 #include "host_program.h"
 #include "host/system/host_programs.h"
+#include "host/system/replaced_file.h"
 #include "host/web/page_drive.h"
 #include "speaker_render.h"
 
@@ -137,8 +138,7 @@ void providePagePrograms() {
     fs::create_directories(kPageProgramFolder, error);
     fs::create_directories(kPageHelperFolder, error);
     auto provide = [&](const fs::path& program) {
-        host::writeFileBytes(program, "#!page\n");
-        fs::permissions(program, fs::perms::owner_all, error);
+        if (host::replaceFile(program, "#!page\n")) fs::permissions(program, fs::perms::owner_all, error);
     };
     for (const char* name : kOpeners) provide(fs::path(kPageProgramFolder) / name);
     for (const char* name : {"pc", "pc1", "pc2"}) provide(fs::path(kPageHelperFolder) / name);

@@ -1,19 +1,16 @@
 #pragma once
 // Every line the program writes on its terminal (standard error) goes
 // through here: "tessarin: " and the text, one line, flushed at once. Below
-// the shell a failure that ends a run is one exception, HostFailure; whoever
-// ends the run writes its what() here. The shell's own failures are
-// FatalFailure (platform/failure.h), whose report ends in a line from here
-// too.
-#include <stdexcept>
+// the shell a failure that ends a run is a HostFailure
+// (host/common/result.h); whoever ends the run writes its what() here. The
+// shell's own failures are FatalFailure (platform/failure.h), whose report
+// ends in a line from here too.
 #include <string>
 #include <string_view>
 
-namespace host {
+#include "host/common/result.h"
 
-struct HostFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace host {
 
 // Writes "tessarin: `text`" and a line end. Needs no memory of its own, so
 // that it can report running out of it.

@@ -7,7 +7,7 @@
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "host/common/terminal_lines.h"
 
 namespace host {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/common/audio_mixer.h"
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/common/wave_io.h"
 #include "host/headless/script.h"
 #include "host/host.h"

@@ -12,7 +12,7 @@
 #include "host/common/muted_standard_error.h"
 #include "host/common/program_icon.h"
 #include "host/common/screen_render.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "host/common/terminal_lines.h"
 #include "host/sdl/screenshot_key.h"
 #include "host/sdl/sdl_audio.h"

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/common/frame_pacer.h"
 #include "host/common/terminal_lines.h"
 #include "host/host.h"

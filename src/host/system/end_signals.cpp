@@ -1,8 +1,8 @@
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 
 #include <signal.h>
 
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 
 namespace host {
 
