@@ -13,15 +13,14 @@ constexpr int kOutputPollMilliseconds = 10;
 
 }  // namespace
 
-CommandRun HostProcesses::runCommand(const CommandLaunch& launch, CommandWatch& watch) {
+host::Result<CommandRun> HostProcesses::runCommand(const CommandLaunch& launch, CommandWatch& watch) {
     host::ChildLaunch child;
     child.arguments = {launch.interpreter.string(), "/C", launch.commandLine};
     child.environment = launch.environment;
     child.workingDirectory = launch.workingDirectory;
     host::ChildProcess process;
+    if (const int error = process.start(child); error != 0) return host::systemFailure(error);
     CommandRun run;
-    run.startError = process.start(child);
-    if (run.startError != 0) return run;
     watch.started();
     std::string output;
     while (process.readOutput(output, kOutputPollMilliseconds)) {
@@ -39,12 +38,12 @@ CommandRun HostProcesses::runCommand(const CommandLaunch& launch, CommandWatch& 
     return run;
 }
 
-int HostProcesses::replaceShell(const HostProgramStart& start) {
+host::HostFailure HostProcesses::replaceShell(const HostProgramStart& start) {
     const host::ExecVectors exec(start.arguments, start.environment);
-    if (!start.directory.empty() && !host::enterDirectory(start.directory)) return errno;
+    if (!start.directory.empty() && !host::enterDirectory(start.directory)) return host::systemFailure(errno);
     if (start.beforeStart) start.beforeStart();
     host::replaceProcess(exec);
-    return errno;
+    return host::systemFailure(errno);
 }
 
 }  // namespace platform

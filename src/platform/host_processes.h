@@ -13,8 +13,8 @@ class HostProcesses final : public ProgramRunner {
 public:
     explicit HostProcesses(std::unique_ptr<DosRunner> dos) : dos_(std::move(dos)) {}
 
-    CommandRun runCommand(const CommandLaunch& launch, CommandWatch& watch) override;
-    int replaceShell(const HostProgramStart& start) override;
+    host::Result<CommandRun> runCommand(const CommandLaunch& launch, CommandWatch& watch) override;
+    host::HostFailure replaceShell(const HostProgramStart& start) override;
     DosRunner& dosPrograms() override { return *dos_; }
 
 private:

@@ -322,9 +322,10 @@ void RunCommand(const std::string& commandLine, Where where) {
     }
 
     CommandScreen screen(r, commandLine);
-    const platform::CommandRun run = runner.runCommand(launch, screen);
-    if (run.startError == ENOMEM || run.startError == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
-    if (run.startError != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
+    const host::Result<platform::CommandRun> ran = runner.runCommand(launch, screen);
+    if (ran.error() == ENOMEM || ran.error() == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
+    if (!ran) RaiseFailure(Failure::IllegalFunctionCall, where);
+    const platform::CommandRun& run = ran.value();
     screen.finish();
     // What the command wrote before it stays above the line.
     if (!run.shellEnds.empty()) endWithMessage(run.shellEnds);
@@ -364,6 +365,6 @@ void ReplaceProgram(const std::string& fileName, Where where) {
         if (r.closeOutputs) r.closeOutputs();
         std::fflush(nullptr);
     };
-    const int error = programRunner(r, where).replaceShell(start);
-    endWithMessage(shownName + " cannot be started: " + std::strerror(error));
+    const host::HostFailure failure = programRunner(r, where).replaceShell(start);
+    endWithMessage(shownName + " cannot be started: " + failure.what());
 }

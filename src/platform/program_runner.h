@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/result.h"
 #include "platform/dos_runner.h"
 
 namespace platform {
@@ -41,9 +42,9 @@ public:
     virtual bool shouldEnd() = 0;
 };
 
-// How a command line's run ended. A failure is a value, never thrown.
+// How a command line's run ended. A start that failed is the run's
+// HostFailure instead (its error() says why), never thrown.
 struct CommandRun {
-    int startError = 0;       // errno of a start that failed; nothing ran then
     int exitStatus = 0;       // the interpreter's status, 128 + the signal that ended it
     bool askedToEnd = false;  // it was asked to end (CommandWatch::shouldEnd)
     std::string shellEnds;    // not empty: the line the shell ends with (a DOS program where none can run)
@@ -61,10 +62,10 @@ class ProgramRunner {
 public:
     virtual ~ProgramRunner() = default;
     // Runs the command line to its end; its output goes to `watch`.
-    virtual CommandRun runCommand(const CommandLaunch& launch, CommandWatch& watch) = 0;
+    virtual host::Result<CommandRun> runCommand(const CommandLaunch& launch, CommandWatch& watch) = 0;
     // Starts the program in the shell's place. Returns only when it could
-    // not, with the errno that says why.
-    virtual int replaceShell(const HostProgramStart& start) = 0;
+    // not, with what kept it from starting.
+    virtual host::HostFailure replaceShell(const HostProgramStart& start) = 0;
     // Where DOS programs run.
     virtual DosRunner& dosPrograms() = 0;
 };

@@ -39,16 +39,17 @@ public:
 
 class ScriptedRunner final : public platform::ProgramRunner {
 public:
-    platform::CommandRun runCommand(const platform::CommandLaunch& launch, platform::CommandWatch& watch) override {
+    host::Result<platform::CommandRun> runCommand(const platform::CommandLaunch& launch,
+                                                  platform::CommandWatch& watch) override {
         commandLine = launch.commandLine;
-        if (answer.startError != 0) return answer;
+        if (startError != 0) return host::systemFailure(startError);
         watch.started();
         watch.output(output);
         if (duringRun) duringRun();
         for (int i = 0; i < endChecks; ++i) endsAsked += watch.shouldEnd() ? 1 : 0;
         return answer;
     }
-    int replaceShell(const platform::HostProgramStart&) override { return ENOEXEC; }
+    host::HostFailure replaceShell(const platform::HostProgramStart&) override { return host::systemFailure(ENOEXEC); }
     platform::DosRunner& dosPrograms() override { return dos; }
 
     std::string commandLine;
@@ -57,6 +58,7 @@ public:
     std::function<void()> duringRun;
     int endsAsked = 0;
     platform::CommandRun answer;
+    int startError = 0;  // nonzero: the start fails with it
     ScriptedDos dos;
 };
 
@@ -100,7 +102,7 @@ TEST_F(ProgramRunnerTest, AStartThatFailsIsTheShellsFailure) {
     };
     for (const Case& c : {Case{ENOMEM, Failure::OutOfMemory}, Case{EAGAIN, Failure::OutOfMemory},
                           Case{ENOENT, Failure::IllegalFunctionCall}}) {
-        runner->answer.startError = c.startError;
+        runner->startError = c.startError;
         EXPECT_EQ(test::failureOf([] { RunCommand("anything"); }), c.failure) << c.startError;
     }
     EXPECT_EQ(capture.text, "");

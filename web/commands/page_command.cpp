@@ -52,8 +52,8 @@ platform::DosProgramRun NoDosPrograms::run(const platform::DosProgramLaunch& lau
     return run;
 }
 
-platform::CommandRun InProgramCommands::runCommand(const platform::CommandLaunch& launch,
-                                                   platform::CommandWatch& watch) {
+host::Result<platform::CommandRun> InProgramCommands::runCommand(const platform::CommandLaunch& launch,
+                                                                 platform::CommandWatch& watch) {
     page::providePagePrograms();
     for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
     setenv("PATH", page::kPageProgramFolder, 1);
@@ -78,12 +78,12 @@ platform::CommandRun InProgramCommands::runCommand(const platform::CommandLaunch
 }
 
 // As on Linux, though a page has no program to start.
-int InProgramCommands::replaceShell(const platform::HostProgramStart& start) {
+host::HostFailure InProgramCommands::replaceShell(const platform::HostProgramStart& start) {
     const host::ExecVectors exec(start.arguments, start.environment);
-    if (!start.directory.empty() && !host::enterDirectory(start.directory)) return errno;
+    if (!start.directory.empty() && !host::enterDirectory(start.directory)) return host::systemFailure(errno);
     if (start.beforeStart) start.beforeStart();
     host::replaceProcess(exec);
-    return errno;
+    return host::systemFailure(errno);
 }
 
 }  // namespace page

@@ -17,8 +17,9 @@ public:
 
 class InProgramCommands final : public platform::ProgramRunner {
 public:
-    platform::CommandRun runCommand(const platform::CommandLaunch& launch, platform::CommandWatch& watch) override;
-    int replaceShell(const platform::HostProgramStart& start) override;
+    host::Result<platform::CommandRun> runCommand(const platform::CommandLaunch& launch,
+                                                  platform::CommandWatch& watch) override;
+    host::HostFailure replaceShell(const platform::HostProgramStart& start) override;
     platform::DosRunner& dosPrograms() override { return dos_; }
 
 private:
