@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -110,13 +111,54 @@ private:
 // audio and lets the machine's time run over it, as if the sound had played
 // while the command ran. A second at a time, so that a long sound never
 // lies in memory whole.
-void playCapturedSound(Runtime& r, const std::string& captureFile) {
-    constexpr std::size_t kPieceFrames = machine::kAudioRateHz;
-    host::WaveFileReader reader(captureFile);
+constexpr std::size_t kPieceFrames = machine::kAudioRateHz;
+
+bool holdsMachineAudio(const host::WaveFileReader& reader) {
     const host::WaveFormat& format = reader.format();
     const host::WaveFormat expected = host::kMachineAudioFormat;
-    const bool usable = reader.isOpen() && format.channels == expected.channels && format.rateHz == expected.rateHz &&
-                        format.bitsPerSample == expected.bitsPerSample;
+    return reader.isOpen() && format.channels == expected.channels && format.rateHz == expected.rateHz &&
+           format.bitsPerSample == expected.bitsPerSample;
+}
+
+// The sound a quick start plays on while the shell goes ahead: the machine
+// plays it a second at a time from its clock's own events, from the open
+// file (gone from its folder already, so the next command's capture is
+// another file).
+struct SoundPlayingOn {
+    explicit SoundPlayingOn(const std::string& captureFile) : reader(captureFile) {}
+    host::WaveFileReader reader;
+    std::uint64_t nextFrame = 0;
+};
+
+void playNextPiece(Runtime& r, const std::shared_ptr<SoundPlayingOn>& sound) {
+    std::string bytes;
+    std::vector<std::int16_t> frames;
+    if (r.machine.quitRequested() || !sound->reader.readFrames(kPieceFrames, bytes)) return;
+    host::samplesFromLittleEndian(bytes, frames);
+    r.machine.audio.play(machine::nanosecondsOfFrames(sound->nextFrame), frames);
+    sound->nextFrame += frames.size() / 2;
+    r.machine.scheduler.schedule(
+        machine::nanosecondsOfFrames(sound->nextFrame), [&r, sound] { playNextPiece(r, sound); },
+        machine::Scheduler::Reach::Background);
+}
+
+void playCapturedSoundOn(Runtime& r, const std::string& captureFile) {
+    auto sound = std::make_shared<SoundPlayingOn>(captureFile);
+    std::error_code ignored;
+    std::filesystem::remove(captureFile, ignored);
+    if (!holdsMachineAudio(sound->reader)) return;
+    sound->nextFrame = machine::frameAt(r.machine.now());
+    playNextPiece(r, sound);
+}
+
+void playCapturedSound(Runtime& r, const std::string& captureFile) {
+    // A quick start does not wait for the start sound.
+    if (r.startUpQuickly) {
+        playCapturedSoundOn(r, captureFile);
+        return;
+    }
+    host::WaveFileReader reader(captureFile);
+    const bool usable = holdsMachineAudio(reader);
     // Pieces placed on whole frames from the first one on follow each other
     // without a gap.
     const std::uint64_t firstFrame = machine::frameAt(r.machine.now());

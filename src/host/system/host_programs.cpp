@@ -52,6 +52,11 @@ std::filesystem::path findOnPath(const std::string& programName) {
 }
 
 std::filesystem::path findOnPath(const std::string& programName, const std::string& folders) {
+    return findOnPath(programName, folders, [](const std::filesystem::path&) { return false; });
+}
+
+std::filesystem::path findOnPath(const std::string& programName, const std::string& folders,
+                                 const std::function<bool(const std::filesystem::path&)>& alsoProgram) {
     if (programName.empty() || programName.find('/') != std::string::npos) return {};
     std::size_t begin = 0;
     while (begin <= folders.size()) {
@@ -62,8 +67,8 @@ std::filesystem::path findOnPath(const std::string& programName, const std::stri
         if (folder.empty()) continue;
         std::filesystem::path candidate = std::filesystem::path(folder) / programName;
         struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (access(candidate.c_str(), X_OK) == 0 || alsoProgram(candidate)) return candidate;
     }
     return {};
 }
