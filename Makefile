@@ -113,8 +113,8 @@ deb:
 	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
 
 # The package built once without its tests (the ones above ran them) and
-# with every warning an error, then installed into a throw-away root, run,
-# upgraded and removed.
+# with every warning an error, then checked by lintian as `deb` checks it,
+# installed into a throw-away root, run, upgraded and removed.
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \
