@@ -82,7 +82,7 @@ bench: deps
 	$(MAKE) --no-print-directory all
 	sh bench/run.sh $(BUILD)
 
-# The shell as a page: build-web/site/ is served as it is (see README).
+# The shell as a page: build-web/site/ is served as it is (see docs/developing.md).
 # Debian's emscripten finds its acorn through NODE_PATH under any node.
 web: export NODE_PATH := /usr/share/nodejs
 web:
