@@ -126,8 +126,7 @@ std::optional<DriveLock> DriveLock::takeThroughHolderFile(const fs::path& driveF
 }
 
 DriveLock::DriveLock(DriveLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
-      holderFile_(std::move(other.holderFile_)),
+    : descriptor_(std::exchange(other.descriptor_, -1)), holderFile_(std::move(other.holderFile_)),
       holderIsLock_(other.holderIsLock_) {
     other.holderFile_.clear();
 }

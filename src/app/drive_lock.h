@@ -32,8 +32,7 @@ private:
         : descriptor_(descriptor), holderFile_(std::move(holderFile)), holderIsLock_(holderIsLock) {}
     static std::optional<DriveLock> takeThroughHolderFile(const std::filesystem::path& driveFolder,
                                                           const struct stat& drive,
-                                                          const std::filesystem::path& holderFile,
-                                                          std::string& error);
+                                                          const std::filesystem::path& holderFile, std::string& error);
     void release();
 
     int descriptor_ = -1;

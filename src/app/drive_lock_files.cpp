@@ -109,7 +109,8 @@ void removeOldDriveLockFile(const fs::path& driveFolder, const struct stat& driv
     struct stat opened {};
     struct stat named {};
     char text[kOldLockLargest + 1] = {};
-    const bool plain = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size <= kOldLockLargest;
+    const bool plain =
+        ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size <= kOldLockLargest;
     const ssize_t got = plain ? ::pread(descriptor, text, kOldLockLargest, 0) : -1;
     // A run of the earlier version holds an flock on it while it lasts.
     if (got > 0 && holdsOnlyPid(std::string(text, static_cast<std::size_t>(got))) &&

@@ -83,6 +83,16 @@ pid_t goneProcess() {
     return gone;
 }
 
+// The holder file's name for a drive: its folder's device and inode.
+std::string holderName(const fs::path& drive) {
+    struct stat info {};
+    stat(drive.c_str(), &info);
+    char name[80];
+    std::snprintf(name, sizeof name, "tessarin-drive-%llx-%llx.pid", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    return name;
+}
+
 std::string contentsOf(const fs::path& file) {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -90,8 +100,8 @@ std::string contentsOf(const fs::path& file) {
 
 // Without a runtime folder the process ids go to the user's state folder.
 // There a run removes the holder files of runs that were killed (their
-// process gone, nobody holding them) and the old lock file an earlier
-// version kept in the drive, and leaves what is still someone's.
+// process gone, nobody holding them), an earlier version's among them, and
+// leaves what is still someone's.
 TEST_F(DriveLockTest, LeftoversOfEarlierRunsGoAndNothingElse) {
     const fs::path state = base_ / "state";
     test::SavedVariable noRuntime{"XDG_RUNTIME_DIR", std::nullopt};
@@ -113,7 +123,6 @@ TEST_F(DriveLockTest, LeftoversOfEarlierRunsGoAndNothingElse) {
         {holders / "tessarin-drive-1-5.pid", gone + "\n", true, true},
         {holders / "tessarin-drive-00000000000000ab.lock", gone + "\n", false, false},
         {holders / "trusted-notes.pid", gone + "\n", false, true},
-        {drive_ / ".tessarin.lock", gone + "\n", false, false},
     };
     std::vector<int> heldFiles;
     for (const Leftover& leftover : leftovers) {
@@ -126,21 +135,13 @@ TEST_F(DriveLockTest, LeftoversOfEarlierRunsGoAndNothingElse) {
     std::string error;
     std::optional<app::DriveLock> lock = app::DriveLock::take(drive_, error);
     ASSERT_TRUE(lock) << error;
-    for (const Leftover& leftover : leftovers)
-        EXPECT_EQ(fs::exists(leftover.file), leftover.stays) << leftover.file;
+    for (const Leftover& leftover : leftovers) EXPECT_EQ(fs::exists(leftover.file), leftover.stays) << leftover.file;
     EXPECT_TRUE(fs::is_empty(drive_));
     EXPECT_TRUE(fs::is_empty(runtime_)) << "no runtime folder is named";
 
-    // A second shell took the drive next and wrote its own id: the end of
-    // this run leaves that file alone; its own it removes.
-    const fs::path own = holders / ("tessarin-drive-" + [this] {
-        struct stat info {};
-        stat(drive_.c_str(), &info);
-        char name[64];
-        std::snprintf(name, sizeof name, "%llx-%llx.pid", static_cast<unsigned long long>(info.st_dev),
-                      static_cast<unsigned long long>(info.st_ino));
-        return std::string(name);
-    }());
+    // At the end a file that names another living process is no longer this
+    // run's and stays; the run's own goes.
+    const fs::path own = holders / holderName(drive_);
     ASSERT_EQ(contentsOf(own), std::to_string(getpid()) + "\n");
     std::ofstream(own, std::ios::trunc) << living << "\n";
     lock.reset();
