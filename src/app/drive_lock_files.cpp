@@ -104,18 +104,22 @@ void removeOldDriveLockFile(const fs::path& driveFolder, const struct stat& driv
     const host::BeneathFolder root(driveFolder);
     struct stat rootInfo {};
     if (!root.valid() || ::fstat(root.descriptor(), &rootInfo) != 0 || !sameFile(rootInfo, drive)) return;
+    // Nothing but a small plain file of that name is opened at all.
+    struct stat named {};
+    const auto plainAtName = [&root, &named] {
+        return ::fstatat(root.descriptor(), kOldLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(named.st_mode) &&
+               named.st_size <= kOldLockLargest;
+    };
+    if (!plainAtName()) return;
     const int descriptor = root.open(kOldLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return;
     struct stat opened {};
-    struct stat named {};
     char text[kOldLockLargest + 1] = {};
-    const bool plain =
-        ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size <= kOldLockLargest;
-    const ssize_t got = plain ? ::pread(descriptor, text, kOldLockLargest, 0) : -1;
+    const bool same = ::fstat(descriptor, &opened) == 0 && sameFile(opened, named);
+    const ssize_t got = same ? ::pread(descriptor, text, kOldLockLargest, 0) : -1;
     // A run of the earlier version holds an flock on it while it lasts.
     if (got > 0 && holdsOnlyPid(std::string(text, static_cast<std::size_t>(got))) &&
-        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(root.descriptor(), kOldLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
+        ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && plainAtName() && sameFile(opened, named))
         root.unlink(kOldLockName);
     ::close(descriptor);
 }
