@@ -82,7 +82,7 @@ bench: deps
 	$(MAKE) --no-print-directory all
 	sh bench/run.sh $(BUILD)
 
-# The shell as a page: build-web/site/ is served as it is (see README).
+# The shell as a page: build-web/site/ is served as it is (see docs/developing.md).
 # Debian's emscripten finds its acorn through NODE_PATH under any node.
 web: export NODE_PATH := /usr/share/nodejs
 web:
@@ -113,8 +113,8 @@ deb:
 	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
 
 # The package built once without its tests (the ones above ran them) and
-# with every warning an error, then installed into a throw-away root, run,
-# upgraded and removed.
+# with every warning an error, then checked by lintian as `deb` checks it,
+# installed into a throw-away root, run, upgraded and removed.
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \
