@@ -47,6 +47,7 @@ std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
     host::HeadlessOptions options;
     options.audioOut = line.audioOut;
     options.finalScreenshot = line.finalScreenshot;
+    options.verbose = line.verbose;
     if (!line.script.empty()) {
         host::ScriptSettings settings;
         try {

@@ -238,8 +238,17 @@ void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
 }
 
 void SdlHost::setTitleNotice(const std::string& notice) {
-    title_.setBase(notice.empty() ? std::string(kProgramTitle) : std::string(kProgramTitle) + ": " + titleUtf8(notice));
+    titleNotice_ = notice;
+    title_.setBase(titleUtf8(shellTitle(titleNotice_, runningProgram_)));
     updateTitle(now());
+}
+
+void SdlHost::setProgramRunning(const std::string& name) {
+    runningProgram_ = name;
+    title_.setBase(titleUtf8(shellTitle(titleNotice_, runningProgram_)));
+    updateTitle(now());
+    // The next present shows the pointer so (framePending sees it differ).
+    pointer_.setBusy(!name.empty());
 }
 
 void SdlHost::programEnding(int exitStatus) {

@@ -4,11 +4,10 @@
 // for a moment (the volume) and "Paused" while the PC is paused.
 #include <string>
 
+#include "host/common/shell_title.h"
 #include "machine/machine_time.h"
 
 namespace host {
-
-inline constexpr const char* kProgramTitle = "Tessarin 2000";
 
 class WindowTitle {
 public:
