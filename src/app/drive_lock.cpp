@@ -58,12 +58,17 @@ int openHolderFile(const fs::path& file, int flags) {
 
 // Who holds the lock, as the holder wrote it; a process that is gone (the
 // file is an earlier run's) or a file that cannot be read names none.
-std::string holderOf(int descriptor) {
+long livingHolder(int descriptor) {
     char text[32] = {};
     const ssize_t got = descriptor >= 0 ? ::pread(descriptor, text, sizeof text - 1, 0) : -1;
     const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
     const bool alive = pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-    return alive ? "process " + std::to_string(pid) : std::string("another process");
+    return alive ? pid : 0;
+}
+
+std::string holderOf(int descriptor) {
+    const long pid = livingHolder(descriptor);
+    return pid != 0 ? "process " + std::to_string(pid) : std::string("another process");
 }
 
 std::string holderOf(const fs::path& file) {
@@ -144,6 +149,16 @@ std::optional<DriveLock> DriveLock::takeThroughHolderFile(const fs::path& driveF
     writeHolder(descriptor);
     // The file stays: removing a lock file would let a second run lock a new one.
     return DriveLock(descriptor, {});
+}
+
+long DriveLock::holderProcess(const fs::path& driveFolder) {
+    struct stat identity {};
+    if (::stat(driveFolder.c_str(), &identity) != 0) return 0;
+    const fs::path file = holderFile(holderFolder(), identity);
+    const int descriptor = file.empty() ? -1 : openHolderFile(file, O_RDONLY);
+    const long pid = livingHolder(descriptor);
+    if (descriptor >= 0) ::close(descriptor);
+    return pid;
 }
 
 DriveLock::DriveLock(DriveLock&& other) noexcept
