@@ -205,7 +205,8 @@ TEST_P(SdlFullscreenTest, F11AndAltEnterCoverTheScreenAndGiveTheWindowBack) {
     vga.markWritten({0, 0, 640, 480});
     const host::RgbImage expected = host::renderScreen(machine.frame());
 
-    ASSERT_TRUE(pumpUntil([&] { return serverGeometry().w == 640; }));
+    // Scale 2: the picture is as wide as the display, its thin side borders beyond.
+    ASSERT_TRUE(pumpUntil([&] { return serverGeometry().w == 1280; }));
     const SDL_Rect before = serverGeometry();
 
     test::hangStep("F11");
