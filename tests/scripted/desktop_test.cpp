@@ -100,7 +100,8 @@ TEST_F(ScriptedDesktop, WhileALinksProgramRunsTheTitleNamesIt) {
     ASSERT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(marks(), "1\n");
     EXPECT_EQ(r.standardError,
-              "tessarin: the window's title: Tessarin 2000 \u2014 Terminal is running; the desktop waits until it ends\n"
+              "tessarin: the window's title: Tessarin 2000 \u2014 Terminal is running; the desktop waits until it "
+              "ends\n"
               "tessarin: the window's title: Tessarin 2000\n");
 }
 

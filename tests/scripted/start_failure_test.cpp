@@ -93,7 +93,8 @@ protected:
 
     // The program in a window on drive C:, standard error into `errors`.
     pid_t start(const std::vector<std::string>& extra, const fs::path& errors) {
-        std::vector<std::string> arguments = {TESSARIN_BUILD_DIR "/tessarin", "--drive", "C=" + (work / "drive").string()};
+        std::vector<std::string> arguments = {TESSARIN_BUILD_DIR "/tessarin", "--drive",
+                                              "C=" + (work / "drive").string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
@@ -164,7 +165,8 @@ TEST_F(StartFailure, ASecondStartOnADriveInUseBringsTheRunningWindowToTheFront) 
         << test::readWholeFile(work / "second.txt");
     EXPECT_TRUE(within(10s, [&] {
         const Window now = active();
-        return now != None && now != other && cardinal(display, now, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(first);
+        return now != None && now != other &&
+               cardinal(display, now, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(first);
     }));
     XDestroyWindow(display, other);
     XSync(display, False);

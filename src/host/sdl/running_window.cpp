@@ -32,8 +32,7 @@ std::vector<unsigned long> property(Display* display, Window window, Atom name, 
 // The windows the window manager lists, else (none runs) the root's children.
 std::vector<Window> topWindows(Display* display, Window root) {
     std::vector<Window> windows;
-    for (unsigned long listed :
-         property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW))
+    for (unsigned long listed : property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW))
         windows.push_back(listed);
     if (!windows.empty()) return windows;
     Window rootReturn = 0, parent = 0;

@@ -26,8 +26,8 @@ int fittingScale(int displayIndex, double pixelRatio, const FrameExtents& frame)
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) return 1;
     const auto inPixels = [pixelRatio](int desktop) { return static_cast<int>(desktop * pixelRatio); };
-    return largestFittingScale(inPixels(usable.w), inPixels(usable.h),
-                               {inPixels(frame.left), inPixels(frame.right), inPixels(frame.top), inPixels(frame.bottom)});
+    const FrameExtents scaled{inPixels(frame.left), inPixels(frame.right), inPixels(frame.top), inPixels(frame.bottom)};
+    return largestFittingScale(inPixels(usable.w), inPixels(usable.h), scaled);
 }
 
 // The frame the window manager put around the window (on X11 its
