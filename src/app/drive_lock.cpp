@@ -43,15 +43,21 @@ fs::path holderFile(const fs::path& folder, const struct stat& drive) {
     return folder / name;
 }
 
-// Who holds the lock, as the holder wrote it; a process that is gone (the
-// file is an earlier run's) or a file that cannot be read names none.
-std::string holderOf(const fs::path& file) {
+// The living process that holds the lock, as the holder file names it; 0
+// when the process is gone (the file is an earlier run's) or the file
+// cannot be read.
+long livingHolderOf(const fs::path& file) {
     const int descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     const bool plain = descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
     const long pid = plain ? holderPid(descriptor) : 0;
     if (descriptor >= 0) ::close(descriptor);
-    return processAlive(pid) ? "process " + std::to_string(pid) : std::string("another process");
+    return processAlive(pid) ? pid : 0;
+}
+
+std::string holderOf(const fs::path& file) {
+    const long pid = livingHolderOf(file);
+    return pid != 0 ? "process " + std::to_string(pid) : std::string("another process");
 }
 
 void writeHolder(int descriptor) {
@@ -123,6 +129,12 @@ std::optional<DriveLock> DriveLock::takeThroughHolderFile(const fs::path& driveF
     removeOldDriveLockFile(driveFolder, drive);
     removeStaleHolderFiles(holder.parent_path(), holder);
     return DriveLock(descriptor, holder, true);
+}
+
+long DriveLock::holderProcess(const fs::path& driveFolder) {
+    struct stat identity {};
+    if (::stat(driveFolder.c_str(), &identity) != 0) return 0;
+    return livingHolderOf(holderFile(holderFolder(), identity));
 }
 
 DriveLock::DriveLock(DriveLock&& other) noexcept

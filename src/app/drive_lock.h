@@ -20,6 +20,9 @@ public:
     // Locks the drive in `driveFolder`. Nothing when another run holds it or
     // the lock cannot be made; `error` then says so in one line.
     static std::optional<DriveLock> take(const std::filesystem::path& driveFolder, std::string& error);
+    // The process that holds the drive in `driveFolder`, as its holder file
+    // says, while it lives; 0 when none is known.
+    static long holderProcess(const std::filesystem::path& driveFolder);
 
     DriveLock(DriveLock&& other) noexcept;
     DriveLock& operator=(DriveLock&& other) noexcept;

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
     try {
         app::NativeBoot steps;
-        return BootMachine(argc, argv, RunShell, steps);
+        return steps.finish(BootMachine(argc, argv, RunShell, steps));
     } catch (...) {
         return ReportEscapedFailure();
     }

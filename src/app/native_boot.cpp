@@ -1,11 +1,14 @@
 #include "app/native_boot.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/command_line.h"
@@ -18,7 +21,9 @@
 #include "host/common/terminal_lines.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
+#include "host/sdl/running_window.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/start_failure_box.h"
 #include "host/sdl/window_state.h"
 #include "host/system/end_signals.h"
 #include "host/system/temporary_files.h"
@@ -47,6 +52,7 @@ std::optional<host::HeadlessOptions> headlessOptions(const CommandLine& line) {
     host::HeadlessOptions options;
     options.audioOut = line.audioOut;
     options.finalScreenshot = line.finalScreenshot;
+    options.verbose = line.verbose;
     if (!line.script.empty()) {
         host::ScriptSettings settings;
         try {
@@ -130,7 +136,8 @@ bool readConfiguration(int argc, char** argv, app::ParsedCommandLine& parsed) {
     if (file.empty()) return true;
     app::ConfigDefaults defaults = app::readConfigFile(file, named);
     if (!defaults.error.empty()) {
-        host::writeTerminalLine(defaults.error);
+        std::istringstream lines(defaults.error);
+        for (std::string bad; std::getline(lines, bad);) host::writeTerminalLine(bad);
         return false;
     }
     parsed = app::parseCommandLine(argc, argv, defaults.line);
@@ -145,7 +152,8 @@ bool readConfiguration(int argc, char** argv, app::ParsedCommandLine& parsed) {
 // The user's own drive when the command line names none, and the lock on
 // drive C: for this run. False when the run cannot go on (the reason is on
 // standard error).
-bool takeDrives(CommandLine& line, const app::ProgramFiles& programFiles, std::optional<app::DriveLock>& driveLock) {
+bool takeDrives(CommandLine& line, const app::ProgramFiles& programFiles, std::optional<app::DriveLock>& driveLock,
+                fs::path& heldDrive) {
     if (line.drives.empty()) {
         std::optional<fs::path> own = app::OpenOwnDrive(programFiles, line.quiet);
         if (!own) return false;
@@ -157,10 +165,25 @@ bool takeDrives(CommandLine& line, const app::ProgramFiles& programFiles, std::o
         driveLock = app::DriveLock::take(folder, lockError);
         if (!driveLock) {
             host::writeTerminalLine(lockError);
+            heldDrive = folder;
             return false;
         }
         if (!line.quiet) app::NoteLoneLfFiles(line, programFiles, folder);
     }
+    return true;
+}
+
+// The window of the shell that holds `drive` comes to the front, which the
+// terminal is told; false (the terminal told why) when it cannot.
+bool frontRunningShell(const fs::path& drive) {
+    const long holder = app::DriveLock::holderProcess(drive);
+    const std::string why = holder == 0 ? "the running shell's process is not known" : host::bringWindowToFront(holder);
+    if (!why.empty()) {
+        host::writeTerminalLine("its window cannot be brought to the front: " + why);
+        return false;
+    }
+    host::writeTerminalLine("the window of the running tessarin (process " + std::to_string(holder) +
+                            ") is brought to the front instead");
     return true;
 }
 
@@ -173,6 +196,8 @@ NativeBoot::NativeBoot() = default;
 NativeBoot::~NativeBoot() = default;
 
 std::optional<int> NativeBoot::beforeMachine(int argc, char** argv) {
+    // Kept for a message box, should the start fail (finish).
+    host::keepTerminalLines();
     parsed_ = parseCommandLine(argc, argv);
     if (!parsed_.error.empty()) {
         host::writeTerminalLine(parsed_.error);
@@ -214,7 +239,7 @@ bool NativeBoot::attachHost(host::Host& theHost, machine::Machine& machine) {
 std::optional<platform::RuntimeOptions> NativeBoot::runtimeOptions() {
     CommandLine& line = parsed_.line;
     // Only now that the run can go on is the user's drive made.
-    if (!takeDrives(line, programFiles_, driveLock_)) return std::nullopt;
+    if (!takeDrives(line, programFiles_, driveLock_, heldDrive_)) return std::nullopt;
     platform::RuntimeOptions options;
     options.bundledInterpreter = programFiles_.commandInterpreter;
     options.helperFolder = programFiles_.helperFolder;
@@ -260,6 +285,7 @@ bool NativeBoot::prepareRuntime(platform::Runtime& runtime, machine::Machine& ma
 }
 
 int NativeBoot::afterRun(int status) {
+    shellRan_ = true;
     // Each output that could not be written was reported as it failed; the
     // run as a whole failed then.
     bool outputsWritten = !headlessHost_ || !headlessHost_->outputFailed();
@@ -268,6 +294,14 @@ int NativeBoot::afterRun(int status) {
     if (!outputsWritten) status = 2;
     // Ended by a signal as by a closed window: the signal's own status.
     if (const int signal = host::endSignal(); signal != 0) status = 128 + signal;
+    return status;
+}
+
+int NativeBoot::finish(int status) {
+    const CommandLine& line = parsed_.line;
+    if (status == 0 || shellRan_ || line.headless || line.task != Task::Run) return status;
+    if (!heldDrive_.empty() && frontRunningShell(heldDrive_)) return status;
+    if (::isatty(STDERR_FILENO) == 0) host::showStartFailure(host::keptTerminalLines());
     return status;
 }
 

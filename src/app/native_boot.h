@@ -3,6 +3,7 @@
 // the drive tasks done, a window or the headless host with its script, the
 // user's drive taken and locked, the port log and the text output, and
 // programs run as host processes with DOS programs in DOSBox.
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -35,12 +36,21 @@ public:
     bool prepareRuntime(platform::Runtime& runtime, machine::Machine& machine) override;
     LinkEditor linkEditor() const override { return parsed_.line.linkEditor ? LinkEditor::On : LinkEditor::Off; }
     int afterRun(int status) override;
+    // After BootMachine returned `status`, the window gone: a start that
+    // failed on a drive a running shell holds brings that shell's window to
+    // the front; any other failed start, where standard error is no
+    // terminal (a start from the desktop's menu), is shown in a message box
+    // too. Returns the status.
+    int finish(int status);
 
 private:
     ParsedCommandLine parsed_;
     ProgramFiles programFiles_;
     host::HeadlessHost* headlessHost_ = nullptr;
     std::optional<DriveLock> driveLock_;
+    // Drive C:'s folder when another run held it, else empty.
+    std::filesystem::path heldDrive_;
+    bool shellRan_ = false;
     std::unique_ptr<host::PortLogFile> portLog_;
     std::unique_ptr<platform::TextCaptureFile> textOut_;
 };

@@ -374,6 +374,27 @@ void RunCommand(const std::string& commandLine, Where where) {
     afterCommand(r, commandLine, run, captureFile, screen);
 }
 
+namespace {
+
+// The host says a program runs in front of the desktop while one lives.
+class ProgramShownRunning {
+public:
+    ProgramShownRunning(host::Host& shown, const std::string& name) : host_(shown) { host_.setProgramRunning(name); }
+    ~ProgramShownRunning() { host_.setProgramRunning({}); }
+    ProgramShownRunning(const ProgramShownRunning&) = delete;
+    ProgramShownRunning& operator=(const ProgramShownRunning&) = delete;
+
+private:
+    host::Host& host_;
+};
+
+}  // namespace
+
+void RunLinkCommand(const std::string& caption, const std::string& commandLine, Where where) {
+    const ProgramShownRunning shown(platform::runtime().host, caption.empty() ? commandLine : caption);
+    RunCommand(commandLine, where);
+}
+
 void ReplaceProgram(const std::string& fileName, Where where) {
     platform::enterOperation(where);
     Runtime& r = platform::runtime();

@@ -19,6 +19,12 @@ void writeTerminalLine(std::string_view text) noexcept;
 // writeTerminalLine ("Try 'tessarin --help'.").
 void writeTerminalHint(std::string_view text) noexcept;
 
+// From now on every line (and hint) written is also kept, for a start that
+// fails where nobody reads standard error; keptTerminalLines gives them, one
+// a line.
+void keepTerminalLines();
+std::string keptTerminalLines();
+
 // A host path as a shell command line takes it, for a command a terminal
 // line suggests: as it is when it holds only characters no shell treats
 // specially, else in single quotes.
