@@ -75,15 +75,34 @@ window.tessarinDriveFiles = function (page) {
 
   // Whether the drive can take `files`: no file where a folder is to go,
   // nor a folder where a file is. The refusal, or "".
+  // DOS names do not tell case apart: a name the drive holds in another
+  // case is taken as the drive has it, and two added names that differ in
+  // case only are refused.
+  function inDriveCase(FS, names) {
+    const out = [];
+    for (const name of names) {
+      const folder = ["/drive", ...out].join("/");
+      const there = FS.analyzePath(folder).exists && FS.isDir(FS.stat(folder).mode) ? FS.readdir(folder) : [];
+      out.push(there.find(n => n.toUpperCase() === name.toUpperCase()) || name);
+    }
+    return out;
+  }
+  // Why the drive cannot take `files` (their names in the drive's case):
+  // a file where a folder is to go, a folder where a file is, one name
+  // twice; "" when it can.
   function clashOf(FS, files) {
+    const added = new Map();
     for (const { names } of files) {
       for (let i = 1; i <= names.length; i++) {
-        const at = "/drive/" + names.slice(0, i).join("/");
-        const found = FS.analyzePath(at);
-        if (!found.exists) break;
+        const path = names.slice(0, i).join("/"), seen = added.get(path.toUpperCase());
+        if (seen !== undefined && (seen !== path || i === names.length))
+          return `C:\\${path.replace(/\//g, "\\")} is added twice`;
+        added.set(path.toUpperCase(), i === names.length ? path + "\0file" : path);
+        const found = FS.analyzePath("/drive/" + path);
+        if (!found.exists) continue;
         const isFolder = FS.isDir(found.object.mode);
-        if (i < names.length && !isFolder) return `C:\\${names.slice(0, i).join("\\")} is a file, not a folder`;
-        if (i === names.length && isFolder) return `C:\\${names.join("\\")} is a folder`;
+        if (i < names.length && !isFolder) return `C:\\${path.replace(/\//g, "\\")} is a file, not a folder`;
+        if (i === names.length && isFolder) return `C:\\${path.replace(/\//g, "\\")} is a folder`;
       }
     }
     return "";
@@ -122,12 +141,13 @@ window.tessarinDriveFiles = function (page) {
       const files = await filesToAdd(list, into, { room, total: 0 });
       const bytes = files.reduce((sum, f) => sum + f.bytes.length, 0);
       if (bytes > room) throw `${bytes} bytes are more than the browser lets this page keep (${room} are left)`;
+      for (const file of files) file.names = inDriveCase(page.FS(), file.names);
       const clash = clashOf(page.FS(), files);
       if (clash) throw clash;
       writeAll(page.FS(), files);
       page.changed();
       page.sync(() => {});
-      const where = "C:\\" + into.join("\\");
+      const where = "C:\\" + inDriveCase(page.FS(), into).join("\\");
       say(`${files.length} file${files.length === 1 ? "" : "s"} added to ${where}. The desktop's links see them at once.`, false);
     } catch (refusal) {
       say(`Nothing was added: ${typeof refusal === "string" ? refusal : refusal.message || refusal}.`, true);

@@ -307,7 +307,9 @@
   }, 500);
   // The error's text and the first places of its stack.
   const errorText = e => ((e && (e.stack || e.message)) || String(e)).split("\n").slice(0, 3).join(" ").replace(/\s+/g, " ");
-  window.addEventListener("error", e => sayStopped("an error left the program: " + errorText(e.error || e.message)));
+  // A layout note of the browser's (a resize that came late) is no error of the program.
+  window.addEventListener("error", e => /^ResizeObserver loop/.test(e.message || "") ||
+    sayStopped("an error left the program: " + errorText(e.error || e.message)));
   window.addEventListener("unhandledrejection", e => {
     // The runtime ends the program by throwing its exit status.
     if (e.reason && e.reason.name === "ExitStatus") return;

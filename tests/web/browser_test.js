@@ -382,7 +382,7 @@ async function main() {
         after === before && modeAfter === modeBefore, JSON.stringify([...seen, before, after, modeBefore, modeAfter]));
       if (c.key === "/drive/NOWHERE/A.TXT") {
         const saved = await downloaded(held);
-        report("a held drive downloads as it is held", saved.includes("NOWHERE/A.TXT:1") && saved.includes("TESSARIN/tsx.ini:3"), saved.join(" "));
+        report("a held drive downloads as it is held", saved.includes("NOWHERE/A.TXT:1") && saved.includes("TESSARIN/tsx.ini:3"), `${saved.length} files`);
       }
       if (c === DAMAGED[DAMAGED.length - 1]) break;
       await held.goto(noProgram);
@@ -460,7 +460,9 @@ async function downloaded(p) {
 const ADDS = [
   { what: "a file and a .zip with a folder go into the folder named", folder: "C:\\MINE",
     files: [["NOTE.TXT", "hello"], ["SET.ZIP", { "GAME/": null, "GAME/READ.ME": "abc" }]],
-    adds: ["MINE/NOTE.TXT:5", "MINE/GAME/READ.ME:3"] },
+    adds: ["MINE/NOTE.TXT:5", "MINE/GAME/READ.ME:3"], grows: 2, said: "2 files added to C:\\MINE." },
+  { what: "a name the drive holds in another case is the drive's", folder: "c:\\mine", files: [["note.txt", "hello!"]],
+    adds: ["MINE/NOTE.TXT:6"], grows: 0, said: "1 file added to C:\\MINE." },
   { what: "a name DOS cannot hold", folder: "C:\\", files: [["OK.TXT", "a"], ["a long name.txt", "b"]], refused: "DOS cannot hold" },
   { what: "a .zip holding a name DOS cannot hold", folder: "C:\\", files: [["BAD.ZIP", { "GOOD.TXT": "a", "far too long.text": "b" }]],
     refused: "DOS cannot hold" },
@@ -484,12 +486,12 @@ async function addsFiles(p) {
     if (c.room) await p.evaluate("delete navigator.storage.estimate");
     const [said, after] = [await p.evaluate("tessarinWatch.filesSaid || ''"), await p.evaluate(DRIVE_FILES)];
     const ok = c.refused ? said.startsWith("Nothing was added") && said.includes(c.refused) && JSON.stringify(after) === JSON.stringify(before)
-      : c.adds.every(f => after.includes(f)) && after.length === before.length + c.adds.length && /^2 files added to C:\\MINE/.test(said);
+      : c.adds.every(f => after.includes(f)) && after.length === before.length + c.grows && said.startsWith(c.said);
     report(`Add files: ${c.what}`, ok, said);
   }
   const saved = await downloaded(p);
   const drive = await p.evaluate(DRIVE_FILES);
-  report("Download drive saves the whole drive as a .zip", JSON.stringify(saved) === JSON.stringify(drive) && saved.includes("MINE/NOTE.TXT:5"),
+  report("Download drive saves the whole drive as a .zip", JSON.stringify(saved) === JSON.stringify(drive) && saved.includes("MINE/NOTE.TXT:6"),
     `${saved.length} of ${drive.length}`);
 }
 
