@@ -92,8 +92,10 @@ web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE)) -DTESSARIN_WERROR=$(WEB_WERROR)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# On 127.0.0.1:$(PORT), compressed as a static host serves it.
+PORT ?= 8000
 serve-web: web
-	node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site
+	@node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site $(PORT)
 
 # The page in headless Chromium against the native headless host, both
 # built without a warning.
