@@ -82,7 +82,7 @@ bench: deps
 	$(MAKE) --no-print-directory all
 	sh bench/run.sh $(BUILD)
 
-# The shell as a page: build-web/site/ is served as it is (see README).
+# The shell as a page: build-web/site/ is served as it is (see docs/developing.md).
 # Debian's emscripten finds its acorn through NODE_PATH under any node.
 web: export NODE_PATH := /usr/share/nodejs
 web:
@@ -92,8 +92,10 @@ web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DTESSARIN_NATIVE_BUILD=$(abspath $(WEB_NATIVE)) -DTESSARIN_WERROR=$(WEB_WERROR)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# On 127.0.0.1:$(PORT), compressed as a static host serves it.
+PORT ?= 8000
 serve-web: web
-	node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site
+	@node --no-experimental-fetch tests/web/serve.js $(WEB_BUILD)/site $(PORT)
 
 # The page in headless Chromium against the native headless host, both
 # built without a warning.
@@ -113,8 +115,8 @@ deb:
 	lintian --fail-on error,warning --info $(DEB_BUILD)/*.changes
 
 # The package built once without its tests (the ones above ran them) and
-# with every warning an error, then installed into a throw-away root, run,
-# upgraded and removed.
+# with every warning an error, then checked by lintian as `deb` checks it,
+# installed into a throw-away root, run, upgraded and removed.
 test-package:
 	@if command -v dpkg >/dev/null 2>&1; then \
 	    sh scripts/install-deps.sh deb && \

@@ -8,8 +8,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # The user's own defaults and window state stay out of the figures.
 export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
-# The runs have a drive of their own, never the user's.
+# The runs have a drive of their own, never the user's, trusted as the
+# user's own (in the runs' own state folder) so that it runs as one.
 cp -r "$build/demo-drive" "$tmp/drive"
+"$bin" --trust-drive "$tmp/drive" >/dev/null 2>&1
 
 echo "== The processor: mips on each loop (targets: AluLoop and StringCopy 150, CallsAndPorts 60)"
 "$build/bench/cpu_bench" --benchmark_min_time=0.5
@@ -67,6 +69,7 @@ if command -v sox >/dev/null 2>&1 && [ -x /usr/bin/time ]; then
         cp -r "$build/demo-drive" "$tmp/capture-drive"
         cp "$tmp/card.ini" "$tmp/capture-drive/TESSARIN/tessarin.ini"
         cp "$tmp/long.wav" "$tmp/capture-drive/TESSARIN/dat1.cfg"
+        "$bin" --trust-drive "$tmp/capture-drive" >/dev/null 2>&1
         printf 'wait %s\n' $((seconds + 10)) > "$tmp/long-script.txt"
         /usr/bin/time -f "%M" -o "$tmp/peak" "$bin" --headless --drive "C=$tmp/capture-drive" \
             --script "$tmp/long-script.txt" --audio-out "$tmp/capture.wav"

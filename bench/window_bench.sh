@@ -73,10 +73,12 @@ stop() {
 }
 
 # A drive whose first link runs a command that ends at once, for the press,
-# and which sounds through the card or the speaker as asked.
+# and which sounds through the card or the speaker as asked; trusted as the
+# user's own (in the run's state folder), so that the link runs unasked.
 make_drive() {
     rm -rf "$work/drive"
     cp -r "$build/demo-drive" "$work/drive"
+    "$bin" --trust-drive "$work/drive" >/dev/null 2>&1
     printf 'y\r\nPress me\r\nC:\\\r\ntrue\r\n' >"$work/drive/TESSARIN/desktop/1.lnk"
     printf '[colours]\r\n3\r\n1\r\n15\r\n0\r\n7\r\n15\r\n8\r\n7\r\n0\r\n15\r\n8\r\n7\r\n[end colours]\r\n[sound]\r\n%s\r\n[end sound]\r\n' \
         "$1" >"$work/drive/TESSARIN/tessarin.ini"

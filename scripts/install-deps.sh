@@ -4,7 +4,8 @@
 # with the argument "bench", also the XTest library the window benchmark
 # moves the pointer with; with "deb", also what building the Debian package
 # and checking it needs (make deb, and make test's package test); with "web",
-# what the page build and its test need.
+# what the page build and its test need, and the page's zip library from
+# npm as web/package-lock.json pins it (into web/node_modules).
 # As root through apt-get, else through sudo, else prints the exact command.
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
@@ -20,7 +21,23 @@ missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+
+# The page's npm packages, installed anew when the lock file changed.
+page_packages() {
+    [ "${1:-}" = web ] || return 0
+    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "The page needs npm (Debian's package npm, or the one that comes with Node.js)"
+        exit 1
+    fi
+    echo "Installing the page's npm packages (web/package-lock.json)"
+    npm ci --prefix web --ignore-scripts --no-audit --no-fund --loglevel=error
+}
+
+if [ -z "$missing" ]; then
+    page_packages "${1:-}"
+    exit 0
+fi
 
 echo "Installing:$missing"
 if [ "$(id -u)" = 0 ]; then
@@ -32,3 +49,4 @@ else
     echo "  apt-get update && apt-get install -y$missing"
     exit 1
 fi
+page_packages "${1:-}"

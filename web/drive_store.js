@@ -71,5 +71,6 @@ window.tessarinDriveStore = (function () {
     });
   }
 
-  return { check };
+  // entries(IDBFS, root, done): done(error, [key, entry] of every entry).
+  return { check, entries: readAll };
 })();

@@ -26,13 +26,24 @@
   const watch = { frames: 0, audioPieces: 0, audioSound: 0, exitStatus: null, opened: [] };
   window.tessarinWatch = watch;
 
+  // The picture as large as the room under the page's text allows: a whole
+  // number of times its size where once fits, else shrunk to fit (the
+  // canvas keeps its pixels crisp either way). 640 x 400 is shown 1.2
+  // times as high, as a monitor shows it.
+  const stage = document.getElementById("stage");
   function fit() {
     const w = canvas.width, h = canvas.height * (canvas.height === 400 || canvas.height === 200 ? 1.2 : 1);
-    scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / w, (window.innerHeight - 96) / h)));
-    canvas.style.width = w * scale + "px";
+    const room = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+    scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.05);
+    canvas.style.width = Math.round(w * scale) + "px";
     canvas.style.height = Math.round(h * scale) + "px";
   }
-  window.addEventListener("resize", fit);
+  new ResizeObserver(fit).observe(stage);
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(() => canvas.focus(), () => {});
+  }
+  document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 
   function push(event) {
     events.push(event);
@@ -51,17 +62,27 @@
     const y = Math.floor((e.clientY - r.top) * 480 / r.height);
     return [Math.max(0, Math.min(639, x)), Math.max(0, Math.min(479, y))];
   }
-  canvas.addEventListener("mousemove", e => { const [x, y] = place(e); push([PAGE_EVENT.PointerMove, x, y, 0]); });
-  canvas.addEventListener("mousedown", e => {
+  // Pointer events: their places are fractions of a pixel, so a picture
+  // shrunk below its size still maps each place to the pixel shown there.
+  // A second button pressed or let go while another is held comes as a
+  // move with that button (a chord).
+  const BUTTON_BITS = [1, 4, 2];
+  canvas.addEventListener("pointermove", e => {
+    const [x, y] = place(e); watch.pointer = [x, y]; push([PAGE_EVENT.PointerMove, x, y, 0]);
+    if (e.button >= 0 && e.button <= 2)
+      push([e.buttons & BUTTON_BITS[e.button] ? PAGE_EVENT.ButtonDown : PAGE_EVENT.ButtonUp, x, y, e.button === 2 ? 2 : 1]);
+  });
+  canvas.addEventListener("pointerdown", e => {
     startAudio(); canvas.focus();
     const [x, y] = place(e); push([PAGE_EVENT.ButtonDown, x, y, e.button === 2 ? 2 : 1]); e.preventDefault();
   });
-  window.addEventListener("mouseup", e => { const [x, y] = place(e); push([PAGE_EVENT.ButtonUp, x, y, e.button === 2 ? 2 : 1]); });
+  window.addEventListener("pointerup", e => { const [x, y] = place(e); push([PAGE_EVENT.ButtonUp, x, y, e.button === 2 ? 2 : 1]); });
   canvas.addEventListener("contextmenu", e => e.preventDefault());
   window.addEventListener("keydown", e => {
     if (e.target !== canvas && e.target !== document.body) return;
     startAudio();
     if (e.ctrlKey && e.key === "F5") { e.preventDefault(); saveScreenshot(); return; }
+    if (e.key === "F11" && !e.ctrlKey && !e.altKey) { e.preventDefault(); toggleFullscreen(); return; }
     const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     push([PAGE_EVENT.Key, modifiers, 0, 0, e.key]);
     e.preventDefault();
@@ -69,7 +90,11 @@
   document.getElementById("break").addEventListener("click", () => { startAudio(); push([PAGE_EVENT.CtrlBreak, 0, 0, 0]); canvas.focus(); });
   document.getElementById("screenshot").addEventListener("click", saveScreenshot);
   document.getElementById("again").addEventListener("click", () => location.reload());
-  document.getElementById("reset").addEventListener("click", () => {
+  // "Reset drive" asks first: the drive is wiped only on the second button.
+  const confirmReset = document.getElementById("confirm-reset");
+  document.getElementById("reset").addEventListener("click", () => { confirmReset.hidden = false; });
+  document.getElementById("reset-no").addEventListener("click", () => { confirmReset.hidden = true; canvas.focus(); });
+  document.getElementById("reset-yes").addEventListener("click", () => {
     resetting = true;
     // The page's own connection would hold the deletion up until the reload.
     const db = window.Module && Module.IDBFS && Module.IDBFS.dbs["/drive"];
@@ -127,6 +152,10 @@
     FS.mkdir = function (p) { if (onDrive(p)) driveChanged = true; return mkdir.apply(this, arguments); };
   }
   window.tessarinSync = () => new Promise(resolve => syncDrive(resolve));
+  tessarinDriveFiles({
+    watch, state: () => drive, FS: () => Module.FS, IDBFS: () => Module.IDBFS,
+    sync: syncDrive, changed: () => { driveChanged = true; },
+  });
 
   function openInTab(url) {
     watch.opened.push(url);
@@ -278,7 +307,9 @@
   }, 500);
   // The error's text and the first places of its stack.
   const errorText = e => ((e && (e.stack || e.message)) || String(e)).split("\n").slice(0, 3).join(" ").replace(/\s+/g, " ");
-  window.addEventListener("error", e => sayStopped("an error left the program: " + errorText(e.error || e.message)));
+  // A layout note of the browser's (a resize that came late) is no error of the program.
+  window.addEventListener("error", e => /^ResizeObserver loop/.test(e.message || "") ||
+    sayStopped("an error left the program: " + errorText(e.error || e.message)));
   window.addEventListener("unhandledrejection", e => {
     // The runtime ends the program by throwing its exit status.
     if (e.reason && e.reason.name === "ExitStatus") return;

@@ -185,21 +185,53 @@ std::string nameOf(int code) {
 }
 
 // Returns an error message, empty when the option was good.
+// --drive LETTER=FOLDER: the folder must be there.
+std::string takeDrive(const std::string& text, CommandLine& line) {
+    if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return "--drive takes LETTER=FOLDER, e.g. C=demo";
+    const fs::path folder = text.substr(2);
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return "--drive " + text + ": no such folder";
+    line.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), fs::absolute(folder));
+    return {};
+}
+
+// The sound card's and the volume's options: what is wrong with the value
+// (empty when nothing is), or nothing for any other option.
+std::optional<std::string> takeSoundOption(int code, const char* value, CommandLine& line) {
+    switch (code) {
+        case kBlasterPort: {
+            std::optional<long> port = wholeNumber(value, 16);
+            if (!port || !machine::SoundBlasterSettings::isBasePort(static_cast<unsigned>(*port)))
+                return "--blaster-port takes 210, 220, 230, 240, 250, 260 or 280";
+            line.soundBlaster.basePort = static_cast<std::uint16_t>(*port);
+            return std::string();
+        }
+        case kBlasterDma: {
+            std::optional<long> channel = wholeNumber(value, 10);
+            if (!channel || !machine::SoundBlasterSettings::isDmaChannel(static_cast<int>(*channel)))
+                return "--blaster-dma takes 0, 1 or 3";
+            line.soundBlaster.dmaChannel = static_cast<int>(*channel);
+            return std::string();
+        }
+        case kNoSoundcard: line.soundBlaster.present = false; return std::string();
+        case kVolume: {
+            std::optional<long> volume = wholeNumber(value, 10);
+            if (!volume || *volume < 0 || *volume > 100) return "--volume takes a whole number from 0 to 100";
+            line.volume = static_cast<int>(*volume);
+            return std::string();
+        }
+        case kMute: line.mute = true; return std::string();
+    }
+    return std::nullopt;
+}
+
 std::string takeOption(int code, const char* value, CommandLine& line) {
+    if (std::optional<std::string> taken = takeSoundOption(code, value, line)) return *taken;
     switch (code) {
         case kHelp: line.task = Task::Help; break;
         case kVersion: line.task = Task::Version; break;
-        case kDrive: {
-            const std::string text = value;
-            if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0])))
-                return "--drive takes LETTER=FOLDER, e.g. C=demo";
-            const fs::path folder = text.substr(2);
-            std::error_code error;
-            if (!fs::is_directory(folder, error)) return "--drive " + text + ": no such folder";
-            line.drives.emplace_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))),
-                                     fs::absolute(folder));
-            break;
-        }
+        case kDrive: return takeDrive(value, line);
         case kCwd: line.cwd = value; break;
         case kCheckDrive:
             line.task = Task::CheckDrive;
@@ -239,28 +271,6 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
         case kTextOut: line.textOut = value; break;
         case kFinalScreenshot: line.finalScreenshot = value; break;
         case kPortLog: line.portLog = value; break;
-        case kBlasterPort: {
-            std::optional<long> port = wholeNumber(value, 16);
-            if (!port || !machine::SoundBlasterSettings::isBasePort(static_cast<unsigned>(*port)))
-                return "--blaster-port takes 210, 220, 230, 240, 250, 260 or 280";
-            line.soundBlaster.basePort = static_cast<std::uint16_t>(*port);
-            break;
-        }
-        case kBlasterDma: {
-            std::optional<long> channel = wholeNumber(value, 10);
-            if (!channel || !machine::SoundBlasterSettings::isDmaChannel(static_cast<int>(*channel)))
-                return "--blaster-dma takes 0, 1 or 3";
-            line.soundBlaster.dmaChannel = static_cast<int>(*channel);
-            break;
-        }
-        case kNoSoundcard: line.soundBlaster.present = false; break;
-        case kVolume: {
-            std::optional<long> volume = wholeNumber(value, 10);
-            if (!volume || *volume < 0 || *volume > 100) return "--volume takes a whole number from 0 to 100";
-            line.volume = static_cast<int>(*volume);
-            break;
-        }
-        case kMute: line.mute = true; break;
         case kQuickStart: line.quickStart = true; break;
         case kConfig:
             line.configFile = value;

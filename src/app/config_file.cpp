@@ -67,9 +67,10 @@ ConfigDefaults readConfigFile(const fs::path& file, bool mustExist) {
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string line = trimmed(lines[index]);
         if (line.empty() || line[0] == '#') continue;
+        // Every bad line is named, so that one look at the file mends them all.
         if (const std::string why = whyBad(line, defaults.line); !why.empty()) {
-            defaults.error = file.string() + ", line " + std::to_string(index + 1) + ": " + why;
-            return defaults;
+            if (!defaults.error.empty()) defaults.error += '\n';
+            defaults.error += file.string() + ", line " + std::to_string(index + 1) + ": " + why;
         }
     }
     return defaults;

@@ -16,7 +16,9 @@ std::filesystem::path defaultConfigFile(const std::function<const char*(const ch
 
 struct ConfigDefaults {
     CommandLine line;   // the defaults, for parseCommandLine
-    std::string error;  // "FILE, line N: why", empty when the file was good
+    // "FILE, line N: why" for each bad line, one a line (joined by '\n');
+    // empty when the file was good
+    std::string error;
 };
 
 // Reads `file` into defaults. A missing file gives none when `mustExist` is

@@ -1,7 +1,6 @@
 #include "app/drive_lock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,8 @@
 #include <system_error>
 #include <utility>
 
-#include "host/common/state_folder.h"
+#include "app/drive_lock_files.h"
+#include "host/system/state_folder.h"
 
 namespace app {
 
@@ -43,35 +43,21 @@ fs::path holderFile(const fs::path& folder, const struct stat& drive) {
     return folder / name;
 }
 
-// Opens the holder file without following a link to it and without waiting
-// on something that is no plain file; -1 when it cannot be.
-int openHolderFile(const fs::path& file, int flags) {
-    const int descriptor = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+// The living process that holds the lock, as the holder file names it; 0
+// when the process is gone (the file is an earlier run's) or the file
+// cannot be read.
+long livingHolderOf(const fs::path& file) {
+    const int descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
-    if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(descriptor);
-        errno = EINVAL;
-        return -1;
-    }
-    return descriptor;
-}
-
-// Who holds the lock, as the holder wrote it; a process that is gone (the
-// file is an earlier run's) or a file that cannot be read names none.
-std::string holderOf(int descriptor) {
-    char text[32] = {};
-    const ssize_t got = descriptor >= 0 ? ::pread(descriptor, text, sizeof text - 1, 0) : -1;
-    const long pid = got > 0 ? std::strtol(text, nullptr, 10) : 0;
-    const bool alive = pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-    return alive ? "process " + std::to_string(pid) : std::string("another process");
+    const bool plain = descriptor >= 0 && ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    const long pid = plain ? holderPid(descriptor) : 0;
+    if (descriptor >= 0) ::close(descriptor);
+    return processAlive(pid) ? pid : 0;
 }
 
 std::string holderOf(const fs::path& file) {
-    if (file.empty()) return holderOf(-1);
-    const int descriptor = openHolderFile(file, O_RDONLY);
-    std::string holder = holderOf(descriptor);
-    if (descriptor >= 0) ::close(descriptor);
-    return holder;
+    const long pid = livingHolderOf(file);
+    return pid != 0 ? "process " + std::to_string(pid) : std::string("another process");
 }
 
 void writeHolder(int descriptor) {
@@ -102,16 +88,19 @@ std::optional<DriveLock> DriveLock::take(const fs::path& driveFolder, std::strin
         if (folder >= 0) ::close(folder);
         return std::nullopt;
     }
-    const fs::path holder = holderFile(holderFolder(), identity);
+    const fs::path folderOfHolders = holderFolder();
+    const fs::path holder = holderFile(folderOfHolders, identity);
     if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        removeOldDriveLockFile(driveFolder, identity);
         if (!holder.empty()) {
-            const int descriptor = openHolderFile(holder, O_RDWR | O_CREAT);
+            const int descriptor = lockHolderFile(holder, true);
             if (descriptor >= 0) {
                 writeHolder(descriptor);
                 ::close(descriptor);
             }
+            removeStaleHolderFiles(folderOfHolders, holder);
         }
-        return DriveLock(folder, holder);
+        return DriveLock(folder, holder, false);
     }
     const int reason = errno;
     ::close(folder);
@@ -125,29 +114,32 @@ std::optional<DriveLock> DriveLock::take(const fs::path& driveFolder, std::strin
         error = cannotLock(driveFolder, driveFolder, reason);
         return std::nullopt;
     }
-    return takeThroughHolderFile(driveFolder, holder, error);
+    return takeThroughHolderFile(driveFolder, identity, holder, error);
 }
 
-std::optional<DriveLock> DriveLock::takeThroughHolderFile(const fs::path& driveFolder, const fs::path& holder,
-                                                          std::string& error) {
-    const int descriptor = openHolderFile(holder, O_RDWR | O_CREAT);
+std::optional<DriveLock> DriveLock::takeThroughHolderFile(const fs::path& driveFolder, const struct stat& drive,
+                                                          const fs::path& holder, std::string& error) {
+    const int descriptor = lockHolderFile(holder, true);
     if (descriptor < 0) {
-        error = cannotLock(driveFolder, holder, errno);
-        return std::nullopt;
-    }
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
-        error = reason == EWOULDBLOCK ? inUse(driveFolder, holderOf(descriptor)) : cannotLock(driveFolder, holder, reason);
-        ::close(descriptor);
+        error = reason == EWOULDBLOCK ? inUse(driveFolder, holderOf(holder)) : cannotLock(driveFolder, holder, reason);
         return std::nullopt;
     }
     writeHolder(descriptor);
-    // The file stays: removing a lock file would let a second run lock a new one.
-    return DriveLock(descriptor, {});
+    removeOldDriveLockFile(driveFolder, drive);
+    removeStaleHolderFiles(holder.parent_path(), holder);
+    return DriveLock(descriptor, holder, true);
+}
+
+long DriveLock::holderProcess(const fs::path& driveFolder) {
+    struct stat identity {};
+    if (::stat(driveFolder.c_str(), &identity) != 0) return 0;
+    return livingHolderOf(holderFile(holderFolder(), identity));
 }
 
 DriveLock::DriveLock(DriveLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), holderFile_(std::move(other.holderFile_)) {
+    : descriptor_(std::exchange(other.descriptor_, -1)), holderFile_(std::move(other.holderFile_)),
+      holderIsLock_(other.holderIsLock_) {
     other.holderFile_.clear();
 }
 
@@ -156,6 +148,7 @@ DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
         release();
         descriptor_ = std::exchange(other.descriptor_, -1);
         holderFile_ = std::move(other.holderFile_);
+        holderIsLock_ = other.holderIsLock_;
         other.holderFile_.clear();
     }
     return *this;
@@ -163,11 +156,19 @@ DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
 
 DriveLock::~DriveLock() { release(); }
 
-// The process id goes while the lock is still held, so that it never
-// removes the next holder's.
+// The holder file goes while the drive's lock and the file's own are held,
+// unless it names another process that lives (then it is no longer this
+// run's to remove).
 void DriveLock::release() {
     if (descriptor_ < 0) return;
-    if (!holderFile_.empty()) ::unlink(holderFile_.c_str());
+    if (holderIsLock_) {
+        ::unlink(holderFile_.c_str());
+    } else if (!holderFile_.empty()) {
+        const int descriptor = lockHolderFile(holderFile_, false);
+        const long pid = descriptor >= 0 ? holderPid(descriptor) : 0;
+        if (descriptor >= 0 && (pid == ::getpid() || !processAlive(pid))) ::unlink(holderFile_.c_str());
+        if (descriptor >= 0) ::close(descriptor);
+    }
     ::close(descriptor_);
     descriptor_ = -1;
     holderFile_.clear();

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 
 namespace app {
 

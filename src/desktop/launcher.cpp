@@ -14,7 +14,7 @@ Screen LaunchLink() {
         PressedButtonId = 0;
         return Screen::HostProgramQuestion;
     }
-    RunCommand(slot.command);
+    RunLinkCommand(slot.caption, slot.command);
     PressedButtonId = 0;
     return Screen::ResumeAfterProgram;
 }

@@ -88,7 +88,7 @@ Screen HostProgramQuestion() {
         }
         if (answer == kOnceButtonId || answer == kAlwaysButtonId) {
             GrantConsent(link.command, answer == kAlwaysButtonId ? Consent::Always : Consent::Once);
-            RunCommand(link.command);
+            RunLinkCommand(link.caption, link.command);
             PressedButtonId = 0;
             return Screen::ResumeAfterProgram;
         }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop/button_ids.h"
 #include "platform/dos_services.h"
@@ -33,8 +34,13 @@ constexpr std::int16_t kPreviewLeft = 205;
 constexpr std::int16_t kPreviewTop = 128;
 constexpr std::int16_t kWidthTextLeft = 355;
 constexpr std::int16_t kWidthTextTop = 131;
-// The line that says what to change.
+constexpr std::int16_t kWidthTextRight = 525;
+// The lines that say what to change, as many as fit above the buttons.
 constexpr std::int16_t kMessageTop = 228;
+constexpr std::int16_t kMessageLeft = 125;
+constexpr std::int16_t kMessageRight = 525;
+constexpr std::int16_t kMessageLineHeight = 18;
+constexpr std::size_t kMessageLines = 2;
 
 struct Refusal {
     Field field;
@@ -95,25 +101,70 @@ void DrawField(const DialogState& state, int field) {
     DrawTextField(kFields[field], state.texts[field], field == state.focus ? FieldFocus::Focused : FieldFocus::Unfocused);
 }
 
+bool Fits(const std::string& text, std::int16_t room) { return TextWidth(text, kPlumeFont, 0) <= room; }
+
+// The longest start of `text` that fits `room`.
+std::string FittingStart(const std::string& text, std::int16_t room) {
+    std::size_t length = text.size();
+    while (length > 0 && !Fits(text.substr(0, length), room)) --length;
+    return text.substr(0, length);
+}
+
+// The width line, shortened where the dialog has no room for all of it:
+// the numbers and "too wide" always stay.
+std::string WidthLine(std::int16_t width) {
+    const std::string numbers = Number(width) + " of " + Number(kCaptionRoom);
+    if (width <= kCaptionRoom) return "Width " + numbers + " pixels";
+    const std::int16_t room = kWidthTextRight - kWidthTextLeft;
+    for (const std::string& line : {"Width " + numbers + " pixels: too wide", numbers + " pixels: too wide",
+                                    "Width " + numbers + ": too wide"})
+        if (Fits(line, room)) return line;
+    return numbers + ": too wide";
+}
+
 // The caption on a button of a link's size, and its width against the room.
-// The button is only shown: drawn raised whatever the left button does.
+// The button is only shown: drawn raised whatever the left button does. A
+// caption too wide shows as much of it as the button holds.
 void DrawCaptionWidth(const std::string& caption) {
     const std::int16_t width = TextWidth(caption, kPlumeFont, 0);
+    const std::string shown = width > kCaptionRoom ? FittingStart(caption, kCaptionRoom) : caption;
     DrawButton(kPreviewLeft, kPreviewTop, kSlotHeight, kSlotWidth, ColourScheme.face, ColourScheme.light,
-               ColourScheme.shadow, caption, 0, -15, -3, ColourScheme.buttonText, 0, 1, 0);
+               ColourScheme.shadow, shown, 0, -15, -3, ColourScheme.buttonText, 0, 1, 0);
     MouseCommand("Hide");
-    FillBox(CheckedInteger(kPreviewLeft + kSlotWidth + 2L), kPreviewTop, 525,
+    FillBox(CheckedInteger(kPreviewLeft + kSlotWidth + 2L), kPreviewTop, kWidthTextRight,
             CheckedInteger(kPreviewTop + kSlotHeight + 1L), ColourScheme.dialog);
-    std::string text = "Width " + Number(width) + " of " + Number(kCaptionRoom) + " pixels";
-    if (width > kCaptionRoom) text += ": too wide";
-    DrawText(text, kWidthTextLeft, kWidthTextTop, ColourScheme.dialogText, kPlumeFont, 0);
+    DrawText(WidthLine(width), kWidthTextLeft, kWidthTextTop, ColourScheme.dialogText, kPlumeFont, 0);
     MouseCommand("Show");
+}
+
+// The message in lines that fit between the dialog's edges, broken after
+// words where it can be; what does not fit in the last line is left off.
+std::vector<std::string> MessageLines(const std::string& message) {
+    constexpr std::int16_t room = kMessageRight - kMessageLeft;
+    std::vector<std::string> lines;
+    std::string rest = message;
+    while (!rest.empty() && lines.size() < kMessageLines) {
+        std::string line = FittingStart(rest, room);
+        if (line.empty()) break;
+        const std::size_t blank = line.rfind(' ');
+        if (line.size() < rest.size() && blank != std::string::npos && blank > 0 && lines.size() + 1 < kMessageLines)
+            line.resize(blank + 1);
+        rest.erase(0, line.size());
+        while (line.size() > 1 && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void SayMessage(const std::string& message) {
     MouseCommand("Hide");
-    FillBox(115, CheckedInteger(kMessageTop - 2L), 525, CheckedInteger(kMessageTop + 18L), ColourScheme.dialog);
-    DrawText(message, 125, kMessageTop, ColourScheme.dialogText, kPlumeFont, 0);
+    FillBox(115, CheckedInteger(kMessageTop - 2L), kMessageRight,
+            CheckedInteger(kMessageTop + kMessageLineHeight * static_cast<long>(kMessageLines)), ColourScheme.dialog);
+    std::int16_t top = kMessageTop;
+    for (const std::string& line : MessageLines(message)) {
+        DrawText(line, kMessageLeft, top, ColourScheme.dialogText, kPlumeFont, 0);
+        top = CheckedInteger(top + static_cast<long>(kMessageLineHeight));
+    }
     MouseCommand("Show");
 }
 

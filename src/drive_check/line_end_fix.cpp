@@ -46,9 +46,9 @@ std::string rewrite(const host::BeneathFolder& drive, const fs::path& hostPath) 
     std::string bytes;
     if (const int error = host::readPlainFile(place, kLargestTextFile, bytes)) return placeError(error);
     // The shell's own replacement of files, on the file the name leads to.
-    const host::FileSetResult result =
+    const host::Result<host::CommittedFileSet> result =
         host::replaceFileSet(drive.realPath(), {{drive.realPath() / place.relative, withCrLf(bytes)}});
-    if (result.error != 0 && !result.committed) return placeError(result.error);
+    if (!result) return placeError(result.error());
     return {};
 }
 

@@ -76,6 +76,11 @@ public:
     // notice. The headless host keeps it for whoever asks. The window's own
     // notices (the volume, "Paused") show on top of it for a moment.
     virtual void setTitleNotice(const std::string& notice) { (void)notice; }
+    // A program the shell started runs in front of the desktop, which takes
+    // no input meanwhile: `name` (DOS text, a link's caption) while it runs,
+    // empty once the shell resumes. A window's title names it and its
+    // pointer shows that the desktop is busy.
+    virtual void setProgramRunning(const std::string& name) { (void)name; }
     // Where the window is, for a program that opens a window beside it.
     virtual std::optional<WindowPlace> windowPlace() { return std::nullopt; }
     // A program the shell ran has ended: a window that lost the keyboard to

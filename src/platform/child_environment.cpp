@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/command_target.h"
-#include "platform/dos_emulator.h"
+#include "platform/dos_runner.h"
 #include "platform/dos_paths.h"
 #include "platform/helper_markers.h"
 #include "platform/runtime.h"

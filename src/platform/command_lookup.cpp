@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/dos_paths.h"
+#include "platform/helper_markers.h"
 #include "host/system/host_programs.h"
 
 namespace platform {
@@ -34,8 +35,13 @@ std::optional<std::filesystem::path> findCommandProgram(const DosDrives& drives,
     }
     if (isDosPath) return std::nullopt;
     // Host programs are named in lower case; DOS users often type upper case.
+    // A helper's marker is a program at its own name, executable or not.
+    const auto isMarker = [](const std::filesystem::path& file) {
+        const std::string helper = helperMarkerName(file);
+        return !helper.empty() && helper == helperOfName(file.filename().string());
+    };
     for (const std::string& hostName : {name, lowerCase(name)}) {
-        std::filesystem::path onPath = host::findOnPath(hostName, pathValue);
+        std::filesystem::path onPath = host::findOnPath(hostName, pathValue, isMarker);
         if (!onPath.empty()) return onPath;
     }
     return std::nullopt;

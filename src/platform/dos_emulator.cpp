@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "host/common/file_bytes.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "host/system/host_programs.h"
 #include "host/system/waited_program.h"
 
@@ -145,10 +145,6 @@ std::optional<EmulatorWindow> emulatorWindowOver(const std::string& shellWindow)
     return window;
 }
 
-EmulatorDisplay displayFromEnvironment(const char* headlessValue) {
-    return headlessValue && *headlessValue ? EmulatorDisplay::Headless : EmulatorDisplay::Window;
-}
-
 namespace {
 
 // The steps of a run; each returns an empty string or why it cannot go on.
@@ -233,6 +229,28 @@ std::string makeHeadless(const PrivateFolder& folder, std::map<std::string, std:
     return {};
 }
 
+// DOSBox started on the laid-out folder and waited for. Only the private
+// configuration: DOSBox then reads neither a dosbox.conf in the current
+// folder nor the user's own. DOSBox ends with the shell, however the shell
+// ends.
+DosProgramRun runInFolder(const fs::path& emulator, const PrivateFolder& folder,
+                          const std::map<std::string, std::string>& environment, const fs::path& imageFolder,
+                          std::chrono::nanoseconds longestRun) {
+    host::WaitedRun waited;
+    waited.launch = {{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()}, environment, imageFolder};
+    waited.log = folder.path / kLogFile;
+    waited.longestRun = longestRun;
+    DosProgramRun run;
+    const int startError = host::runAndWait(waited, run.exitStatus, run.endedAfterLongestRun);
+    if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
+    if (run.exitStatus != 0) {
+        run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);
+        const std::string said = lastLogLine(folder.path / kLogFile);
+        if (!said.empty()) run.message += ": " + said;
+    }
+    return run;
+}
+
 }  // namespace
 
 DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<void()>& beforeStart) {
@@ -242,12 +260,6 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
     if (imageBytes == 0)
         return refused(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
 
-#ifdef __EMSCRIPTEN__
-    // A page has no x86 emulator to hand the program to: the shell ends.
-    (void)beforeStart;
-    throw DosProgramsUnavailable(launch.shownName +
-                                 " is a DOS program: DOS programs need the Linux version of Tessarin 2000");
-#endif
     fs::path emulator = host::findOnPath(kEmulatorProgram);
     if (emulator.empty())
         return refused(DosProgramResult::NoEmulator,
@@ -279,22 +291,7 @@ DosProgramRun runDosProgram(const DosProgramLaunch& launch, const std::function<
         if (std::string why = makeHeadless(folder, environment); !why.empty()) return cannotPrepare(why);
 
     if (beforeStart) beforeStart();
-    // Only the private configuration: DOSBox then reads neither a
-    // dosbox.conf in the current folder nor the user's own. DOSBox ends with
-    // the shell, however the shell ends.
-    host::WaitedRun waited;
-    waited.launch = {{emulator.string(), "-conf", (folder.path / kConfigurationFile).string()}, environment, imageFolder};
-    waited.log = folder.path / kLogFile;
-    waited.longestRun = launch.longestRun;
-    DosProgramRun run;
-    const int startError = host::runAndWait(waited, run.exitStatus, run.endedAfterLongestRun);
-    if (startError != 0) return refused(DosProgramResult::CannotStart, "DOSBox cannot be started: " + errorText(startError));
-    if (run.exitStatus != 0) {
-        run.message = "DOSBox ended with status " + std::to_string(run.exitStatus);
-        const std::string said = lastLogLine(folder.path / kLogFile);
-        if (!said.empty()) run.message += ": " + said;
-    }
-    return run;
+    return runInFolder(emulator, folder, environment, imageFolder, launch.longestRun);
 }
 
 }  // namespace platform

@@ -147,37 +147,6 @@ PathError DosDrives::changeDirectory(const std::string& dosPath) {
     return PathError::None;
 }
 
-fs::path DosDrives::writeTarget(const fs::path& hostPath) const {
-    // The links are followed by hand, so that one that leads nowhere yet
-    // still says where the new file goes.
-    constexpr int kMostLinks = 40;
-    fs::path path = hostPath;
-    for (int hop = 0;; ++hop) {
-        std::error_code notThere;
-        if (!fs::is_symlink(fs::symlink_status(path, notThere))) break;
-        if (hop == kMostLinks) return {};
-        std::error_code error;
-        const fs::path next = fs::read_symlink(path, error);
-        if (error) return {};
-        path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
-    }
-    // A device or a FIFO is written in place, wherever it is: no file of
-    // the host's is replaced through it.
-    std::error_code notThere;
-    const fs::file_status target = fs::status(path, notThere);
-    if (fs::exists(target) && !fs::is_regular_file(target) && !fs::is_directory(target)) return path;
-    std::error_code error;
-    const fs::path real = fs::weakly_canonical(path, error);
-    if (error) return {};
-    for (const auto& [letter, folder] : folders_) {
-        const fs::path root = fs::weakly_canonical(folder, error);
-        if (error) continue;
-        const fs::path inside = real.lexically_relative(root);
-        if (!inside.empty() && *inside.begin() != "..") return path;
-    }
-    return {};
-}
-
 fs::path DosDrives::driveFolderOf(const fs::path& hostPath) const {
     // The longest folder that holds the path: a drive mapped inside
     // another's folder is the root of its own paths.

@@ -52,13 +52,6 @@ public:
     // or one on an unmapped drive.
     std::filesystem::path hostPathFor(const std::string& dosPath) const;
 
-    // Where a write to `hostPath`, a path on a drive, lands: the path
-    // itself, or where the symbolic links it is lead (to a file that need
-    // not exist yet). Empty when that is a file or a place for one outside
-    // every drive's folder: reading follows links anywhere, writing stays
-    // on the drives (a device is written wherever it is).
-    std::filesystem::path writeTarget(const std::filesystem::path& hostPath) const;
-
     // The folder of the drive that `hostPath` (as resolve gives it) lies
     // in: the root below which every write to it must stay. Empty for a
     // path on no drive.

@@ -66,33 +66,34 @@ std::int64_t NumberedFile::sizeBytes() const {
 
 void NumberedFile::append(const std::string& text, Where where) {
     written = true;
-    if (const int error = host::writeAll(descriptor, text); error != 0) {
+    if (const host::Result<void> put = replacement.write(text); !put) {
         writeFailed = true;
-        raise(failureOfHostError(error), where);
+        raise(failureOfHostError(put.error()), where);
     }
 }
 
 int NumberedFile::close() {
     if (descriptor < 0) return 0;
     const int closing = std::exchange(descriptor, -1);
-    if (!replacement.temporary.empty()) {
-        if (writeFailed) {
-            host::discardReplacement(closing, replacement);
-            return 0;
-        }
-        return host::commitReplacement(closing, replacement);
+    if (mode != FileMode::ForWriting) {
+        host::closeFile(closing);
+        return 0;
     }
-    // A device written in place: what was written is on it when this returns,
-    // so that a power-off right after (the shell's switch-off command) loses
-    // nothing. Devices and pipes that cannot be synchronised answer EINVAL.
-    return host::syncAndClose(closing, written);
+    if (writeFailed) {
+        replacement.discard();
+        return 0;
+    }
+    // What was written is on the disk (or the device) when this returns, so
+    // that a power-off right after (the shell's switch-off command) loses
+    // nothing.
+    return replacement.commit().error();
 }
 
 void NumberedFile::discard() {
     if (descriptor < 0) return;
     const int discarded = std::exchange(descriptor, -1);
-    if (!replacement.temporary.empty()) discardReplacement(discarded, replacement);
-    else host::syncAndClose(discarded, false);
+    if (mode == FileMode::ForWriting) replacement.discard();
+    else host::closeFile(discarded);
 }
 
 FileTable::FileTable() = default;
@@ -122,10 +123,14 @@ int FileTable::lowestFreeNumber() const {
     return 0;
 }
 
-std::filesystem::path checkedWriteTarget(const std::string& dosName, const std::filesystem::path& hostPath,
-                                         Where where) {
-    std::filesystem::path target = runtime().drives->writeTarget(hostPath);
-    if (!target.empty()) return target;
+host::ReplacedFile openReplacement(const std::string& dosName, const std::filesystem::path& hostPath,
+                                   bool devicesInPlace, Where where) {
+    const host::BeneathFolder drive(runtime().drives->driveFolderOf(hostPath));
+    const host::ReplaceOptions options = devicesInPlace ? host::kDevicesInPlace : host::ReplaceOptions{};
+    host::Result<host::ReplacedFile> opened = drive.valid() ? host::ReplacedFile::openBeneath(drive, hostPath, options)
+                                                            : host::Result<host::ReplacedFile>(host::systemFailure(drive.error()));
+    if (opened) return std::move(opened).value();
+    if (opened.error() != EXDEV) RaiseFileFailure(failureOfHostError(opened.error()), dosName, hostPath.string(), where);
     FatalFailure refused{Failure::PermissionDenied, callerName(where)};
     refused.dosPath = dosName;
     refused.hostPath = hostPath.string();

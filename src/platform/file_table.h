@@ -9,7 +9,7 @@
 
 #include "platform/dos_paths.h"
 #include "platform/dos_services.h"
-#include "host/system/file_replacement.h"
+#include "host/system/replaced_file.h"
 
 namespace platform {
 
@@ -45,9 +45,9 @@ struct NumberedFile {
     // -1 for a binary file that does not exist: it reads as empty, and
     // nothing is created by reading it.
     int descriptor;
-    // Writing: the temporary file and the target it replaces on close.
-    // Without a temporary file (a device) the text is written in place.
-    host::FileReplacement replacement;
+    // Writing: the replacement whose descriptor this is; the target gets
+    // its content on close (a device is written in place).
+    host::ReplacedFile replacement;
     bool written = false;
     // A write the host refused: the new content is incomplete, so the target
     // keeps its old content.
@@ -108,10 +108,12 @@ Failure failureOfPathError(PathError error);
 // window); raises the first failure, naming its file.
 void saveAllFiles(Where where);
 
-// Where a write to `hostPath` (which the DOS name `dosName` stands for)
-// lands; a link that leads off the drives raises "Permission denied",
-// naming the link.
-std::filesystem::path checkedWriteTarget(const std::string& dosName, const std::filesystem::path& hostPath,
-                                         Where where);
+// A replacement of the file at `hostPath` (which the DOS name `dosName`
+// stands for), resolved beneath its drive's folder where it is opened. A
+// link that leads off the drive raises "Permission denied", naming the
+// link; any other refusal raises the host's failure, naming the file. With
+// `devicesInPlace` a device or FIFO is written where it is.
+host::ReplacedFile openReplacement(const std::string& dosName, const std::filesystem::path& hostPath,
+                                   bool devicesInPlace, Where where);
 
 }  // namespace platform

@@ -52,14 +52,6 @@ int openForReading(const std::filesystem::path& path, Where where) {
     return opened.descriptor;
 }
 
-// Opens a file for writing, or returns -1 with errno set. A file gets its
-// new content as a whole through a replacement; an existing device or FIFO
-// is written in place.
-int openForWriting(const std::filesystem::path& path, host::FileReplacement& replacement) {
-    if (!host::isSpecialFile(path)) return host::createReplacement(path, replacement);
-    return host::openInPlaceForWriting(path);
-}
-
 void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode mode, std::int16_t recordLength,
                       Where where) {
     checkNumber(fileNumber, where);
@@ -75,17 +67,21 @@ void openNumberedFile(const std::string& name, std::int16_t fileNumber, FileMode
     if ((mode == FileMode::ForReading || mode == FileMode::Record) && !target.exists)
         RaiseFailure(Failure::FileNotFound, where);
 
-    host::FileReplacement replacement;
+    // A file gets its new content as a whole through a replacement; an
+    // existing device or FIFO is written in place.
+    host::ReplacedFile replacement;
     int descriptor = -1;
-    if (mode == FileMode::ForWriting)
-        descriptor = openForWriting(platform::checkedWriteTarget(name, target.hostPath, where), replacement);
-    else if (target.exists) descriptor = openForReading(target.hostPath, where);
-    if (descriptor < 0 && (mode == FileMode::ForWriting || target.exists)) {
+    if (mode == FileMode::ForWriting) {
+        replacement = platform::openReplacement(name, target.hostPath, true, where);
+        descriptor = replacement.descriptor();
+    } else if (target.exists) {
+        descriptor = openForReading(target.hostPath, where);
+    }
+    if (descriptor < 0 && target.exists && mode != FileMode::ForWriting) {
         const int error = errno;
         // A binary file that vanished since the lookup reads as a missing one.
         if (error != ENOENT || mode != FileMode::Binary) {
-            if (error == ENOENT && mode != FileMode::ForWriting) RaiseFailure(Failure::FileNotFound, where);
-            if (error == EISDIR) RaiseFailure(Failure::PathFileAccessError, where);
+            if (error == ENOENT) RaiseFailure(Failure::FileNotFound, where);
             RaiseFailure(platform::failureOfHostError(error), where);
         }
     }

@@ -44,6 +44,10 @@ void PlayTune(const std::string& notes, Where where = Where::current());
 
 // COMSPEC (else "\COMMAND.COM") with "/C" and the command line; waits.
 void RunCommand(const std::string& commandLine, Where where = Where::current());
+// RunCommand for a link's program: while it runs, the window's title names
+// the link (`caption`, else the command line) and the pointer shows that the
+// desktop waits.
+void RunLinkCommand(const std::string& caption, const std::string& commandLine, Where where = Where::current());
 // The directory becomes current on its drive; the current drive stays.
 void ChangeDirectory(const std::string& path, Where where = Where::current());
 // Closes every file and puts the program in place of the shell.

@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "platform/dos_paths.h"
-#include "host/system/file_replacement.h"
+#include "host/system/host_files.h"
+#include "host/system/replaced_file.h"
 #include "platform/file_table.h"
 #include "platform/runtime.h"
 
@@ -33,7 +34,7 @@ void ReplaceFile(const std::string& source, const std::string& target, Where whe
     if (to.isDirectory) RaiseFailure(Failure::PathFileAccessError, where);
 
     platform::noteActivity();
-    const std::filesystem::path written = platform::checkedWriteTarget(target, to.hostPath, where);
-    if (const int error = host::replaceWithCopy(from.hostPath, written))
-        RaiseFileFailure(platform::failureOfHostError(error), target, to.hostPath.string(), where);
+    host::ReplacedFile written = platform::openReplacement(target, to.hostPath, false, where);
+    const host::Result<void> copied = host::replaceWithCopy(from.hostPath, written);
+    if (!copied) RaiseFileFailure(platform::failureOfHostError(copied.error()), target, to.hostPath.string(), where);
 }

@@ -8,20 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "dos/cp437.h"
 #include "host/common/wave_io.h"
-#include "host/system/child_process.h"
 #include "platform/child_environment.h"
 #include "platform/command_report.h"
-#include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
 #include "platform/file_table.h"
 #include "platform/helper_markers.h"
-#include "platform/in_program_command.h"
+#include "platform/program_runner.h"
 #include "platform/minute_event.h"
 #include "platform/runtime.h"
 #include "host/common/terminal_lines.h"
@@ -32,7 +31,6 @@ namespace {
 using platform::Runtime;
 
 constexpr std::size_t kLongestCommandLine = 124;
-constexpr int kOutputPollMilliseconds = 10;
 
 // The last component of a DOS path: after the last backslash, slash or colon.
 std::string lastComponent(const std::string& dosPath) {
@@ -113,13 +111,54 @@ private:
 // audio and lets the machine's time run over it, as if the sound had played
 // while the command ran. A second at a time, so that a long sound never
 // lies in memory whole.
-void playCapturedSound(Runtime& r, const std::string& captureFile) {
-    constexpr std::size_t kPieceFrames = machine::kAudioRateHz;
-    host::WaveFileReader reader(captureFile);
+constexpr std::size_t kPieceFrames = machine::kAudioRateHz;
+
+bool holdsMachineAudio(const host::WaveFileReader& reader) {
     const host::WaveFormat& format = reader.format();
     const host::WaveFormat expected = host::kMachineAudioFormat;
-    const bool usable = reader.isOpen() && format.channels == expected.channels && format.rateHz == expected.rateHz &&
-                        format.bitsPerSample == expected.bitsPerSample;
+    return reader.isOpen() && format.channels == expected.channels && format.rateHz == expected.rateHz &&
+           format.bitsPerSample == expected.bitsPerSample;
+}
+
+// The sound a quick start plays on while the shell goes ahead: the machine
+// plays it a second at a time from its clock's own events, from the open
+// file (gone from its folder already, so the next command's capture is
+// another file).
+struct SoundPlayingOn {
+    explicit SoundPlayingOn(const std::string& captureFile) : reader(captureFile) {}
+    host::WaveFileReader reader;
+    std::uint64_t nextFrame = 0;
+};
+
+void playNextPiece(Runtime& r, const std::shared_ptr<SoundPlayingOn>& sound) {
+    std::string bytes;
+    std::vector<std::int16_t> frames;
+    if (r.machine.quitRequested() || !sound->reader.readFrames(kPieceFrames, bytes)) return;
+    host::samplesFromLittleEndian(bytes, frames);
+    r.machine.audio.play(machine::nanosecondsOfFrames(sound->nextFrame), frames);
+    sound->nextFrame += frames.size() / 2;
+    r.machine.scheduler.schedule(
+        machine::nanosecondsOfFrames(sound->nextFrame), [&r, sound] { playNextPiece(r, sound); },
+        machine::Scheduler::Reach::Background);
+}
+
+void playCapturedSoundOn(Runtime& r, const std::string& captureFile) {
+    auto sound = std::make_shared<SoundPlayingOn>(captureFile);
+    std::error_code ignored;
+    std::filesystem::remove(captureFile, ignored);
+    if (!holdsMachineAudio(sound->reader)) return;
+    sound->nextFrame = machine::frameAt(r.machine.now());
+    playNextPiece(r, sound);
+}
+
+void playCapturedSound(Runtime& r, const std::string& captureFile) {
+    // A quick start does not wait for the start sound.
+    if (r.startUpQuickly) {
+        playCapturedSoundOn(r, captureFile);
+        return;
+    }
+    host::WaveFileReader reader(captureFile);
+    const bool usable = holdsMachineAudio(reader);
     // Pieces placed on whole frames from the first one on follow each other
     // without a gap.
     const std::uint64_t firstFrame = machine::frameAt(r.machine.now());
@@ -202,16 +241,102 @@ private:
     std::chrono::steady_clock::time_point at_;
 };
 
-// Replaces this process; returns only when exec failed (errno tells why).
-void execProgram(Runtime& r, const std::vector<std::string>& arguments) {
-    const host::ExecVectors exec(arguments, childEnvironment(r));
+// RunCommand's side of the running command: its output at the text cursor,
+// the host kept going, and the command asked to end once the window closed
+// or nothing more of the script can reach it.
+class CommandScreen final : public platform::CommandWatch {
+public:
+    CommandScreen(Runtime& r, const std::string& commandLine) : r_(r), commandLine_(commandLine) {}
 
-    std::filesystem::path directory = r.drives->currentHostDirectory();
-    if (!directory.empty() && !host::enterDirectory(directory)) return;
-    r.host.programEnding(0);
-    if (r.closeOutputs) r.closeOutputs();
-    std::fflush(nullptr);
-    host::replaceProcess(exec);
+    void started() override { noMoreInput_.emplace(r_.host.timeLeftForPrograms()); }
+    void output(std::string_view bytes) override {
+        screen_.write(bytes);
+        said_.take(bytes);
+    }
+    bool shouldEnd() override {
+        r_.host.pump(host::InputDelivery::Discard);
+        if (askedToEnd_) return false;
+        // A closed window ends the shell: the command is asked to end first.
+        if (r_.machine.quitRequested()) return askedToEnd_ = true;
+        if (noMoreInput_ && noMoreInput_->passed()) {
+            host::writeTerminalLine("the script has no more commands, and the command " + commandLine_ +
+                                    " still ran: it is asked to end");
+            return askedToEnd_ = true;
+        }
+        return false;
+    }
+    void finish() { screen_.finish(); }
+    const platform::CommandOutput& said() const { return said_; }
+
+private:
+    Runtime& r_;
+    const std::string& commandLine_;
+    std::optional<Deadline> noMoreInput_;
+    bool askedToEnd_ = false;
+    ScreenWriter screen_;
+    platform::CommandOutput said_;
+};
+
+platform::ProgramRunner& programRunner(const Runtime& r, Where where) {
+    if (!r.options.programs) RaiseFailure(Failure::IllegalFunctionCall, where);
+    return *r.options.programs;
+}
+
+// The command line as the interpreter is to run it: its environment with
+// the consent the user gave for this line, and the speaker player's capture
+// file (removed first, so that only this command's sound is played).
+platform::CommandLaunch commandLaunch(Runtime& r, const std::string& commandLine, Where where) {
+    platform::CommandLaunch launch;
+    launch.interpreter = commandInterpreter(r, where);
+    launch.commandLine = commandLine;
+    launch.environment = childEnvironment(r);
+    // The one command the user let start a host program, this once.
+    if (!r.grantedCommand.empty() && r.grantedCommand == commandLine)
+        launch.environment[platform::kGrantedCommandVariable] = commandLine;
+    r.grantedCommand.clear();
+    launch.workingDirectory = r.drives->currentHostDirectory();
+    launch.drives = r.drives.get();
+    return launch;
+}
+
+// After the command: the machine at the host's time, the keyboard back, its
+// sound played and its end reported.
+void afterCommand(Runtime& r, const std::string& commandLine, const platform::CommandRun& run,
+                  const std::string& captureFile, const CommandScreen& screen) {
+    r.machine.advanceTo(r.host.now());
+    // A program that opened a window of its own (DOSBox) gave the keyboard to it.
+    r.host.takeFocusBack();
+    if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
+    platform::noteActivity();
+    if (run.askedToEnd || r.machine.quitRequested()) return;
+    // The settings rewrite's copy has its own hold; any other command that
+    // failed is said with the file it came from.
+    if (run.exitStatus != 0 && isCopyCommand(commandLine)) showFailedCopy(commandLine, screen.said().joinedLines());
+    else platform::reportCommandEnd(r, commandLine, run.exitStatus, screen.said().lastLine());
+}
+
+// The DOS program `resolved` takes the shell's place: a window of the shell
+// closes before the program's own opens, and the shell ends with the
+// program's status.
+[[noreturn]] void replaceWithDosProgram(Runtime& r, const platform::DosDrives::Resolved& resolved,
+                                        const std::string& shownName, Where where) {
+    platform::DosProgramLaunch launch;
+    launch.image = resolved.hostPath;
+    launch.shownName = shownName;
+    launch.environment = childEnvironment(r);
+    launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
+    if (const host::Nanoseconds left = r.host.timeLeftForPrograms(); left != machine::kNever)
+        launch.longestRun = std::chrono::nanoseconds(left);
+    const platform::DosProgramRun run = programRunner(r, where).dosPrograms().run(launch, [&r] {
+        r.host.programEnding(0);
+        std::fflush(nullptr);
+    });
+    if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
+    if (run.endedAfterLongestRun)
+        host::writeTerminalLine("the script has no more commands, and DOSBox still ran " + shownName +
+                                ": it was asked to end");
+    if (!run.message.empty()) host::writeTerminalLine(run.message);
+    throw ProgramEnd{run.exitStatus};
 }
 
 }  // namespace
@@ -225,18 +350,12 @@ void RunCommand(const std::string& commandLine, Where where) {
     platform::enterOperation(where);
     Runtime& r = platform::runtime();
     if (commandLine.size() > kLongestCommandLine) RaiseFailure(Failure::IllegalFunctionCall, where);
+    platform::ProgramRunner& runner = programRunner(r, where);
 
     // The minute handler must not draw over the command's output.
     platform::MinuteHold hold(r);
 
-    host::ChildLaunch launch;
-    launch.arguments = {commandInterpreter(r, where).string(), "/C", commandLine};
-    launch.environment = childEnvironment(r);
-    // The one command the user let start a host program, this once.
-    if (!r.grantedCommand.empty() && r.grantedCommand == commandLine)
-        launch.environment[platform::kGrantedCommandVariable] = commandLine;
-    r.grantedCommand.clear();
-    launch.workingDirectory = r.drives->currentHostDirectory();
+    platform::CommandLaunch launch = commandLaunch(r, commandLine, where);
     std::string captureFile = r.host.speakerCaptureFile();
     if (!captureFile.empty()) {
         std::error_code ignored;
@@ -244,67 +363,36 @@ void RunCommand(const std::string& commandLine, Where where) {
         launch.environment[platform::kSpeakerOutVariable] = captureFile;
     }
 
-    ScreenWriter screen;
-    platform::CommandOutput said;
-    std::string output;
-    bool terminated = false;
-#ifdef __EMSCRIPTEN__
-    // No processes here: the interpreter runs inside the program.
-    struct InProgram {
-        int status = 0;
-        int exitStatus() const { return status; }
-        void endGroup() {}
-    } child;
-    try {
-        child.status = platform::runCommandInProgram(commandLine, *r.drives, launch.environment, output);
-    } catch (const platform::DosProgramsUnavailable& unavailable) {
-        // What the command wrote before it stays above the line.
-        screen.write(output);
-        screen.finish();
-        endWithMessage(unavailable.what());
-    }
-#else
-    host::ChildProcess child;
-    int error = child.start(launch);
-    if (error == ENOMEM || error == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
-    if (error != 0) RaiseFailure(Failure::IllegalFunctionCall, where);
-    const Deadline noMoreInput(r.host.timeLeftForPrograms());
-    while (child.readOutput(output, kOutputPollMilliseconds)) {
-        screen.write(output);
-        said.take(output);
-        output.clear();
-        r.host.pump(host::InputDelivery::Discard);
-        // A closed window ends the shell: the command is asked to end first.
-        if (r.machine.quitRequested() && !terminated) {
-            child.terminate();
-            terminated = true;
-        }
-        // Nothing more of the script can reach it: it is asked to end.
-        if (!terminated && noMoreInput.passed()) {
-            host::writeTerminalLine("the script has no more commands, and the command " + commandLine +
-                                    " still ran: it is asked to end");
-            child.terminate();
-            terminated = true;
-        }
-    }
-#endif
-    screen.write(output);
-    said.take(output);
+    CommandScreen screen(r, commandLine);
+    const host::Result<platform::CommandRun> ran = runner.runCommand(launch, screen);
+    if (ran.error() == ENOMEM || ran.error() == EAGAIN) RaiseFailure(Failure::OutOfMemory, where);
+    if (!ran) RaiseFailure(Failure::IllegalFunctionCall, where);
+    const platform::CommandRun& run = ran.value();
     screen.finish();
-    // Nothing of a command asked to end outlives the shell.
-    if (terminated) child.endGroup();
+    // What the command wrote before it stays above the line.
+    if (!run.shellEnds.empty()) endWithMessage(run.shellEnds);
+    afterCommand(r, commandLine, run, captureFile, screen);
+}
 
-    r.machine.advanceTo(r.host.now());
-    // A program that opened a window of its own (DOSBox) gave the keyboard to it.
-    r.host.takeFocusBack();
-    if (!captureFile.empty() && !r.machine.quitRequested()) playCapturedSound(r, captureFile);
-    platform::noteActivity();
-    if (!terminated && !r.machine.quitRequested()) {
-        // The settings rewrite's copy has its own hold; any other command
-        // that failed is said with the file it came from.
-        if (child.exitStatus() != 0 && isCopyCommand(commandLine)) showFailedCopy(commandLine, said.joinedLines());
-        else platform::reportCommandEnd(r, commandLine, child.exitStatus(), said.lastLine());
-    }
+namespace {
+
+// The host says a program runs in front of the desktop while one lives.
+class ProgramShownRunning {
+public:
+    ProgramShownRunning(host::Host& shown, const std::string& name) : host_(shown) { host_.setProgramRunning(name); }
+    ~ProgramShownRunning() { host_.setProgramRunning({}); }
+    ProgramShownRunning(const ProgramShownRunning&) = delete;
+    ProgramShownRunning& operator=(const ProgramShownRunning&) = delete;
+
+private:
+    host::Host& host_;
+};
+
+}  // namespace
+
+void RunLinkCommand(const std::string& caption, const std::string& commandLine, Where where) {
+    const ProgramShownRunning shown(platform::runtime().host, caption.empty() ? commandLine : caption);
+    RunCommand(commandLine, where);
 }
 
 void ReplaceProgram(const std::string& fileName, Where where) {
@@ -325,38 +413,21 @@ void ReplaceProgram(const std::string& fileName, Where where) {
     if (resolved.isDirectory) fail(Failure::PathFileAccessError);
 
     std::string shownName = upperCase(lastComponent(name));
-    if (host::hostFileKind(resolved.hostPath) == host::HostFileKind::HostExecutable) {
-        if (r.options.driveTrust == platform::DriveTrust::Foreign)
-            endWithMessage(shownName + " is not started: it is a host program, and this drive is not one of your own");
-        if (const int error = host::executableError(resolved.hostPath); error != 0)
-            endWithMessage(shownName + " cannot be started: " + std::strerror(error));
-        execProgram(r, {resolved.hostPath.string()});
-        endWithMessage(shownName + " cannot be started: " + std::strerror(errno));
-    }
-
-    // DOSBox takes the shell's place: the shell's window closes before
-    // DOSBox opens its own, and the shell ends with DOSBox's status once the
-    // private folder it ran from is removed.
-    platform::DosProgramLaunch launch;
-    launch.image = resolved.hostPath;
-    launch.shownName = shownName;
-    launch.environment = childEnvironment(r);
-    launch.display = r.host.showsWindow() ? platform::EmulatorDisplay::Window : platform::EmulatorDisplay::Headless;
-    if (const host::Nanoseconds left = r.host.timeLeftForPrograms(); left != machine::kNever)
-        launch.longestRun = std::chrono::nanoseconds(left);
-    platform::DosProgramRun run;
-    try {
-        run = platform::runDosProgram(launch, [&r] {
-            r.host.programEnding(0);
-            std::fflush(nullptr);
-        });
-    } catch (const platform::DosProgramsUnavailable& unavailable) {
-        endWithMessage(unavailable.what());
-    }
-    if (run.result != platform::DosProgramResult::Ran) endWithMessage(run.message, run.exitStatus);
-    if (run.endedAfterLongestRun)
-        host::writeTerminalLine("the script has no more commands, and DOSBox still ran " + shownName +
-                                ": it was asked to end");
-    if (!run.message.empty()) host::writeTerminalLine(run.message);
-    throw ProgramEnd{run.exitStatus};
+    if (host::hostFileKind(resolved.hostPath) != host::HostFileKind::HostExecutable)
+        replaceWithDosProgram(r, resolved, shownName, where);
+    if (r.options.driveTrust == platform::DriveTrust::Foreign)
+        endWithMessage(shownName + " is not started: it is a host program, and this drive is not one of your own");
+    if (const int error = host::executableError(resolved.hostPath); error != 0)
+        endWithMessage(shownName + " cannot be started: " + std::strerror(error));
+    platform::HostProgramStart start;
+    start.arguments = {resolved.hostPath.string()};
+    start.environment = childEnvironment(r);
+    start.directory = r.drives->currentHostDirectory();
+    start.beforeStart = [&r] {
+        r.host.programEnding(0);
+        if (r.closeOutputs) r.closeOutputs();
+        std::fflush(nullptr);
+    };
+    const host::HostFailure failure = programRunner(r, where).replaceShell(start);
+    endWithMessage(shownName + " cannot be started: " + failure.what());
 }

@@ -49,18 +49,20 @@ std::optional<Failure> ReplaceFiles(const std::vector<FileText>& files, Where wh
     if (earlier.journalLeft) return earlier.error != 0 ? platform::failureOfHostError(earlier.error)
                                                        : Failure::PathFileAccessError;
     if (earlier.error != 0) return platform::failureOfHostError(earlier.error);
-    const host::FileSetResult result = host::replaceFileSet(drives.driveFolderOf(folder), contents);
-    if (result.error == 0) return std::nullopt;
-    // The asking screen says "not saved"; the terminal says why.
-    if (result.error == EXDEV)
-        host::writeTerminalLine(folder.string() + ": nothing is saved, as a file of the change is a link that leads "
-                                "out of its folder (or off the drive)");
-    if (!result.committed) return platform::failureOfHostError(result.error);
+    const host::Result<host::CommittedFileSet> result = host::replaceFileSet(drives.driveFolderOf(folder), contents);
+    if (result && !result->unfinished) return std::nullopt;
+    if (!result) {
+        // The asking screen says "not saved"; the terminal says why.
+        if (result.error() == EXDEV)
+            host::writeTerminalLine(folder.string() + ": nothing is saved, as a file of the change is a link that "
+                                    "leads out of its folder (or off the drive)");
+        return platform::failureOfHostError(result.error());
+    }
     // The change counts as made: one more try may get past a passing
     // refusal; otherwise the next start of the shell finishes it.
     const host::FileSetFinish again = finishInFolder(folder);
     if (again.error == 0 && !again.journalLeft) return std::nullopt;
-    RaiseFileFailure(platform::failureOfHostError(result.error), files.front().name,
+    RaiseFileFailure(platform::failureOfHostError(result->unfinished->error()), files.front().name,
                      contents.front().target.string(), where);
 }
 

@@ -22,6 +22,7 @@ namespace platform {
 
 class DosDrives;
 class FileTable;
+class ProgramRunner;
 
 // Receives everything written at the text cursor (--text-out).
 class TextCapture {
@@ -48,6 +49,10 @@ struct RuntimeOptions {
     // Records drive C: as the user's own for later runs too ("Always"):
     // an error message, empty when it is recorded.
     std::function<std::string()> trustDrive;
+    // How commands, host programs and DOS programs run
+    // (platform/program_runner.h), chosen at boot; without one no program
+    // runs (RunCommand and ReplaceProgram raise "Illegal function call").
+    std::shared_ptr<ProgramRunner> programs;
 };
 
 class Runtime {

@@ -1,9 +1,9 @@
 #pragma once
 // Everything written at the text cursor, as lines of UTF-8 text.
-#include <fstream>
+#include <cstdio>
 #include <string>
 
-#include "host/common/replaced_output.h"
+#include "host/system/replaced_file.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -11,7 +11,7 @@ namespace platform {
 class TextCaptureFile : public TextCapture {
 public:
     explicit TextCaptureFile(const std::string& path);
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return out_ != nullptr; }
     // Writes what is pending and closes the file, which then takes its name
     // (until then the earlier file of that name stays); false when anything
     // could not be written (then reported on standard error). Closing again
@@ -21,9 +21,11 @@ public:
     void lineEnd() override;
 
 private:
+    void put(char c);
+
     std::string path_;
-    host::ReplacedOutput place_;  // before out_, which writes to it
-    std::ofstream out_;
+    host::ReplacedFile place_;
+    std::FILE* out_ = nullptr;  // the place's stream, until the close
     bool closed_ = false;
     bool written_ = false;  // what the close found
 };

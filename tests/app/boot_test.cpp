@@ -1,7 +1,7 @@
 // The program's entry when the shell ends, normally or through something
 // that nothing below caught: one line on standard error, the host's last
 // work done, and the exit status.
-#include "app/boot.h"
+#include "app/native_boot.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ protected:
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         testing::internal::CaptureStderr();
-        int status = BootMachine(static_cast<int>(args.size()), argv.data(), runShell);
+        app::NativeBoot steps;
+        int status = BootMachine(static_cast<int>(args.size()), argv.data(), runShell, steps);
         standardError = testing::internal::GetCapturedStderr();
         return status;
     }

@@ -98,6 +98,13 @@ TEST_F(ConfigFileTest, ABadLineIsNamedByFileAndNumber) {
     }
 }
 
+TEST_F(ConfigFileTest, EveryBadLineIsNamed) {
+    const fs::path file = write("scale = big\nvolume = 50\ncolour = blue\n");
+    EXPECT_EQ(app::readConfigFile(file, false).error,
+              file.string() + ", line 1: --scale takes a whole number from 1 to 16\n" + file.string() +
+                  ", line 3: unknown name 'colour'");
+}
+
 TEST_F(ConfigFileTest, OnlyANamedFileMustBeThere) {
     EXPECT_EQ(app::readConfigFile(folder_ / "none.conf", false).error, "");
     EXPECT_EQ(app::readConfigFile(folder_ / "none.conf", true).error,

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/boot.h"
+#include "app/native_boot.h"
 #include "host/sdl/sdl_host.h"
 #include "startup/dispatcher.h"
 #include "support/fixture_drive.h"
@@ -190,7 +190,8 @@ TEST_F(RecordReplayTest, ARecordedSessionReplaysToTheSameScreens) {
     argv.push_back(nullptr);
     ShellWatch shell;
     std::thread user(playTheUser, std::ref(shell), pictures);
-    const int status = BootMachine(static_cast<int>(args.size()), argv.data(), RunShell);
+    app::NativeBoot steps;
+    const int status = BootMachine(static_cast<int>(args.size()), argv.data(), RunShell, steps);
     user.join();
     ASSERT_EQ(status, 0);
     EXPECT_EQ(test::readWholeFile(windowDrive / "marks.txt"), "marked\n");

@@ -14,6 +14,7 @@
 
 #include "command_line.h"
 #include "fuzz_platform.h"
+#include "platform/dos_emulator.h"
 #include "interpreter.h"
 
 namespace {
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::DosDrives drives;
     drives.mapDrive('C', drive);
     drives.setCurrentDrive('C');
-    command::Interpreter interpreter(std::move(drives));
+    platform::DosBoxRunner dosBox;
+    command::Interpreter interpreter(std::move(drives), dosBox);
     interpreter.run(*command);
     // Whatever a command did, the interpreter's output still works.
     if (!std::cout.good()) std::abort();

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/boot.h"
+#include "app/native_boot.h"
 #include "fuzz_platform.h"
 #include "host/common/wave_io.h"
 #include "startup/dispatcher.h"
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int status = BootMachine(static_cast<int>(arguments.size()), argv.data(), runShellCatchingNothingElse);
+    app::NativeBoot steps;
+    const int status = BootMachine(static_cast<int>(arguments.size()), argv.data(), runShellCatchingNothingElse, steps);
     // A normal end or a fatal failure; no output can fail, no signal came.
     if (status != 0 && status != 1) std::abort();
     return 0;

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The Debian package as a system and a user meet it, in a throw-away root
-# that dpkg installs into (dpkg --root): installed, its documents checked, a
-# new user's drive made and the shell run on it headless to the desktop and
+# The Debian package as lintian, a system and a user meet it: checked by
+# lintian as `make deb` checks it, then in a throw-away root that dpkg
+# installs into (dpkg --root): installed, its documents checked, a new
+# user's drive made and the shell run on it headless to the desktop and
 # through a shutdown choice, and in a window; then a newer package over it,
 # whose helpers the drive made before must run; then removed, leaving no file
 # of the package behind.
@@ -51,6 +52,14 @@ for program in x-terminal-emulator xdg-open x-www-browser dosbox; do
     printf '#!/bin/sh\n' >"$work/bin/$program"
     chmod 755 "$work/bin/$program"
 done
+
+# lintian as `make deb` runs it: no error and no warning. Its spelling hints
+# on binaries are only information, so no override names bytes of a binary
+# (an override that no longer matches is a warning of its own).
+say "lintian on $(basename "$deb")"
+command -v lintian >/dev/null 2>&1 || fail "lintian is not installed"
+lintian --fail-on error,warning --info "$folder"/tessarin_*.changes >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt" >&2; fail "lintian"; }
 
 say "installing $(basename "$deb")"
 dpkg_root -i "$deb"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "platform/dos_emulator.h"
 #include "host/system/host_programs.h"
 #include "support/saved_variable.h"

@@ -38,8 +38,9 @@ TEST_F(NamedFilesTest, WhatANameIs) {
     EXPECT_FALSE(fs::exists(drivePath() / "TESSARIN" / "GONG.WAV")) << "looking creates nothing";
 }
 
-// Reading follows links anywhere; a write whose link leads off the drive
-// is refused naming the link, and the file there is untouched. A link that
+// Reading follows links anywhere; a write whose link (the file's own or a
+// folder's on the way) leads off the drive is refused naming the file, and
+// nothing there is touched. A link that
 // leads to a file not made yet on the drive gets it made there.
 TEST_F(NamedFilesTest, WritesStayOnTheDrive) {
     const fs::path outside = drivePath().parent_path() / (drivePath().filename().string() + "-outside.txt");
@@ -49,6 +50,10 @@ TEST_F(NamedFilesTest, WritesStayOnTheDrive) {
     fs::create_symlink(outside.string() + "-missing", drivePath() / "TESSARIN" / "gone.ini");
     fs::create_symlink("SOUNDS/made.ini", drivePath() / "TESSARIN" / "later.ini");
     fs::create_directories(drivePath() / "TESSARIN" / "SOUNDS");
+    // A folder on the way that leads off the drive: nothing is made there.
+    const fs::path outsideFolder = drivePath().parent_path() / (drivePath().filename().string() + "-outside");
+    fs::create_directories(outsideFolder);
+    fs::create_symlink(outsideFolder, drivePath() / "TESSARIN" / "OUT");
     struct Case {
         const char* name;
         const char* link;
@@ -56,6 +61,7 @@ TEST_F(NamedFilesTest, WritesStayOnTheDrive) {
     };
     for (const Case c : {Case{"C:\\TESSARIN\\away.ini", "away.ini", true},
                          Case{"C:\\TESSARIN\\gone.ini", "gone.ini", true},
+                         Case{"C:\\TESSARIN\\OUT\\new.ini", "OUT", true},
                          Case{"C:\\TESSARIN\\later.ini", "later.ini", false}}) {
         SCOPED_TRACE(c.name);
         FatalFailure opened = test::fatalFailureOf([&] {
@@ -76,7 +82,9 @@ TEST_F(NamedFilesTest, WritesStayOnTheDrive) {
     EXPECT_EQ(test::readWholeFile(outside), "not the shell's");
     EXPECT_FALSE(fs::exists(outside.string() + "-missing"));
     EXPECT_EQ(readFile("TESSARIN/SOUNDS/made.ini"), "new");
+    EXPECT_TRUE(fs::is_empty(outsideFolder));
     fs::remove(outside);
+    fs::remove_all(outsideFolder);
 }
 
 TEST_F(NamedFilesTest, ReplacingKeepsTheTargetsNameAndPermissionsAndLeavesNothingBehind) {
@@ -101,6 +109,10 @@ TEST_F(NamedFilesTest, ReplacingFailsWithTheShellsMessagesAndKeepsTheTarget) {
     writeFile("TESSARIN/dat1.cfg", "old");
     writeFile("TESSARIN/BELL.WAV", "new");
     fs::create_directories(drivePath() / "TESSARIN" / "SOUNDS");
+    // A folder on the way that leads off the drive: nothing is made there.
+    const fs::path outsideFolder = drivePath().parent_path() / (drivePath().filename().string() + "-outside");
+    fs::create_directories(outsideFolder);
+    fs::create_symlink(outsideFolder, drivePath() / "TESSARIN" / "OUT");
     struct Case {
         const char* source;
         const char* target;

@@ -10,7 +10,9 @@
 
 #include "host/common/wave_io.h"
 #include "machine/machine.h"
+#include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
+#include "platform/host_processes.h"
 #include "platform/machine_services.h"
 #include "platform/runtime.h"
 #include "support/fake_host.h"
@@ -225,6 +227,7 @@ protected:
         host.attach(machine);
         platform::RuntimeOptions options;
         options.bundledInterpreter = kInterpreter;
+        options.programs = std::make_shared<platform::HostProcesses>(std::make_unique<platform::DosBoxRunner>());
         runtime = std::make_unique<platform::Runtime>(machine, host, options);
         runtime->drives->mapDrive('C', drive_);
         platform::installRuntime(runtime.get());

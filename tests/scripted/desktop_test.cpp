@@ -92,6 +92,19 @@ TEST_F(ScriptedDesktop, EachLinkRunsItsOwnCommandAndTheDesktopComesBack) {
     EXPECT_EQ(test::paletteIndexAt(image, 300, 15), 7);
 }
 
+// The title a window would have, said with --verbose: the link's caption
+// while its program runs, the program's name alone once the desktop is back.
+TEST_F(ScriptedDesktop, WhileALinksProgramRunsTheTitleNamesIt) {
+    drive.links[1] = test::linkFile("Terminal", "C:\\", "C:\\MARK.SH 1");
+    auto r = run(std::string(kAfterStartUp) + "click 50 35\nwait 1\n", {"--verbose"});
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    EXPECT_EQ(marks(), "1\n");
+    EXPECT_EQ(r.standardError,
+              "tessarin: the window's title: Tessarin 2000 \u2014 Terminal is running; the desktop waits until it "
+              "ends\n"
+              "tessarin: the window's title: Tessarin 2000\n");
+}
+
 TEST_F(ScriptedDesktop, ThePressedLookLastsUntilTheRelease) {
     auto r = run(std::string(kAfterStartUp) +
                      "move 50 35\ndown\nwait 0.5\nscreenshot down.png\nmove 400 300\nwait 0.5\n"

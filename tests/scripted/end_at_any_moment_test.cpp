@@ -212,6 +212,22 @@ TEST_F(ScriptedEndAtAnyMoment, AFailingStepLeavesTheOldFileAndSaysSo) {
     }
 }
 
+// A write that puts no byte and gives no error fails too, on every path:
+// the run does not spin on it, the old file stays and the failure is said.
+TEST_F(ScriptedEndAtAnyMoment, AWriteThatPutsNothingIsAFailure) {
+    for (const WritePath& path : writePaths()) {
+        SCOPED_TRACE(path.name);
+        writeDrive(path);
+        test::ShellRun r = test::finishShell(test::startShell(
+            driveFolder, path.script, {}, environment(std::string("write ") + path.pattern + " ZERO")));
+        EXPECT_EQ(content(path.file), path.before);
+        EXPECT_EQ(r.exitStatus, path.goesOn ? 0 : 1) << r.standardError;
+        const char* said = path.goesOn ? "Input/output error" : "Device I/O error";
+        EXPECT_NE(r.standardError.find(said), std::string::npos) << r.standardError;
+        expectNothingLeft();
+    }
+}
+
 // The run's output files take their names only when complete: a failing
 // step keeps the earlier file and ends the run with status 2; a signal at
 // any moment leaves the earlier file or the whole new one.

@@ -243,6 +243,34 @@ TEST_F(ScriptedLinkEditor, WhatALinkFileCannotHoldIsRefused) {
     EXPECT_EQ(link(5), "y\r\nAway\r\nC:\\NOWHERE\r\nC:\\MARK.SH\r\n");
 }
 
+// A caption far too wide for its button: the preview, the width line and
+// the refusal all stay inside the dialog, and the numbers are all there.
+TEST_F(ScriptedLinkEditor, EveryTextOfTheDialogStaysInsideIt) {
+    writeDrive();
+    const std::string caption(200, 'W');
+    auto r = run(std::string(kAfterStartUp) + rightClick(5) + "key n\nwait 0.3\n" + typed(caption) +
+                 "wait 0.3\nscreenshot typed.png\nkey enter\n" + typed("C:\\MARK.SH") +
+                 "key enter\nkey enter\nwait 0.5\nscreenshot refused.png\nkey esc\nwait 0.5\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+    for (const char* name : {"typed.png", "refused.png"}) {
+        SCOPED_TRACE(name);
+        const host::RgbImage image = shot(r, name);
+        const int desktop = test::paletteIndexAt(image, 600, 400);
+        int outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if ((x < 110 || x > 530 || y < 70 || y > 300) && y < 450 && x > 145)
+                    outside += test::paletteIndexAt(image, x, y) != desktop;
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the dialog";
+        const std::string width = test::readDialogText(image, 355, 131, 0);
+        EXPECT_NE(width.find("of 126"), std::string::npos) << width;
+        EXPECT_NE(width.find("too wide"), std::string::npos) << width;
+    }
+    const std::string said = message(shot(r, "refused.png"));
+    EXPECT_TRUE(said.starts_with("The caption is ")) << said;
+    EXPECT_EQ(link(5), "n\r\n");
+}
+
 TEST_F(ScriptedLinkEditor, AMoveToAFreeSlotAndASwap) {
     // A lone line feed in a hand-written file moves with its link, as read.
     const std::string handWritten = "y\r\nLone\nLF\r\nC:\\\r\nC:\\MARK.SH 11\r\n";

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -244,6 +246,53 @@ TEST_F(OwnDriveTest, OneShellRunsOnADriveAtATime) {
     test::finishShell(killed);
     std::ofstream(drive / "go") << "";
     EXPECT_EQ(run({"--headless", "--drive", "C=" + drive.string()}).exitStatus, 0);
+}
+
+// The demo drive's pc1 and pc2 are markers without the execute bit, at the
+// root of C:, found through PATH from a link's directory: the installed
+// helper runs and says what its power.ini lacks.
+TEST_F(OwnDriveTest, ThePowerCommandsRunFromAnyCurrentDirectory) {
+    for (const char* choice : {"1", "2"}) {
+        SCOPED_TRACE(choice);
+        const test::ToolRun r = runHeadless(std::string("wait 6\nkey esc\nwait 1\nkey ") + choice +
+                                                "\nwait 0.5\nkey esc\nwait 3\n",
+                                            {"--quiet", "--cwd", "C:\\TESSARIN"});
+        EXPECT_EQ(r.exitStatus, 0) << r.errors;
+        EXPECT_EQ(r.errors.find("Bad command or file name"), std::string::npos) << r.errors;
+        const std::string said = choice == std::string("1") ? "pc1: switching off is not configured"
+                                                            : "pc2: restarting is not configured";
+        EXPECT_NE(r.errors.find(said), std::string::npos) << r.errors;
+    }
+}
+
+// A quick start has the desktop up at 0.3 s while the start sound (the
+// speaker player's, 1.5 s long) plays on; the desktop is the one a normal
+// start shows when its sound has ended.
+TEST_F(OwnDriveTest, AQuickStartShowsTheDesktopWhileTheStartSoundPlays) {
+    const test::ToolRun quick =
+        runHeadless("wait 0.3\nscreenshot early.png\nwait 2\n", {"--quiet", "--quick-start", "--audio-out", "quick.wav"});
+    ASSERT_EQ(quick.exitStatus, 0) << quick.errors;
+    const test::ToolRun normal = runHeadless("wait 8\nscreenshot late.png\n", {"--quiet"});
+    ASSERT_EQ(normal.exitStatus, 0) << normal.errors;
+    const std::string late = test::readWholeFile(base_ / "late.png");
+    ASSERT_FALSE(late.empty());
+    EXPECT_EQ(test::readWholeFile(base_ / "early.png"), late);
+
+    // The capture: 16-bit stereo after a 44-byte header; loud from the start
+    // to beyond the screenshot.
+    const std::string bytes = test::readWholeFile(base_ / "quick.wav");
+    const auto loudAt = [&](double seconds) {
+        const std::size_t first = 44 + static_cast<std::size_t>(seconds * 44100) * 4;
+        int loudest = 0;
+        for (std::size_t i = first; i + 1 < bytes.size() && i < first + 4410 * 4; i += 4)
+            loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                            static_cast<unsigned char>(bytes[i]) |
+                                            static_cast<unsigned char>(bytes[i + 1]) << 8))));
+        return loudest > 1000;
+    };
+    EXPECT_TRUE(loudAt(0.05));
+    EXPECT_TRUE(loudAt(1.0)) << "the sound plays on after the desktop is up";
+    EXPECT_FALSE(loudAt(1.9));
 }
 
 }  // namespace

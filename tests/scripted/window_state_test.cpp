@@ -40,8 +40,8 @@ protected:
     }
 
     // Starts the program in a window, waits until the window is up, ends it
-    // with SIGTERM and returns its exit status.
-    int runUntilTerm(const std::vector<std::string>& extra) {
+    // with SIGTERM (sent `terms` times back to back) and returns its exit status.
+    int runUntilTerm(const std::vector<std::string>& extra, int terms = 1) {
         std::vector<std::string> arguments = {TESSARIN_BUILD_DIR "/tessarin", "--verbose", "--drive",
                                               "C=" + (work / "drive").string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -62,7 +62,7 @@ protected:
         while (test::readWholeFile(errors).find("the picture goes through") == std::string::npos &&
                std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(20ms);
-        kill(process, SIGTERM);
+        for (int sent = 0; sent < terms; ++sent) kill(process, SIGTERM);
         return test::waitForProgram(process).status;
     }
 
@@ -106,6 +106,19 @@ TEST_F(ScriptedWindowState, TheWindowOpensWhereItWasLeft) {
         if (!c.kept.empty()) keep(c.kept);
         EXPECT_EQ(runUntilTerm(c.options), 128 + SIGTERM) << test::readWholeFile(work / "stderr.txt");
         EXPECT_EQ(test::readWholeFile(stateFile()), c.left);
+    }
+}
+
+// `timeout` and supervisors send SIGTERM to the process and then to its group:
+// the repeat is the same request, and the orderly end still writes the state.
+TEST_F(ScriptedWindowState, ASecondTermRightAfterTheFirstStillWritesTheState) {
+    if (!display.available()) GTEST_SKIP() << "Xvfb cannot be started";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove_all(work / "state");
+        EXPECT_EQ(runUntilTerm({}, 2), 128 + SIGTERM) << test::readWholeFile(work / "stderr.txt");
+        EXPECT_EQ(test::readWholeFile(stateFile()),
+                  "display=x11 " + display.name() + "\nscale=2\nx=320\ny=60\nfullscreen=no\n");
     }
 }
 

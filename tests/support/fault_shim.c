@@ -7,8 +7,9 @@
 // name's) holds PATTERN (close: only of a file written to; access: only a
 // question of writing); NTH counts such calls from 1 and fails only that
 // one, 0 or none fails each. ERROR KILL kills the process with SIGKILL
-// before the call instead, as a power cut would stop it. Every other call
-// goes on.
+// before the call instead, as a power cut would stop it; ERROR ZERO makes a
+// write put no byte and give no error (what a full device may answer).
+// Every other call goes on.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -23,6 +24,7 @@ static char call[16];
 static char pattern[256];
 static int error;
 static int kills;
+static int zero;
 static long nth;
 static long seen;
 static int ready;
@@ -38,6 +40,7 @@ static void readFault(void) {
     }
     error = strcmp(name, "EIO") == 0 ? EIO : strcmp(name, "EDQUOT") == 0 ? EDQUOT : strcmp(name, "EROFS") == 0 ? EROFS : ENOSPC;
     kills = strcmp(name, "KILL") == 0;
+    zero = strcmp(name, "ZERO") == 0;
 }
 
 static int failsFor(const char* which, const char* path) {
@@ -66,6 +69,7 @@ ssize_t write(int descriptor, const void* data, size_t count) {
     static ssize_t (*next)(int, const void*, size_t);
     if (!next) next = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
     if (descriptor > 2 && failsForDescriptor("write", descriptor)) {
+        if (zero) return 0;
         errno = error;
         return -1;
     }

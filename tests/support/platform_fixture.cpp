@@ -3,14 +3,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
+#include "platform/host_processes.h"
 #include "support/temp_folder.h"
 
 namespace test {
 
 PlatformTest::PlatformTest() : driveFolder_(makeTempFolder("drive")) {
     host.attach(machine);
-    runtime = std::make_unique<platform::Runtime>(machine, host, platform::RuntimeOptions{});
+    platform::RuntimeOptions options;
+    options.programs = std::make_shared<platform::HostProcesses>(std::make_unique<platform::DosBoxRunner>());
+    runtime = std::make_unique<platform::Runtime>(machine, host, options);
     runtime->drives->mapDrive('C', driveFolder_);
     platform::installRuntime(runtime.get());
 }

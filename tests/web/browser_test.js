@@ -7,8 +7,10 @@
 "use strict";
 const { spawn, spawnSync } = require("child_process");
 const fs = require("fs");
+const http = require("http");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const { Browser } = require("./devtools.js");
 const { readPng } = require("./png.js");
 const { hashOf, hashCanvas } = require("./screen_hash.js");
@@ -44,6 +46,8 @@ const DOS_LINK = "y\r\nNumber game\r\nC:\\GAMES\r\nguess\r\n";
 // A link that asks the page to open one of its own files, beside the drive.
 const OUTSIDE_FILE = "/packed-drive/power.ini";
 const OUTSIDE_LINK = `y\r\nBeside the drive\r\nC:\\\r\nxdg-open ${OUTSIDE_FILE}\r\n`;
+// A link that plays a sound file its folder does not hold.
+const NO_SOUND_LINK = "y\r\nNo sound\r\nC:\\TESSARIN\r\npc nosuch.wav\r\n";
 
 // An expression for the page: `body` runs on the page's IndexedDB store of
 // the drive (as `store`) in one transaction, and the promise gives `result`.
@@ -167,6 +171,7 @@ async function main() {
   const outsideDrive = path.join(work, "outside-drive");
   fs.cpSync(drive, outsideDrive, { recursive: true });
   fs.writeFileSync(path.join(outsideDrive, "TESSARIN", "desktop", "5.lnk"), OUTSIDE_LINK);
+  fs.writeFileSync(path.join(outsideDrive, "TESSARIN", "desktop", "6.lnk"), NO_SOUND_LINK);
   const outside = nativeRun("outside", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), outsideDrive);
   const walksDrive = copyDrive("walks-drive");
   const walks = nativeRun("walks", WALKS, walksDrive);
@@ -177,6 +182,7 @@ async function main() {
     server.stdout.once("data", d => resolve(String(d).trim()));
     server.once("exit", code => reject(new Error(`the web server ended (${code})`)));
   });
+  await servesAsAHost(address);
   const browser = await Browser.launch();
   const openPage = async url => { const p = await browser.newPage(url, STOPPED); pages.push(p); return p; };
   const opened = [];
@@ -214,6 +220,10 @@ async function main() {
     const shows = (name, image) => showsOn(page, name, image);
 
     await page.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
+    const about = await page.evaluate(`[document.querySelector("h1").textContent, document.getElementById("about").textContent]`);
+    report("the page says what it is, its keys and where the drive is kept", about[0] === "Tessarin 2000" &&
+      ["Esc", "g the sound settings", "right button on a link", "kept in this browser"].every(t => about[1].replace(/\s+/g, " ").includes(t)),
+      JSON.stringify(about));
     // The first click lets the page play sound; the loading screen takes no input.
     await page.mouse("mousePressed", origin[0] + 600, origin[1] + 300);
     await page.mouse("mouseReleased", origin[0] + 600, origin[1] + 300);
@@ -309,7 +319,8 @@ async function main() {
     // xdg-open opens the drive's files only: not the page's own beside it.
     const fourth = await openPage(address);
     await fourth.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
-    await fourth.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(OUTSIDE_LINK)}); tessarinSync()`);
+    await fourth.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(OUTSIDE_LINK)});
+      Module.FS.writeFile("/drive/TESSARIN/desktop/6.lnk", ${JSON.stringify(NO_SOUND_LINK)}); tessarinSync()`);
     await fourth.goto(address);
     await fourth.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
     await hashCanvas(fourth);
@@ -324,6 +335,20 @@ async function main() {
     await fourth.waitFor("tessarinWatch.opened.length > 0", STEP_SECONDS, "the read-me's tab").catch(() => {});
     const readMe = await fourth.evaluate("tessarinWatch.opened");
     report("xdg-open opens a file of the drive", readMe.length === 1 && readMe[0].startsWith("blob:"), JSON.stringify(readMe));
+    // The demo's "Sound check" (pc dat1.cfg in C:\TESSARIN) plays the file
+    // of its link's folder; a sound file that is not there is said missing.
+    const checkBefore = await fourth.evaluate("tessarinWatch.audioSound");
+    await clickOn(fourth, 50, 83);
+    const played = await fourth.waitFor(`tessarinWatch.audioSound > ${checkBefore}`, STEP_SECONDS, "the sound check").then(() => true, () => false);
+    report("the sound check link plays its folder's sound file", played && !/exit status/.test(await fourth.evaluate("document.title")),
+      await fourth.evaluate("document.title"));
+    await clickOn(fourth, 50, 158);
+    const missing = "pc nosuch.wav: pc: nosuch.wav does not exist (exit status 1)";
+    await fourth.waitFor(`document.title.endsWith(${JSON.stringify(missing)})`, STEP_SECONDS, "the missing sound").catch(() => {});
+    report("a missing sound file is said to be missing", (await fourth.evaluate("document.title")).endsWith(missing),
+      await fourth.evaluate("document.title"));
+    await addsFiles(fourth);
+    await fillsTheTab(fourth);
     await ready(fourth);
     await fourth.key("Escape", "Escape");
     await ready(fourth);
@@ -355,6 +380,10 @@ async function main() {
       report(`a damaged entry (${c.what}) is named and the store kept`,
         seen[0].length === 1 && seen[0][0] === c.name && seen[1].includes(c.name) && seen[2] === 0 && seen[3] &&
         after === before && modeAfter === modeBefore, JSON.stringify([...seen, before, after, modeBefore, modeAfter]));
+      if (c.key === "/drive/NOWHERE/A.TXT") {
+        const saved = await downloaded(held);
+        report("a held drive downloads as it is held", saved.includes("NOWHERE/A.TXT:1") && saved.includes("TESSARIN/tsx.ini:3"), `${saved.length} files`);
+      }
       if (c === DAMAGED[DAMAGED.length - 1]) break;
       await held.goto(noProgram);
       await held.evaluate(damage(c, true, intact));
@@ -363,7 +392,14 @@ async function main() {
     const reloaded = new Promise(resolve => browser.on(m => {
       if (m.sessionId === held.sessionId && m.method === "Page.loadEventFired") resolve();
     }));
+    // It asks first: the first button alone leaves the store as it is.
+    const beforeAsked = await held.evaluate(countEntries);
     await held.evaluate(`document.getElementById("reset").click()`);
+    await new Promise(r => setTimeout(r, 500));
+    const asked = [await held.evaluate(`document.getElementById("confirm-reset").hidden`), await held.evaluate(countEntries)];
+    report("\"Reset drive\" asks before it wipes the drive", asked[0] === false && asked[1] === beforeAsked && beforeAsked > 0,
+      JSON.stringify([...asked, beforeAsked]));
+    await held.evaluate(`document.getElementById("reset-yes").click()`);
     await reloaded;
     await held.waitFor("window.tessarinWatch && tessarinWatch.frames > 0 && !tessarinWatch.driveProblems", STEP_SECONDS, "the page after the reset")
       .then(() => report("\"Reset drive\" starts the shell on the demo drive", true),
@@ -375,6 +411,121 @@ async function main() {
     await browser.close();
     process.kill(server.pid);
   }
+}
+
+// The server as a static host: the wasm and the data gzip-compressed to
+// a client that takes it, and a port in use said in one line.
+async function servesAsAHost(address) {
+  const get = (name, gzip) => new Promise((resolve, reject) => {
+    http.get(address + name, { headers: gzip ? { "Accept-Encoding": "gzip, deflate" } : {} }, response => {
+      const pieces = [];
+      response.on("data", d => pieces.push(d));
+      response.on("end", () => resolve({ encoding: response.headers["content-encoding"], body: Buffer.concat(pieces) }));
+    }).on("error", reject);
+  });
+  for (const name of ["tessarin.wasm", "tessarin.data"]) {
+    const [packed, plain] = [await get(name, true), await get(name, false)];
+    const file = fs.readFileSync(path.join(site, name));
+    report(`${name} is served gzip-compressed`, packed.encoding === "gzip" && packed.body.length < file.length &&
+      zlib.gunzipSync(packed.body).equals(file) && plain.encoding === undefined && plain.body.equals(file),
+      `${packed.encoding} ${packed.body.length} of ${file.length}`);
+  }
+  const port = new URL(address).port;
+  const busy = spawnSync(process.execPath, [path.join(__dirname, "serve.js"), site, port], { encoding: "utf8", timeout: 10000 });
+  report("a port in use is said in one line", busy.status === 1 && busy.stdout === "" &&
+    /^serve\.js: port \d+ is in use: give another with PORT=N/.test(busy.stderr) && busy.stderr.trim().split("\n").length === 1,
+    JSON.stringify([busy.status, busy.stderr]));
+}
+
+// The drive's files as "NAME:SIZE" lines below C:, in order.
+const DRIVE_FILES = `(() => {
+  const out = [], FS = Module.FS;
+  const walk = d => FS.readdir(d).filter(n => n !== "." && n !== "..").forEach(n => {
+    const at = d + "/" + n;
+    if (FS.isDir(FS.stat(at).mode)) walk(at); else out.push(at.slice(7) + ":" + FS.stat(at).size);
+  });
+  walk("/drive");
+  return out.sort();
+})()`;
+// "Download drive": the entries of the .zip it saves, as DRIVE_FILES has them.
+async function downloaded(p) {
+  await p.evaluate(`tessarinWatch.downloaded = null; document.getElementById("download").click()`);
+  await p.waitFor("tessarinWatch.downloaded", STEP_SECONDS, "the download").catch(() => {});
+  return p.evaluate(`(() => { const z = fflate.unzipSync(tessarinWatch.downloaded);
+    return Object.keys(z).filter(n => !n.endsWith("/")).map(n => n + ":" + z[n].length).sort(); })()`);
+}
+// Files dropped onto the page: each case's files (a name and its text, or
+// a .zip of such), the folder named, the browser's room for the page; what
+// lands on the drive, or the refusal said and the drive left as it was.
+const ADDS = [
+  { what: "a file and a .zip with a folder go into the folder named", folder: "C:\\MINE",
+    files: [["NOTE.TXT", "hello"], ["SET.ZIP", { "GAME/": null, "GAME/READ.ME": "abc" }]],
+    adds: ["MINE/NOTE.TXT:5", "MINE/GAME/READ.ME:3"], grows: 2, said: "2 files added to C:\\MINE." },
+  { what: "a name the drive holds in another case is the drive's", folder: "c:\\mine", files: [["note.txt", "hello!"]],
+    adds: ["MINE/NOTE.TXT:6"], grows: 0, said: "1 file added to C:\\MINE." },
+  { what: "a name DOS cannot hold", folder: "C:\\", files: [["OK.TXT", "a"], ["a long name.txt", "b"]], refused: "DOS cannot hold" },
+  { what: "a .zip holding a name DOS cannot hold", folder: "C:\\", files: [["BAD.ZIP", { "GOOD.TXT": "a", "far too long.text": "b" }]],
+    refused: "DOS cannot hold" },
+  { what: "more than the browser's quota", folder: "C:\\", room: 10, files: [["BIG.TXT", "x".repeat(100)]], refused: "more than the browser" },
+  { what: "a folder DOS cannot name", folder: "C:\\My Files", files: [["OK.TXT", "a"]], refused: "no folder DOS can name" },
+];
+async function addsFiles(p) {
+  for (const c of ADDS) {
+    const before = await p.evaluate(DRIVE_FILES);
+    await p.evaluate(`(() => {
+      const c = ${JSON.stringify(c)}, text = t => new TextEncoder().encode(t);
+      const zipOf = o => fflate.zipSync(Object.fromEntries(Object.entries(o).map(([n, t]) => [n, t === null ? {} : text(t)])));
+      const files = new DataTransfer();
+      for (const [name, what] of c.files) files.items.add(new File([typeof what === "string" ? text(what) : zipOf(what)], name));
+      if (c.room) navigator.storage.estimate = () => Promise.resolve({ quota: c.room, usage: 0 });
+      document.getElementById("add-folder").value = c.folder;
+      tessarinWatch.filesSaid = null;
+      document.dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+    })()`);
+    await p.waitFor("tessarinWatch.filesSaid", STEP_SECONDS, "the page's word").catch(() => {});
+    if (c.room) await p.evaluate("delete navigator.storage.estimate");
+    const [said, after] = [await p.evaluate("tessarinWatch.filesSaid || ''"), await p.evaluate(DRIVE_FILES)];
+    const ok = c.refused ? said.startsWith("Nothing was added") && said.includes(c.refused) && JSON.stringify(after) === JSON.stringify(before)
+      : c.adds.every(f => after.includes(f)) && after.length === before.length + c.grows && said.startsWith(c.said);
+    report(`Add files: ${c.what}`, ok, said);
+  }
+  const saved = await downloaded(p);
+  const drive = await p.evaluate(DRIVE_FILES);
+  report("Download drive saves the whole drive as a .zip", JSON.stringify(saved) === JSON.stringify(drive) && saved.includes("MINE/NOTE.TXT:6"),
+    `${saved.length} of ${drive.length}`);
+}
+
+// The picture's size on viewports of each kind, and the pointer at its
+// corners and middle there; then the fullscreen button and F11.
+const VIEWPORTS = [
+  { what: "a laptop's", width: 1000, height: 700, css: [640, 480] },
+  { what: "a large", width: 1400, height: 1200, css: [1280, 960] },
+  { what: "a 4K", width: 2000, height: 1700, css: [1920, 1440] },
+  { what: "a phone's", width: 400, height: 700, css: [400, 300] },
+];
+async function fillsTheTab(p) {
+  await p.send("Page.bringToFront");
+  const rect = `(() => { const r = document.getElementById("screen").getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()`;
+  for (const v of [...VIEWPORTS.slice(1), VIEWPORTS[0]]) {
+    await p.send("Emulation.setDeviceMetricsOverride", { width: v.width, height: v.height, deviceScaleFactor: 1, mobile: false });
+    await p.waitFor(`${rect}[2] === ${v.css[0]} && ${rect}[3] === ${v.css[1]}`, 5, "the fitted size").catch(() => {});
+    const [left, top, width, height] = await p.evaluate(rect);
+    const mapped = [];
+    for (const [x, y] of [[0, 0], [321, 240], [639, 479]]) {
+      await p.mouse("mouseMoved", left + (x + 0.5) * width / 640, top + (y + 0.5) * height / 480);
+      mapped.push(await p.evaluate("tessarinWatch.pointer"));
+    }
+    report(`the picture fills ${v.what} viewport, the pointer exact`, width === v.css[0] && height === v.css[1] &&
+      JSON.stringify(mapped) === "[[0,0],[321,240],[639,479]]", JSON.stringify([width, height, mapped]));
+  }
+  const button = await p.evaluate(`(() => { const r = document.getElementById("fullscreen").getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  await p.mouse("mousePressed", ...button);
+  await p.mouse("mouseReleased", ...button);
+  const full = await p.waitFor(`document.fullscreenElement && document.fullscreenElement.id === "stage"`, 5, "fullscreen").then(() => true, () => false);
+  await p.evaluate(`document.getElementById("screen").focus()`);
+  await p.key("F11", "F11");
+  const left = await p.waitFor("!document.fullscreenElement", 5, "the end of fullscreen").then(() => true, () => false);
+  report("the fullscreen button shows the picture alone, F11 leaves it", full && left, JSON.stringify([full, left]));
 }
 
 // The walks of WALKS on the page, which runs the shell on a fresh demo

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/system/file_replacement.h"
+#include "host/system/beneath_folder.h"
+#include "host/system/replaced_file.h"
 
 namespace command {
 
@@ -11,14 +12,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes the new content beside `target` and renames it into place, as the
-// shell replaces the files it writes; a new file takes the source's
-// permissions.
-CopyOutcome replaceAtomically(const fs::path& sourcePath, const fs::path& target) {
-    const int error = host::replaceWithCopy(sourcePath, target, host::NewFilePermissions::LikeSource);
-    if (error == 0) return {CopyResult::Copied, {}};
+CopyOutcome failedWrite(int error, const fs::path& sourcePath) {
     if (error == ENOENT && !fs::exists(sourcePath)) return {CopyResult::SourceNotFound, {}};
+    // Writing stays on the drive, whatever a link at the target says.
+    if (error == EXDEV) return {CopyResult::WriteFailed, "it is a link that leads off the drive"};
     return {CopyResult::WriteFailed, std::strerror(error)};
+}
+
+// Writes the new content beside `target`, beneath its drive's folder, and
+// renames it into place, as the shell replaces the files it writes; a new
+// file takes the source's permissions.
+CopyOutcome replaceAtomically(const platform::DosDrives& drives, const fs::path& sourcePath, const fs::path& target) {
+    const host::BeneathFolder drive(drives.driveFolderOf(target));
+    if (!drive.valid()) return failedWrite(drive.error(), sourcePath);
+    host::Result<host::ReplacedFile> opened = host::ReplacedFile::openBeneath(drive, target);
+    if (!opened) return failedWrite(opened.error(), sourcePath);
+    const host::Result<void> copied =
+        host::replaceWithCopy(sourcePath, *opened, host::NewFilePermissions::LikeSource);
+    if (!copied) return failedWrite(copied.error(), sourcePath);
+    return {CopyResult::Copied, {}};
 }
 
 }  // namespace
@@ -41,10 +53,7 @@ CopyOutcome copyFile(const platform::DosDrives& drives, const std::string& sourc
 
     std::error_code ignored;
     if (to.exists && fs::equivalent(from.hostPath, to.hostPath, ignored)) return {CopyResult::OntoItself, {}};
-    // Writing stays on the drives, whatever a link at the target says.
-    const fs::path written = drives.writeTarget(to.hostPath);
-    if (written.empty()) return {CopyResult::WriteFailed, "it is a link that leads off the drive"};
-    return replaceAtomically(from.hostPath, written);
+    return replaceAtomically(drives, from.hostPath, to.hostPath);
 }
 
 }  // namespace command

@@ -10,7 +10,6 @@
 #include "copy_file.h"
 #include "host_program.h"
 #include "dos/program_folder.h"
-#include "platform/dos_emulator.h"
 #include "host/common/file_bytes.h"
 #include "host/system/host_programs.h"
 #include "platform/helper_markers.h"
@@ -281,8 +280,8 @@ int Interpreter::runProgram(const std::vector<Word>& words) {
     return run.exitStatus;
 }
 
-// A DOS program runs in DOSBox; its arguments stay DOS words, as a DOS
-// program expects them.
+// A DOS program goes to the DOS runner; its arguments stay DOS words, as a
+// DOS program expects them.
 int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>& words) {
     platform::DosProgramLaunch launch;
     launch.image = hostPath;
@@ -290,7 +289,9 @@ int Interpreter::runDosProgram(const fs::path& hostPath, const std::vector<Word>
     for (std::size_t i = 1; i < words.size(); ++i) launch.arguments.push_back(words[i].text);
     launch.environment = childEnvironment();
     launch.display = platform::displayFromEnvironment(std::getenv(platform::kHeadlessVariable));
-    platform::DosProgramRun run = platform::runDosProgram(launch, [] { flushOutput(); });
+    platform::DosProgramRun run = dos_.run(launch, [] { flushOutput(); });
+    // Where none can run, the shell ends: whoever runs this interpreter says why.
+    if (run.result == platform::DosProgramResult::Unavailable) throw platform::DosProgramsUnavailable(run.message);
     if (!run.message.empty()) say(run.message);
     // A DOS program that DOSBox could not be given cannot be started.
     return run.result == platform::DosProgramResult::Ran ? run.exitStatus : kNotExecutableStatus;

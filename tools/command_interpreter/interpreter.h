@@ -12,6 +12,7 @@
 #include "dos/split_words.h"
 #include "platform/command_target.h"
 #include "platform/dos_paths.h"
+#include "platform/dos_runner.h"
 
 namespace command {
 
@@ -30,8 +31,9 @@ RunRules runRulesFromEnvironment(const std::string& line);
 
 class Interpreter {
 public:
-    explicit Interpreter(platform::DosDrives drives, RunRules rules = {})
-        : drives_(std::move(drives)), rules_(rules) {}
+    // DOS programs go to `dos`.
+    Interpreter(platform::DosDrives drives, platform::DosRunner& dos, RunRules rules = {})
+        : drives_(std::move(drives)), dos_(dos), rules_(rules) {}
 
     // Runs one command line and returns its exit status.
     int run(const std::string& line);
@@ -64,6 +66,7 @@ private:
     std::filesystem::path helperFolder() const;
 
     platform::DosDrives drives_;
+    platform::DosRunner& dos_;
     RunRules rules_;
     int batchDepth_ = 0;
     long commandsRun_ = 0;

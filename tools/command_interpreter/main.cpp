@@ -15,8 +15,9 @@
 
 #include "command_line.h"
 #include "command_output.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "interpreter.h"
+#include "platform/dos_emulator.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ int runCommand(const command::Command& command) {
         drives.mapDrive('C', std::filesystem::current_path(error));
         drives.setCurrentDrive('C');
     }
-    command::Interpreter interpreter(std::move(drives), command::runRulesFromEnvironment(command.line));
+    platform::DosBoxRunner dosBox;
+    command::Interpreter interpreter(std::move(drives), dosBox, command::runRulesFromEnvironment(command.line));
     int status = interpreter.run(command);
     command::flushOutput();
     return status;

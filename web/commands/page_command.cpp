@@ -1,15 +1,18 @@
-// RunCommand in the page: the command interpreter runs inside the program,
-// and what it says is caught for the shell's screen.
+#include "page_command.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "command_output.h"
 #include "interpreter.h"
 #include "page_programs.h"
+#include "host/system/host_files.h"
 #include "platform/dos_paths.h"
 #include "platform/helper_markers.h"
-#include "platform/in_program_command.h"
 
 namespace {
 
@@ -28,20 +31,59 @@ void flushOutput() {}
 
 }  // namespace command
 
-namespace platform {
+namespace page {
 
-int runCommandInProgram(const std::string& commandLine, const DosDrives& drives,
-                        const std::map<std::string, std::string>& environment, std::string& output) {
-    page::providePagePrograms();
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    setenv("PATH", page::kPageProgramFolder, 1);
-    setenv(platform::kHelperFolderVariable, page::kPageHelperFolder, 1);
-    struct Catch {
-        explicit Catch(std::string& output) { caughtOutput = &output; }
-        ~Catch() { caughtOutput = nullptr; }
-    } caught(output);
-    command::Interpreter interpreter(drives);
-    return interpreter.run(commandLine);
+platform::DosProgramRun NoDosPrograms::run(const platform::DosProgramLaunch& launch, const std::function<void()>&) {
+    platform::DosProgramRun run;
+    run.exitStatus = 1;
+    std::error_code error;
+    const std::uintmax_t imageBytes = std::filesystem::file_size(launch.image, error);
+    if (error) {
+        run.result = platform::DosProgramResult::CannotPrepare;
+        run.message = launch.shownName + " cannot be read: " + error.message();
+    } else if (imageBytes == 0) {
+        run.result = platform::DosProgramResult::EmptyImage;
+        run.message = launch.shownName + " is empty: there is no program to start";
+    } else {
+        // A page has no x86 emulator to hand the program to: the shell ends.
+        run.result = platform::DosProgramResult::Unavailable;
+        run.message = launch.shownName + " is a DOS program: DOS programs need the Linux version of Tessarin 2000";
+    }
+    return run;
 }
 
-}  // namespace platform
+host::Result<platform::CommandRun> InProgramCommands::runCommand(const platform::CommandLaunch& launch,
+                                                                 platform::CommandWatch& watch) {
+    page::providePagePrograms();
+    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    setenv("PATH", page::kPageProgramFolder, 1);
+    setenv(platform::kHelperFolderVariable, page::kPageHelperFolder, 1);
+    platform::CommandRun run;
+    std::string output;
+    {
+        struct Catch {
+            explicit Catch(std::string& output) { caughtOutput = &output; }
+            ~Catch() { caughtOutput = nullptr; }
+        } caught(output);
+        command::Interpreter interpreter(*launch.drives, dos_);
+        watch.started();
+        try {
+            run.exitStatus = interpreter.run(launch.commandLine);
+        } catch (const platform::DosProgramsUnavailable& unavailable) {
+            run.shellEnds = unavailable.what();
+        }
+    }
+    watch.output(output);
+    return run;
+}
+
+// As on Linux, though a page has no program to start.
+host::HostFailure InProgramCommands::replaceShell(const platform::HostProgramStart& start) {
+    const host::ExecVectors exec(start.arguments, start.environment);
+    if (!start.directory.empty() && !host::enterDirectory(start.directory)) return host::systemFailure(errno);
+    if (start.beforeStart) start.beforeStart();
+    host::replaceProcess(exec);
+    return host::systemFailure(errno);
+}
+
+}  // namespace page

@@ -19,6 +19,7 @@
 #include "host/common/wave_io.h"
 #include "host_program.h"
 #include "host/system/host_programs.h"
+#include "host/system/replaced_file.h"
 #include "host/web/page_drive.h"
 #include "speaker_render.h"
 
@@ -46,9 +47,29 @@ bool isWebAddress(const std::string& text) {
     return text.starts_with("http://") || text.starts_with("https://");
 }
 
+// A program's file name as the program sees it: a relative one is taken
+// in the folder the command runs in, as a started program's would be.
+fs::path inFolder(const fs::path& folder, const std::string& name) {
+    const fs::path file(name);
+    return file.is_absolute() || folder.empty() ? file : folder / file;
+}
+
+// Why the sound file cannot be played before its contents are looked at:
+// a name that is no file is said as such, not as a file of the wrong kind.
+std::string soundFileProblem(const std::string& shownName, const fs::path& file) {
+    switch (host::openPlainFile(file).refusal) {
+        case host::FileRefusal::None: return "";
+        case host::FileRefusal::Missing: return shownName + " does not exist";
+        case host::FileRefusal::NotPlainFile: return shownName + " is not a plain file";
+        case host::FileRefusal::TooLarge:
+        case host::FileRefusal::Unreadable: break;
+    }
+    return shownName + " cannot be read";
+}
+
 // pc <sound file> [/s:N]: the sound into the capture file the shell mixes
 // into the machine's audio (TESSARIN_SPEAKER_OUT, which the page's host always gives).
-int speakerPlayer(const std::vector<std::string>& arguments) {
+int speakerPlayer(const std::vector<std::string>& arguments, const fs::path& folder) {
     std::string soundFile;
     int loudness = 100;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -73,8 +94,13 @@ int speakerPlayer(const std::vector<std::string>& arguments) {
         say("pc: usage: pc <sound file> [/s:N]");
         return 1;
     }
-    std::string problem;
-    std::unique_ptr<speaker::EightBitWave> wave = speaker::EightBitWave::open(soundFile, problem);
+    const fs::path file = inFolder(folder, soundFile);
+    std::string problem = soundFileProblem(soundFile, file);
+    if (!problem.empty()) {
+        say("pc: " + problem);
+        return 1;
+    }
+    std::unique_ptr<speaker::EightBitWave> wave = speaker::EightBitWave::open(file, problem);
     if (!wave) {
         say("pc: " + problem);
         return 1;
@@ -103,7 +129,7 @@ bool isOnPageDrive(const fs::path& file) {
 }
 
 // A web address in a new tab; a file of the drive in a new tab of its own.
-int opener(const std::vector<std::string>& arguments) {
+int opener(const std::vector<std::string>& arguments, const fs::path& folder) {
     if (arguments.size() < 2) {
         say("Nothing to open");
         return 1;
@@ -114,7 +140,7 @@ int opener(const std::vector<std::string>& arguments) {
         return 0;
     }
     std::error_code error;
-    const fs::path file = fs::canonical(what, error);
+    const fs::path file = fs::canonical(inFolder(folder, what), error);
     if (!error && !isOnPageDrive(file)) {
         say(what + " is not on drive C:, and only files of the drive open in a browser");
         return 1;
@@ -137,8 +163,7 @@ void providePagePrograms() {
     fs::create_directories(kPageProgramFolder, error);
     fs::create_directories(kPageHelperFolder, error);
     auto provide = [&](const fs::path& program) {
-        host::writeFileBytes(program, "#!page\n");
-        fs::permissions(program, fs::perms::owner_all, error);
+        if (host::replaceFile(program, "#!page\n")) fs::permissions(program, fs::perms::owner_all, error);
     };
     for (const char* name : kOpeners) provide(fs::path(kPageProgramFolder) / name);
     for (const char* name : {"pc", "pc1", "pc2"}) provide(fs::path(kPageHelperFolder) / name);
@@ -158,7 +183,7 @@ ProgramKind programKind(const std::filesystem::path& hostPath) {
 }
 
 ProgramRun runHostProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                          const std::map<std::string, std::string>&, const std::filesystem::path&) {
+                          const std::map<std::string, std::string>&, const std::filesystem::path& folder) {
     ProgramRun run;
     if (arguments.empty() || executable.empty()) {
         run.startError = EINVAL;
@@ -166,9 +191,9 @@ ProgramRun runHostProgram(const std::filesystem::path& executable, const std::ve
     }
     const std::string name = executable.filename().string();
     if (name == "pc") {
-        run.exitStatus = page::speakerPlayer(arguments);
+        run.exitStatus = page::speakerPlayer(arguments, folder);
     } else if (std::find(std::begin(page::kOpeners), std::end(page::kOpeners), name) != std::end(page::kOpeners)) {
-        run.exitStatus = page::opener(arguments);
+        run.exitStatus = page::opener(arguments, folder);
     } else if (name == "pc1" || name == "pc2") {
         page::say("Switching the computer off is not available in a browser");
         run.exitStatus = 1;

@@ -100,13 +100,6 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path, std:
     return bytes;
 }
 
-bool writeFileBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 std::vector<std::string> textLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {

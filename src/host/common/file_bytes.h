@@ -1,6 +1,7 @@
 #pragma once
-// Files read and written through C stdio rather than streams: whole files,
-// the first bytes of one, and text one line at a time. Files are read only
+// Files read through C stdio rather than streams: whole files, the first
+// bytes of one, and text one line at a time (files are written through
+// host/system/replaced_file.h). Files are read only
 // when they are plain files: a FIFO would hold the program in the open
 // until a writer came, a device (/dev/zero) would answer without end.
 #include <cstddef>
@@ -60,10 +61,6 @@ std::string refusalText(const PlainFileBytes& read, std::size_t boundBytes, cons
 // is no plain file, cannot be opened or a read fails.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path,
                                          std::size_t limit = std::numeric_limits<std::size_t>::max());
-
-// Makes (or empties) the file and writes `bytes` into it; false when
-// anything could not be written.
-bool writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // The lines of `text`, each without its "\n"; a last line without one is a
 // line too, a text ending in "\n" has no empty line after it.

@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cassert>
-#include <fstream>
 #include <string_view>
 
-#include "host/common/replaced_output.h"
+#include "host/system/replaced_file.h"
 
 namespace host {
 
@@ -75,14 +74,9 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image) {
     return png;
 }
 
-bool writePng(const RgbImage& image, const std::filesystem::path& path) {
-    std::vector<std::uint8_t> png = encodePng(image);
-    ReplacedOutput place(path);
-    if (!place.ready()) return false;
-    std::ofstream out(place.writePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    return !out.fail() && place.commit();
+Result<void> writePng(const RgbImage& image, const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> png = encodePng(image);
+    return replaceFile(path, {reinterpret_cast<const char*>(png.data()), png.size()}, kDevicesInPlace);
 }
 
 }  // namespace host

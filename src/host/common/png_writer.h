@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/common/result.h"
 #include "host/common/screen_render.h"
 
 namespace host {
 
 std::vector<std::uint8_t> encodePng(const RgbImage& image);
-// Returns false when the file could not be written.
-bool writePng(const RgbImage& image, const std::filesystem::path& path);
+// Writes the file as a whole (host/system/replaced_file.h): the earlier
+// file of that name, or the whole new one.
+Result<void> writePng(const RgbImage& image, const std::filesystem::path& path);
 
 }  // namespace host

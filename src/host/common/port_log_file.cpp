@@ -5,9 +5,12 @@
 
 namespace host {
 
-PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path), place_(path) {
-    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
-    complete_ = out_.is_open();
+PortLogFile::PortLogFile(const std::filesystem::path& path) : path_(path) {
+    if (Result<ReplacedFile> place = ReplacedFile::open(path, kDevicesInPlace)) {
+        place_ = std::move(place).value();
+        out_ = place_.stream();
+    }
+    complete_ = out_ != nullptr;
     if (!complete_) writeTerminalLine("cannot write the port log " + path.string());
 }
 
@@ -30,11 +33,10 @@ void PortLogFile::recordWrite(std::uint16_t port, std::uint8_t value) {
 }
 
 bool PortLogFile::close() {
-    if (!out_.is_open()) return complete_;
+    if (!out_) return complete_;
     flushRun();
-    out_.close();
-    if (out_.fail() || !place_.commit()) {
-        place_.discard();
+    out_ = nullptr;
+    if (!place_.commit()) {
         complete_ = false;
         writeTerminalLine("the port log " + path_.string() + " could not be written");
     }
@@ -42,12 +44,12 @@ bool PortLogFile::close() {
 }
 
 void PortLogFile::writeLine(char direction, std::uint16_t port, std::uint8_t value, std::uint64_t count) {
-    if (!out_.is_open()) return;
+    if (!out_) return;
     char line[48];
     int length = count > 1 ? std::snprintf(line, sizeof line, "%c %04X %02X x%llu\n", direction, port, value,
                                            static_cast<unsigned long long>(count))
                            : std::snprintf(line, sizeof line, "%c %04X %02X\n", direction, port, value);
-    out_.write(line, length);
+    std::fwrite(line, 1, static_cast<std::size_t>(length), out_);
 }
 
 void PortLogFile::flushRun() {

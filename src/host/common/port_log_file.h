@@ -4,10 +4,10 @@
 // (same port, same value) is one line with " xN" appended. Polling loops read
 // a status port thousands of times; the runs keep the log readable.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
-#include "host/common/replaced_output.h"
+#include "host/system/replaced_file.h"
 #include "machine/io_bus.h"
 
 namespace host {
@@ -29,15 +29,15 @@ public:
     // ignored. False when anything could not be written (then reported on
     // standard error); closing again changes nothing.
     bool close();
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return out_ != nullptr; }
 
 private:
     void writeLine(char direction, std::uint16_t port, std::uint8_t value, std::uint64_t count);
     void flushRun();
 
     std::filesystem::path path_;
-    ReplacedOutput place_;  // before out_, which writes to it
-    std::ofstream out_;
+    ReplacedFile place_;
+    std::FILE* out_ = nullptr;  // the place's stream, until the close
     // The read run not yet written: `runCount` reads of `runPort` giving `runValue`.
     std::uint16_t runPort_ = 0;
     std::uint8_t runValue_ = 0;

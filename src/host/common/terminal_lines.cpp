@@ -4,8 +4,36 @@
 
 namespace host {
 
+namespace {
+
+bool keeping = false;
+std::string kept;
+
+void keep(std::string_view text) noexcept {
+    if (!keeping) return;
+    try {
+        kept.append(text).push_back('\n');
+    } catch (...) {
+        keeping = false;  // out of memory: the terminal has them still
+    }
+}
+
+}  // namespace
+
+void keepTerminalLines() { keeping = true; }
+
+std::string keptTerminalLines() { return kept; }
+
 void writeTerminalLine(std::string_view text) noexcept {
+    keep(text);
     std::fputs("tessarin: ", stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void writeTerminalHint(std::string_view text) noexcept {
+    keep(text);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);

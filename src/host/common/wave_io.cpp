@@ -91,22 +91,24 @@ std::string littleEndianSamples(std::span<const std::int16_t> samples) {
     return bytes;
 }
 
-bool writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes) {
-    return writeFileBytes(path, encodeWave(format, dataBytes));
+Result<void> writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes) {
+    return replaceFile(path, encodeWave(format, dataBytes), kDevicesInPlace);
 }
 
-WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveFormat& format)
-    : format_(format), place_(path) {
-    if (place_.ready()) out_ = openStdio(place_.writePath(), "wb");
+WaveFileWriter::WaveFileWriter(const std::filesystem::path& path, const WaveFormat& format) : format_(format) {
+    if (Result<ReplacedFile> place = ReplacedFile::open(path, kDevicesInPlace)) {
+        place_ = std::move(place).value();
+        out_ = place_.stream();
+    }
     write(waveHeader(format_, 0));
 }
 
 void WaveFileWriter::write(std::string_view bytes) {
-    if (out_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), out_.get()) != bytes.size()) failed_ = true;
+    if (out_ && !failed_ && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) failed_ = true;
 }
 
 void WaveFileWriter::writeAt(std::uint32_t offset, std::string_view bytes) {
-    if (out_ && !failed_ && fseeko(out_.get(), offset, SEEK_SET) != 0) failed_ = true;
+    if (out_ && !failed_ && fseeko(out_, offset, SEEK_SET) != 0) failed_ = true;
     write(bytes);
 }
 
@@ -129,12 +131,12 @@ bool WaveFileWriter::close() {
     if (dataBytes_ & 1) write(std::string_view("\0", 1));
     writeAt(kRiffSizeOffset, littleEndian32(riffSize(dataBytes_)));
     writeAt(kDataSizeOffset, littleEndian32(static_cast<std::uint32_t>(dataBytes_)));
-    if (std::fclose(out_.release()) != 0) failed_ = true;
+    out_ = nullptr;
     if (failed_) {
         place_.discard();
         return false;
     }
-    return place_.commit();
+    return place_.commit().ok();
 }
 
 std::vector<std::int16_t> WaveSound::samples16() const {

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "host/common/file_bytes.h"
-#include "host/common/replaced_output.h"
+#include "host/common/result.h"
+#include "host/system/replaced_file.h"
 
 #include "machine/machine_time.h"
 
@@ -41,8 +42,8 @@ std::string waveHeader(const WaveFormat& format, std::uint32_t dataBytes);
 std::string encodeWave(const WaveFormat& format, std::string_view dataBytes);
 // 16-bit samples as the data chunk stores them.
 std::string littleEndianSamples(std::span<const std::int16_t> samples);
-// Returns false when the file could not be written.
-bool writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes);
+// Writes the file as a whole (host/system/replaced_file.h).
+Result<void> writeWaveFile(const std::filesystem::path& path, const WaveFormat& format, std::string_view dataBytes);
 
 // A file written piece by piece, for sound too long to hold at once; the
 // sizes in its header are set when it is closed. Samples beyond what the
@@ -70,8 +71,8 @@ private:
     void writeAt(std::uint32_t offset, std::string_view bytes);
 
     WaveFormat format_;
-    ReplacedOutput place_;  // before out_, which writes to it
-    StdioFile out_;
+    ReplacedFile place_;
+    std::FILE* out_ = nullptr;  // the place's stream, until the close
     bool failed_ = false;
     std::uint64_t dataBytes_ = 0;
     bool cut_ = false;

@@ -7,7 +7,8 @@
 
 #include "host/common/png_writer.h"
 #include "host/common/screen_render.h"
-#include "host/common/temporary_files.h"
+#include "host/common/shell_title.h"
+#include "host/system/temporary_files.h"
 #include "host/common/terminal_lines.h"
 
 namespace host {
@@ -93,6 +94,26 @@ void HeadlessHost::waitUntil(Nanoseconds deadline, InputDelivery delivery) {
         return;
     }
     now_ = std::max(now_, deadline);
+}
+
+void HeadlessHost::setTitleNotice(const std::string& notice) {
+    titleNotice_ = notice;
+    titleChanged();
+}
+
+void HeadlessHost::setProgramRunning(const std::string& name) {
+    runningProgram_ = name;
+    titleChanged();
+}
+
+std::string HeadlessHost::title() const { return shellTitle(titleNotice_, runningProgram_); }
+
+void HeadlessHost::titleChanged() {
+    if (!options_.verbose) return;
+    const std::string now = title();
+    if (now == saidTitle_) return;
+    saidTitle_ = now;
+    writeTerminalLine("the window's title: " + now);
 }
 
 void HeadlessHost::noticeEndSignal() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/common/audio_mixer.h"
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/common/wave_io.h"
 #include "host/headless/script.h"
 #include "host/host.h"
@@ -25,6 +25,7 @@ struct HeadlessOptions {
     std::string audioOut;         // WAV of everything played; none when empty (opened by attach)
     std::string finalScreenshot;  // PNG of the screen at the end; none when empty
     int volume = 100;             // percent, the loudness of the capture
+    bool verbose = false;         // each change of the title said on standard error
 };
 
 class HeadlessHost : public Host {
@@ -43,8 +44,11 @@ public:
     void play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) override;
     std::string speakerCaptureFile() override;
     void programEnding(int exitStatus) override;
-    void setTitleNotice(const std::string& notice) override { titleNotice_ = notice; }
+    void setTitleNotice(const std::string& notice) override;
     const std::string& titleNotice() const { return titleNotice_; }
+    void setProgramRunning(const std::string& name) override;
+    // The title a window would have now (host/common/shell_title.h).
+    std::string title() const;
     Nanoseconds timeLeftForPrograms() const override;
 
     // True once a screenshot or the audio file could not be written (each
@@ -88,7 +92,12 @@ private:
     std::filesystem::path privateFolder_;
     bool ended_ = false;
     bool outputFailed_ = false;
+    // Says the title with --verbose when it changed.
+    void titleChanged();
+
     std::string titleNotice_;
+    std::string runningProgram_;
+    std::string saidTitle_;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "host/common/script_words.h"
 #include "host/common/terminal_lines.h"
@@ -9,30 +10,38 @@
 namespace host {
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, double timeOfDayAtStart)
-    : file_(file), place_(file) {
-    if (place_.ready()) out_.open(place_.writePath(), std::ios::binary | std::ios::trunc);
-    out_ << "# A session in the window, recorded by tessarin --record; replay it with\n"
-         << "# tessarin --script FILE (the drive must be as it was when the session began).\n"
-         << "clock " << formatTimeOfDay(timeOfDayAtStart) << "\n";
-    out_.flush();
-    if (!out_) throw HostFailure("cannot write the recording " + file.string());
+    : file_(file) {
+    if (Result<ReplacedFile> place = ReplacedFile::open(file, kDevicesInPlace)) {
+        place_ = std::move(place).value();
+        out_ = place_.stream();
+    }
+    put("# A session in the window, recorded by tessarin --record; replay it with\n"
+        "# tessarin --script FILE (the drive must be as it was when the session began).\n"
+        "clock " + formatTimeOfDay(timeOfDayAtStart) + "\n");
+    if (!out_ || std::ferror(out_)) throw HostFailure("cannot write the recording " + file.string());
+}
+
+// Each piece goes out at once, so that the recording is complete however
+// the session ends (the stored game taking the program's place too).
+void InputRecorder::put(const std::string& text) {
+    if (!out_) return;
+    std::fputs(text.c_str(), out_);
+    std::fflush(out_);
 }
 
 void InputRecorder::write(machine::Nanoseconds at, const std::string& command) {
     if (ended_) return;
     // Whole microseconds, counted from the start, so waits add up exactly.
     const long long micros = static_cast<long long>(at / 1000);
+    std::string text;
     if (micros > writtenMicroseconds_) {
         const long long wait = micros - writtenMicroseconds_;
         char line[48];
         std::snprintf(line, sizeof line, "wait %lld.%06lld\n", wait / 1'000'000, wait % 1'000'000);
-        out_ << line;
+        text = line;
         writtenMicroseconds_ = micros;
     }
-    // Each line goes out at once, so that the recording is complete however
-    // the session ends (the stored game taking the program's place too).
-    out_ << command << "\n";
-    out_.flush();
+    put(text + command + "\n");
 }
 
 void InputRecorder::key(machine::Nanoseconds at, machine::Key key) { write(at, "key " + keyWord(key)); }
@@ -60,8 +69,8 @@ void InputRecorder::end(machine::Nanoseconds at) {
     if (ended_) return;
     write(at, "quit");
     ended_ = true;
-    out_.close();
-    if (out_.fail() || !place_.commit())
+    out_ = nullptr;
+    if (!place_.commit())
         writeTerminalLine("the recording " + file_.string() + " is incomplete: it could not be written");
 }
 

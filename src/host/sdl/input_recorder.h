@@ -4,11 +4,11 @@
 // the machine time it reached the machine, under a clock line with the
 // time of day the session started at. `--script` replays it headless.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "host/common/replaced_output.h"
+#include "host/system/replaced_file.h"
 #include "machine/host_front.h"
 #include "machine/keyboard.h"
 #include "machine/machine_time.h"
@@ -32,10 +32,11 @@ public:
 
 private:
     void write(machine::Nanoseconds at, const std::string& command);
+    void put(const std::string& text);
 
     std::filesystem::path file_;
-    ReplacedOutput place_;  // before out_, which writes to it
-    std::ofstream out_;
+    ReplacedFile place_;
+    std::FILE* out_ = nullptr;  // the place's stream, until the end
     long long writtenMicroseconds_ = 0;  // machine time the script has reached
     int x_ = -1;
     int y_ = -1;

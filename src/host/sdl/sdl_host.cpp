@@ -12,7 +12,7 @@
 #include "host/common/muted_standard_error.h"
 #include "host/common/program_icon.h"
 #include "host/common/screen_render.h"
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 #include "host/common/terminal_lines.h"
 #include "host/sdl/screenshot_key.h"
 #include "host/sdl/sdl_audio.h"
@@ -201,10 +201,18 @@ std::string SdlHost::speakerCaptureFile() {
     return (privateFolder_ / "speaker.wav").string();
 }
 
+// Where the screenshot went, or why it did not, stays in the title for a
+// few seconds: long enough to read a path.
 void SdlHost::saveScreenshot() {
+    constexpr Nanoseconds kScreenshotNoticeTime = 5 * machine::kNanosecondsPerSecond;
+    const auto say = [this](const std::string& text) {
+        writeTerminalLine(text);
+        title_.notice(titleUtf8(text), now(), kScreenshotNoticeTime);
+        updateTitle(now());
+    };
     const std::filesystem::path folder = picturesFolder([](const char* name) { return std::getenv(name); });
     if (folder.empty()) {
-        writeTerminalLine("no folder for the screenshot: HOME is not set");
+        say("no folder for the screenshot: HOME is not set");
         return;
     }
     const std::filesystem::path file = screenshotFile(folder, std::time(nullptr));
@@ -212,10 +220,13 @@ void SdlHost::saveScreenshot() {
     try {
         host::saveScreenshot(front_->frame(), file);
     } catch (const HostFailure& failure) {
-        writeTerminalLine(failure.what());
+        say(failure.what());
         return;
     }
-    if (!options_.quiet) writeTerminalLine("screenshot saved to " + file.string());
+    const std::string saved = "screenshot saved to " + file.string();
+    if (!options_.quiet) writeTerminalLine(saved);
+    title_.notice(titleUtf8(saved), now(), kScreenshotNoticeTime);
+    updateTitle(now());
     // The replay takes the same screenshot, into its own folder.
     input_.screenshot(file.filename().string());
 }
@@ -238,8 +249,17 @@ void SdlHost::play(Nanoseconds at, std::span<const std::int16_t> stereoFrames) {
 }
 
 void SdlHost::setTitleNotice(const std::string& notice) {
-    title_.setBase(notice.empty() ? std::string(kProgramTitle) : std::string(kProgramTitle) + ": " + titleUtf8(notice));
+    titleNotice_ = notice;
+    title_.setBase(titleUtf8(shellTitle(titleNotice_, runningProgram_)));
     updateTitle(now());
+}
+
+void SdlHost::setProgramRunning(const std::string& name) {
+    runningProgram_ = name;
+    title_.setBase(titleUtf8(shellTitle(titleNotice_, runningProgram_)));
+    updateTitle(now());
+    // The next present shows the pointer so (framePending sees it differ).
+    pointer_.setBusy(!name.empty());
 }
 
 void SdlHost::programEnding(int exitStatus) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/common/frame_pacer.h"
 #include "host/common/terminal_lines.h"
 #include "host/host.h"
@@ -107,6 +107,7 @@ public:
     // that the volume and the pause hold for it too.
     std::string speakerCaptureFile() override;
     void setTitleNotice(const std::string& notice) override;
+    void setProgramRunning(const std::string& name) override;
     std::optional<WindowPlace> windowPlace() override { return geometry_.place(); }
     void takeFocusBack() override;
 
@@ -115,6 +116,8 @@ public:
     // Whether the window system draws the pointer now (else the host does,
     // or it is hidden).
     bool pointerIsSystemCursor() const { return pointer_.isSystemCursor(); }
+    // Whether the pointer over the window shows that the desktop is busy.
+    bool pointerShowsBusy() const { return pointer_.busy(); }
     bool paused() const { return pause_.paused(); }
     // The loudness that leaves the mixer now, 0 when muted.
     int effectiveVolume() const { return pause_.effectiveVolume(); }
@@ -162,6 +165,9 @@ private:
     // Caught from the start: they end the program as a closed window does.
     EndSignals endSignals_;
     WindowTitle title_;
+    // What the shell said for the title, and the program that runs in front of it.
+    std::string titleNotice_;
+    std::string runningProgram_;
     PauseAndVolume pause_;
     double timeOfDayAtStart_ = 0;
     machine::HostFront* front_ = nullptr;

@@ -36,6 +36,21 @@ SdlPointerCursor::~SdlPointerCursor() {
     if (shown_) SDL_ShowCursor(SDL_DISABLE);
     if (current_) SDL_SetCursor(SDL_GetDefaultCursor());
     for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
+    if (wait_) SDL_FreeCursor(wait_);
+}
+
+bool SdlPointerCursor::showWait() {
+    if (!wait_) wait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    if (!wait_) return false;
+    if (current_ != wait_) {
+        current_ = wait_;
+        SDL_SetCursor(current_);
+    }
+    if (!shown_) {
+        SDL_ShowCursor(SDL_ENABLE);
+        shown_ = true;
+    }
+    return true;
 }
 
 bool SdlPointerCursor::show(int dotSize, int width, int height) {

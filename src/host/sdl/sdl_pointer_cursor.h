@@ -21,6 +21,9 @@ public:
     // system takes no such cursor: then none is shown, and none ever will
     // be (the host draws the arrow itself).
     bool show(int dotSize, int width, int height);
+    // Shows the window system's own wait cursor (the desktop is busy); false
+    // when it has none.
+    bool showWait();
     void hide();
     bool available() const { return available_; }
 
@@ -30,6 +33,7 @@ private:
     // needs a few cut ones.
     static constexpr std::size_t kMostKept = 64;
     std::map<Shape, SDL_Cursor*> cursors_;
+    SDL_Cursor* wait_ = nullptr;
     SDL_Cursor* current_ = nullptr;
     bool shown_ = false;
     bool available_ = true;

@@ -20,12 +20,25 @@ constexpr int kScreenWidth = kPictureWidth;
 constexpr int kScreenHeight = kPictureHeight;
 
 // The largest whole multiple of 640 x 480 that fits a display's usable
-// area, counted in the window's pixels (`pixelRatio` of them to a pixel of
-// the desktop).
-int fittingScale(int displayIndex, double pixelRatio) {
+// area (on X11 the window manager's _NET_WORKAREA) with the frame, counted
+// in the window's pixels (`pixelRatio` of them to a pixel of the desktop).
+int fittingScale(int displayIndex, double pixelRatio, const FrameExtents& frame) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(displayIndex, &usable) != 0) return 1;
-    return largestFittingScale(static_cast<int>(usable.w * pixelRatio), static_cast<int>(usable.h * pixelRatio));
+    const auto inPixels = [pixelRatio](int desktop) { return static_cast<int>(desktop * pixelRatio); };
+    const FrameExtents scaled{inPixels(frame.left), inPixels(frame.right), inPixels(frame.top), inPixels(frame.bottom)};
+    return largestFittingScale(inPixels(usable.w), inPixels(usable.h), scaled);
+}
+
+// The frame the window manager put around the window (on X11 its
+// _NET_FRAME_EXTENTS); the guess while a window manager has not said. A
+// display without one frames nothing.
+FrameExtents frameOf(SDL_Window* window) {
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        return kGuessedFrame;
+    const bool said = frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0;
+    return said || !hasWindowManager(window) ? frame : kGuessedFrame;
 }
 
 // The display whose area holds the point, -1 for none.
@@ -66,15 +79,22 @@ SDL_Window* WindowGeometry::open(const char* title) {
 
 // Where the window's pixels are smaller than the desktop's, the scale
 // counts the window's pixels.
+// The window's real frame, now that it is known, may leave room for
+// another scale than the guess did.
 void WindowGeometry::fitToPixels() {
     int pixelWidth = 0, pixelHeight = 0;
     SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
     const double ratio = static_cast<double>(pixelWidth) / windowedWidth_;
+    frame_ = frameOf(window_);
     const int scale = firstScale(ratio);
     if (ratio > 1 || scale * kScreenWidth != windowedWidth_) {
         windowedWidth_ = static_cast<int>(kScreenWidth * scale / ratio + 0.5);
         windowedHeight_ = static_cast<int>(kScreenHeight * scale / ratio + 0.5);
         SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        if (!windowedPlaced_) {
+            const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(firstDisplay_));
+            SDL_SetWindowPosition(window_, centred, centred);
+        }
     }
     // Never smaller than the picture at scale 1: every size shows a whole scale.
     SDL_SetWindowMinimumSize(window_, static_cast<int>(kScreenWidth / ratio + 0.5),
@@ -114,7 +134,7 @@ void WindowGeometry::chooseFirstPlace() {
 }
 
 int WindowGeometry::firstScale(double pixelRatio) const {
-    const int fits = fittingScale(firstDisplay_, pixelRatio);
+    const int fits = fittingScale(firstDisplay_, pixelRatio, frame_);
     return wantedScale_ > 0 ? std::min(wantedScale_, fits) : fits;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/sdl/window_fit.h"
 
 struct SDL_Window;
 
@@ -70,6 +71,8 @@ private:
     bool coverFullscreen_ = false;
     bool startFullscreen_ = false;
     int firstDisplay_ = 0;
+    // The frame around the window: guessed until the window is open.
+    FrameExtents frame_ = kGuessedFrame;
     int wantedScale_ = 0;  // 0: the largest that fits
     std::string displayName_;
 };

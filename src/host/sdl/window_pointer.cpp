@@ -50,6 +50,10 @@ void WindowPointer::deliver(RecordedInput& input) {
 // picture's edge.
 WindowPointer::Showing WindowPointer::showing(const machine::Frame& frame, const SdlPresenter& presenter) const {
     Showing showing;
+    if (busy_ && cursor_) {
+        showing.wait = true;
+        return showing;
+    }
     const machine::PointerView& mouse = frame.pointer;
     if (!mouse.visible || frame.mode != machine::VideoMode::Graphics640x480) return showing;
     if (seen_ && cursor_ && cursor_->available()) {
@@ -70,6 +74,11 @@ WindowPointer::Showing WindowPointer::showing(const machine::Frame& frame, const
 
 DrawnPointer WindowPointer::show(const machine::Frame& frame, const SdlPresenter& presenter) {
     Showing now = showing(frame, presenter);
+    if (now.wait) {
+        if (!cursor_->showWait()) cursor_->hide();
+        shown_ = now;
+        return now.drawn;
+    }
     if (now.cursor && !cursor_->show(now.cursorDotSize, now.cursorWidth, now.cursorHeight))
         now = showing(frame, presenter);  // no cursor can be made: the host draws it from now on
     if (!now.cursor && cursor_) cursor_->hide();

@@ -18,6 +18,7 @@ class WindowPointer {
 public:
     struct Showing {
         bool cursor = false;
+        bool wait = false;  // the window system's wait cursor, nothing drawn
         int cursorDotSize = 0;
         int cursorWidth = 0;
         int cursorHeight = 0;
@@ -48,6 +49,10 @@ public:
     // Shows `frame`'s pointer: the cursor made or hidden; what the host is
     // to draw is returned.
     DrawnPointer show(const machine::Frame& frame, const SdlPresenter& presenter);
+    // While a program runs in front of the desktop the pointer over the
+    // window is the window system's wait cursor.
+    void setBusy(bool busy) { busy_ = busy; }
+    bool busy() const { return busy_; }
     // Whether the window system draws the pointer now.
     bool isSystemCursor() const { return shown_.cursor; }
 
@@ -63,6 +68,7 @@ private:
     bool seen_ = false;
     std::uint16_t buttons_ = 0;
     bool changed_ = false;
+    bool busy_ = false;
 };
 
 }  // namespace host

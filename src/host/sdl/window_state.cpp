@@ -1,16 +1,12 @@
 #include "host/sdl/window_state.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <map>
 #include <system_error>
 
 #include "host/common/file_bytes.h"
-#include "host/common/state_folder.h"
-#include "host/common/temporary_files.h"
+#include "host/system/state_folder.h"
+#include "host/system/replaced_file.h"
 
 namespace host {
 
@@ -66,18 +62,8 @@ std::string writeWindowState(const fs::path& file, const WindowState& state) {
     const std::string text = "display=" + state.display + "\nscale=" + std::to_string(state.scale) +
                              "\nx=" + std::to_string(state.x) + "\ny=" + std::to_string(state.y) +
                              "\nfullscreen=" + (state.fullscreen ? "yes" : "no") + "\n";
-    auto failed = [&](int number) {
-        return "cannot write the window's state " + file.string() + ": " + std::strerror(number != 0 ? number : EIO);
-    };
-    fs::path temporary;
-    const int descriptor = createTemporaryBeside(file, temporary);
-    if (descriptor < 0) return failed(errno);
-    if (write(descriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        const int number = errno;
-        discardTemporary(descriptor, temporary);
-        return failed(number);
-    }
-    if (const int number = commitTemporary(descriptor, temporary, file); number != 0) return failed(number);
+    const Result<void> written = replaceFile(file, text);
+    if (!written) return "cannot write the window's state " + file.string() + ": " + written.failure().what();
     return {};
 }
 

@@ -26,8 +26,8 @@ std::filesystem::path windowStateFile(const std::function<const char*(const char
 // is no plain file, or far larger than a state, is not read; `problem`
 // then says so in one line (it is left alone otherwise).
 std::optional<WindowState> readWindowState(const std::filesystem::path& file, std::string& problem);
-// Written to a temporary file beside it, which then takes the old one's
-// place (the folder is made when missing). Returns an error message, empty
+// Written as a whole (host/system/replaced_file.h; the folder is made when
+// missing). Returns an error message, empty
 // when written.
 std::string writeWindowState(const std::filesystem::path& file, const WindowState& state);
 

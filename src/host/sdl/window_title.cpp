@@ -2,9 +2,9 @@
 
 namespace host {
 
-void WindowTitle::notice(std::string text, machine::Nanoseconds now) {
+void WindowTitle::notice(std::string text, machine::Nanoseconds now, machine::Nanoseconds lasting) {
     notice_ = std::move(text);
-    noticeEnds_ = now + kNoticeTime;
+    noticeEnds_ = now + lasting;
 }
 
 std::string WindowTitle::text(machine::Nanoseconds now) const {

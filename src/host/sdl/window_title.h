@@ -4,11 +4,10 @@
 // for a moment (the volume) and "Paused" while the PC is paused.
 #include <string>
 
+#include "host/common/shell_title.h"
 #include "machine/machine_time.h"
 
 namespace host {
-
-inline constexpr const char* kProgramTitle = "Tessarin 2000";
 
 class WindowTitle {
 public:
@@ -16,8 +15,8 @@ public:
     static constexpr machine::Nanoseconds kNoticeTime = 2 * machine::kNanosecondsPerSecond;
 
     void setBase(std::string text) { base_ = std::move(text); }
-    // A notice from `now` for kNoticeTime; a new one replaces the last.
-    void notice(std::string text, machine::Nanoseconds now);
+    // A notice from `now` for `lasting`; a new one replaces the last.
+    void notice(std::string text, machine::Nanoseconds now, machine::Nanoseconds lasting = kNoticeTime);
     void setPaused(bool paused) { paused_ = paused; }
 
     // The title as it is at `now`.

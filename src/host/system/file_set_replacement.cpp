@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/system/beneath_folder.h"
+#include "host/system/replaced_file.h"
 
 namespace host {
 
@@ -18,9 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kJournalEnd = "end";
-constexpr mode_t kNewFilePermissions = 0666;  // less the umask
-constexpr mode_t kPermissionBits = 07777;
-constexpr int kNameAttempts = 1000;
 // A failed carrying out of a journal is tried once more: a passing refusal
 // of the host may be over.
 constexpr int kCarryOutAttempts = 2;
@@ -35,29 +33,8 @@ struct Planned {
     std::string temporary;  // empty until it is made
 };
 
-int writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(descriptor, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return 0;
-}
-
-int syncFolder(int folder) { return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno; }
-
 bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// ".7.lnk.4711-3.new" beside "7.lnk": hidden on the host, and no lookup of
-// a file name the shell uses can land on it, even ignoring case. These are
-// the set's own: no other replacement removes them behind the journal's back.
-std::string temporaryName(const std::string& target, unsigned serial) {
-    return "." + target + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".new";
 }
 
 // The journal's own temporary file, which a stop before its rename leaves.
@@ -85,43 +62,19 @@ int plan(const BeneathFolder& root, const struct stat& folderInfo, const NewFile
     return ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-// A new file in the folder with the target's permissions and owner where
-// the host allows it. Returns the descriptor, or -1 with errno set.
-int createTemporary(int folder, Planned& planned) {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        planned.temporary = temporaryName(planned.target, ++serial);
-        const int descriptor = ::openat(folder, planned.temporary.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
-        // A name taken by a run that was stopped is skipped.
-        if (descriptor < 0 && errno == EEXIST) continue;
-        if (descriptor < 0) planned.temporary.clear();
-        if (descriptor >= 0 && planned.exists) {
-            int refused = ::fchmod(descriptor, planned.existing.st_mode & kPermissionBits);
-            if (planned.existing.st_uid != ::geteuid() || planned.existing.st_gid != ::getegid())
-                refused |= ::fchown(descriptor, planned.existing.st_uid, planned.existing.st_gid);
-            static_cast<void>(refused);
-        }
-        return descriptor;
-    }
-    planned.temporary.clear();
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes the content to a new temporary file and saves it to the disk; 0 or
+// Writes the content to a new temporary file of the set (".7.lnk.4711-3.new"
+// beside "7.lnk": hidden on the host, and no lookup of a file name the shell
+// uses can land on it, even ignoring case) and saves it to the disk; 0 or
 // the host's error number, and no file left after a failure.
-int writeTemporary(int folder, Planned& planned) {
-    const int descriptor = createTemporary(folder, planned);
-    if (descriptor < 0) return errno;
-    int error = writeAll(descriptor, planned.file->bytes);
-    if (error == 0 && ::fsync(descriptor) != 0) error = errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) {
-        ::unlinkat(folder, planned.temporary.c_str(), 0);
-        planned.temporary.clear();
-    }
-    return error;
+int writeTemporary(int folder, const fs::path& folderPath, Planned& planned) {
+    Result<ReplacedFile> file = ReplacedFile::openIn(FolderHandle(::dup(folder)), folderPath, planned.target,
+                                                     {TemporaryKind::SetMember});
+    if (!file) return file.error();
+    if (const Result<void> written = file->write(planned.file->bytes); !written) return written.error();
+    Result<std::string> sealed = file->seal();
+    if (!sealed) return sealed.error();
+    planned.temporary = std::move(sealed).value();
+    return 0;
 }
 
 void removeTemporaries(int folder, const std::vector<Planned>& planned) {
@@ -137,25 +90,16 @@ std::string journalText(const std::vector<Planned>& planned) {
 
 // The commit: the journal takes its place in one rename, and the folder is
 // saved. After a failure no journal is left.
-int writeJournal(int folder, const std::string& text) {
-    const std::string temporary =
-        std::string(".") + kFileSetJournal + "." + std::to_string(::getpid()) + ".tmp";
-    const int descriptor =
-        ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kNewFilePermissions);
-    if (descriptor < 0) return errno;
-    int error = writeAll(descriptor, text);
-    if (error == 0 && ::fsync(descriptor) != 0) error = errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, kFileSetJournal) != 0) error = errno;
-    if (error != 0) {
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return error;
-    }
-    if (const int unsaved = syncFolder(folder)) {
+int writeJournal(int folder, const fs::path& folderPath, const std::string& text) {
+    Result<ReplacedFile> journal = ReplacedFile::openIn(FolderHandle(::dup(folder)), folderPath, kFileSetJournal);
+    if (!journal) return journal.error();
+    if (const Result<void> written = journal->write(text); !written) return written.error();
+    if (const Result<void> committed = journal->commit(FolderSync::ByCaller); !committed) return committed.error();
+    if (const Result<void> saved = syncFolder(folder); !saved) {
         // The journal may be in place with its folder unsaved: without the
         // temporary files it names, it finishes as no change at all.
         ::unlinkat(folder, kFileSetJournal, 0);
-        return unsaved;
+        return saved.error();
     }
     return 0;
 }
@@ -166,9 +110,9 @@ int carryOut(int folder, const std::vector<JournalReading::Renaming>& renamings)
     for (const JournalReading::Renaming& renaming : renamings)
         if (::renameat(folder, renaming.temporary.c_str(), folder, renaming.target.c_str()) != 0 && errno != ENOENT)
             return errno;
-    if (const int error = syncFolder(folder)) return error;
+    if (const int error = syncFolder(folder).error()) return error;
     if (::unlinkat(folder, kFileSetJournal, 0) != 0 && errno != ENOENT) return errno;
-    return syncFolder(folder);
+    return syncFolder(folder).error();
 }
 
 // Temporary files of changes that never reached their journal.
@@ -206,32 +150,35 @@ FileSetFinish finishCommitted(int folder, const fs::path& journal, const Journal
 
 }  // namespace
 
-FileSetResult replaceFileSet(const fs::path& root, const std::vector<NewFileContent>& files) {
-    if (files.empty()) return {};
+Result<CommittedFileSet> replaceFileSet(const fs::path& root, const std::vector<NewFileContent>& files) {
+    if (files.empty()) return CommittedFileSet{};
     const BeneathFolder drive(root);
-    if (!drive.valid()) return {drive.error(), false};
+    if (!drive.valid()) return systemFailure(drive.error());
     const BeneathFolder::Relative folderPath = drive.relativeOf(files.front().target.parent_path());
-    if (!folderPath.inside) return {EXDEV, false};
+    if (!folderPath.inside) return systemFailure(EXDEV);
     const FolderHandle folder = drive.openFolder(folderPath.path);
     struct stat folderInfo {};
-    if (!folder.valid() || ::fstat(folder.get(), &folderInfo) != 0) return {errno, false};
+    if (!folder.valid() || ::fstat(folder.get(), &folderInfo) != 0) return systemFailure(errno);
+    const fs::path hostFolder = (drive.realPath() / folderPath.path).lexically_normal();
     // Every file's place is known before anything is created.
     std::vector<Planned> planned(files.size());
     for (std::size_t at = 0; at < files.size(); ++at)
-        if (const int error = plan(drive, folderInfo, files[at], planned[at])) return {error, false};
+        if (const int error = plan(drive, folderInfo, files[at], planned[at])) return systemFailure(error);
     for (Planned& each : planned) {
-        if (const int error = writeTemporary(folder.get(), each)) {
+        if (const int error = writeTemporary(folder.get(), hostFolder, each)) {
             removeTemporaries(folder.get(), planned);
-            return {error, false};
+            return systemFailure(error);
         }
     }
-    if (const int error = writeJournal(folder.get(), journalText(planned))) {
+    if (const int error = writeJournal(folder.get(), hostFolder, journalText(planned))) {
         removeTemporaries(folder.get(), planned);
-        return {error, false};
+        return systemFailure(error);
     }
     std::vector<JournalReading::Renaming> renamings;
     for (const Planned& each : planned) renamings.push_back({each.temporary, each.target});
-    return {carryOut(folder.get(), renamings), true};
+    CommittedFileSet committed;
+    if (const int error = carryOut(folder.get(), renamings)) committed.unfinished = systemFailure(error);
+    return committed;
 }
 
 FileSetFinish finishFileSet(const fs::path& root, const fs::path& folder) {

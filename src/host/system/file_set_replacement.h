@@ -4,7 +4,8 @@
 // them old or all of them new.
 //
 //   1. every new content goes to a temporary file of its own beside its
-//      target (".7.lnk.4711-3.new"), which is saved to the disk;
+//      target (".7.lnk.4711-3.new", host/system/replaced_file.h), which is
+//      saved to the disk;
 //   2. a journal naming each temporary file and its target takes its place
 //      in the folder, through a replacement of its own: from the moment it
 //      is there, the change counts as made;
@@ -20,9 +21,11 @@
 // the folder, every file written and every name of a journal resolve inside
 // it, and nothing is created before that is known.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/result.h"
 #include "host/system/file_set_journal.h"
 
 namespace host {
@@ -32,16 +35,18 @@ struct NewFileContent {
     std::string bytes;
 };
 
-struct FileSetResult {
-    int error = 0;           // the host's error number, 0 when all went well
-    bool committed = false;  // the journal is in place: the change is made, or will be
+// A change whose journal is in place: it is made, or will be.
+struct CommittedFileSet {
+    // A rename that failed after the commit: the change is finished by the
+    // next finishFileSet.
+    std::optional<HostFailure> unfinished;
 };
 
 // Gives every target, a file below `root`, its new content as above. A
 // target (or the file a link of it leads to) outside the targets' folder is
-// refused with EXDEV before anything is written. A failure before the
-// journal is in place leaves every target as it was and no file behind.
-FileSetResult replaceFileSet(const std::filesystem::path& root, const std::vector<NewFileContent>& files);
+// refused with EXDEV before anything is written. A failure (before the
+// journal is in place) leaves every target as it was and no file behind.
+Result<CommittedFileSet> replaceFileSet(const std::filesystem::path& root, const std::vector<NewFileContent>& files);
 
 // What finishFileSet did.
 struct FileSetFinish {

@@ -38,17 +38,6 @@ OpenedForReading openForReading(const std::filesystem::path& path) {
     return opened;
 }
 
-bool isSpecialFile(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-int openInPlaceForWriting(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor >= 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
-}
-
 std::int64_t readAt(int descriptor, std::string& into, std::int64_t offset) {
     std::size_t done = 0;
     while (done < into.size()) {
@@ -62,31 +51,24 @@ std::int64_t readAt(int descriptor, std::string& into, std::int64_t offset) {
     return static_cast<std::int64_t>(done);
 }
 
-int writeAll(int descriptor, std::string_view text) {
+Result<void> writeAll(int descriptor, std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (put == 0) return EIO;  // no room and no error: nothing would ever go
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return systemFailure(errno);
+        if (put == 0) return systemFailure(EIO);
         done += static_cast<std::size_t>(put);
     }
-    return 0;
+    return {};
 }
+
+void closeFile(int descriptor) { ::close(descriptor); }
 
 std::int64_t sizeOf(int descriptor) {
     struct stat info {};
     if (descriptor < 0 || ::fstat(descriptor, &info) != 0) return 0;
     return info.st_size;
-}
-
-int syncAndClose(int descriptor, bool written) {
-    int error = 0;
-    if (written && ::fsync(descriptor) != 0 && errno != EINVAL) error = errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
 }
 
 int executableError(const std::filesystem::path& path) { return ::access(path.c_str(), X_OK) == 0 ? 0 : errno; }

@@ -1,12 +1,13 @@
 #pragma once
 // Host files by descriptor, and this process replaced by a program: the
 // POSIX calls behind the platform's numbered files and ReplaceProgram.
-// Failures come back as the host's error numbers (errno values).
+// Files are written through host/system/replaced_file.h.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "host/common/result.h"
 #include "host/system/host_programs.h"
 
 namespace host {
@@ -25,24 +26,16 @@ struct OpenedForReading {
 // changes nothing for a regular file).
 OpenedForReading openForReading(const std::filesystem::path& path);
 
-// True when `path` names something that exists and is no regular file (a
-// device, a FIFO), which is written in place.
-bool isSpecialFile(const std::filesystem::path& path);
-// Opens such a file for writing; a FIFO without a reader fails at once
-// instead of waiting for one. -1 with errno set when it cannot be opened.
-int openInPlaceForWriting(const std::filesystem::path& path);
-
 // Reads from `offset` until `into` is full or the file ends, retrying
 // interrupted reads. Returns the bytes read, or -1 with errno set.
 std::int64_t readAt(int descriptor, std::string& into, std::int64_t offset);
-// Writes all of `text`; 0, or the errno of the failed write.
-int writeAll(int descriptor, std::string_view text);
+// Writes all of `text`, retrying interrupted and partial writes. A write
+// that puts no byte and gives no error fails too (EIO): nothing would ever go.
+Result<void> writeAll(int descriptor, std::string_view text);
+// Closes a file opened for reading.
+void closeFile(int descriptor);
 // The size of the open file; 0 when it cannot be had.
 std::int64_t sizeOf(int descriptor);
-// Closes a device or pipe written in place, after putting what was written
-// on it when `written` (those that cannot be synchronised answer EINVAL,
-// which is no failure). 0, or the errno of what failed.
-int syncAndClose(int descriptor, bool written);
 
 // Whether this process may execute the file; 0, or the errno saying why not.
 int executableError(const std::filesystem::path& path);

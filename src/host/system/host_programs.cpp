@@ -1,21 +1,45 @@
 #include "host/system/host_programs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include "host/common/file_bytes.h"
+#include <optional>
+#include <string>
 
 extern char** environ;
 
 namespace host {
 
+namespace {
+
+// Up to `count` bytes from the start of a plain file; nothing for anything
+// else (a FIFO or a device is not waited on) or a failed read.
+std::optional<std::string> firstBytes(const std::filesystem::path& path, std::size_t count) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    struct stat info {};
+    std::string bytes(count, '\0');
+    ssize_t got = -1;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        do got = ::pread(descriptor, bytes.data(), count, 0);
+        while (got < 0 && errno == EINTR);
+    }
+    ::close(descriptor);
+    if (got < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+}  // namespace
+
 HostFileKind hostFileKind(const std::filesystem::path& hostPath) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(hostPath, error)) return HostFileKind::Missing;
-    const std::optional<std::string> magic = readFileBytes(hostPath, 4);
+    const std::optional<std::string> magic = firstBytes(hostPath, 4);
     if (!magic) return HostFileKind::Missing;
     if (*magic == std::string_view("\x7f" "ELF", 4)) return HostFileKind::HostExecutable;
     if (magic->starts_with("#!")) return HostFileKind::HostExecutable;
@@ -28,6 +52,11 @@ std::filesystem::path findOnPath(const std::string& programName) {
 }
 
 std::filesystem::path findOnPath(const std::string& programName, const std::string& folders) {
+    return findOnPath(programName, folders, [](const std::filesystem::path&) { return false; });
+}
+
+std::filesystem::path findOnPath(const std::string& programName, const std::string& folders,
+                                 const std::function<bool(const std::filesystem::path&)>& alsoProgram) {
     if (programName.empty() || programName.find('/') != std::string::npos) return {};
     std::size_t begin = 0;
     while (begin <= folders.size()) {
@@ -38,8 +67,8 @@ std::filesystem::path findOnPath(const std::string& programName, const std::stri
         if (folder.empty()) continue;
         std::filesystem::path candidate = std::filesystem::path(folder) / programName;
         struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
+        if (stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (access(candidate.c_str(), X_OK) == 0 || alsoProgram(candidate)) return candidate;
     }
     return {};
 }

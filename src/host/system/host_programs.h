@@ -2,6 +2,7 @@
 // What a host file is and where the host PATH has a program: shared by the
 // platform's process operations and the command interpreter.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ HostFileKind hostFileKind(const std::filesystem::path& hostPath);
 std::filesystem::path findOnPath(const std::string& programName);
 // The same on the folders of `pathValue` (a PATH value, folders separated by ':').
 std::filesystem::path findOnPath(const std::string& programName, const std::string& pathValue);
+// The same, where a regular file that is not executable counts too when
+// `alsoProgram` says so (a helper's marker stands for a program).
+std::filesystem::path findOnPath(const std::string& programName, const std::string& pathValue,
+                                 const std::function<bool(const std::filesystem::path&)>& alsoProgram);
 
 // The environment of this process as a map.
 std::map<std::string, std::string> hostEnvironment();

@@ -3,14 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
-#include "host/common/state_folder.h"
-#include "host/system/file_replacement.h"
-#include "host/system/host_files.h"
+#include "host/system/state_folder.h"
+#include "host/system/replaced_file.h"
 
 namespace host {
 
@@ -65,13 +62,9 @@ std::string trustDrive(const fs::path& store, const fs::path& drive) {
     std::error_code error;
     fs::create_directories(store, error);
     if (error) return "cannot make " + store.string() + ": " + error.message();
-    FileReplacement replacement;
     const fs::path entry = store / identity;
-    const int descriptor = createReplacement(entry, replacement);
-    int failure = descriptor < 0 ? errno : writeAll(descriptor, "drive=" + fs::absolute(drive, error).string() + "\n");
-    if (descriptor >= 0 && failure != 0) discardReplacement(descriptor, replacement);
-    else if (descriptor >= 0) failure = commitReplacement(descriptor, replacement);
-    if (failure != 0) return "cannot write " + entry.string() + ": " + std::strerror(failure);
+    const Result<void> written = replaceFile(entry, "drive=" + fs::absolute(drive, error).string() + "\n");
+    if (!written) return "cannot write " + entry.string() + ": " + written.failure().what();
     return {};
 }
 

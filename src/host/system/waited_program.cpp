@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "host/common/end_signals.h"
+#include "host/system/end_signals.h"
 #include "host/system/host_programs.h"
 #include "host/system/tied_spawn.h"
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "host/common/file_bytes.h"
+#include "host/system/replaced_file.h"
 
 namespace host::web {
 
@@ -19,7 +20,7 @@ void fillEmptyDrive() {
             fs::create_directory(target, error);
         } else if (const std::optional<std::string> bytes = readFileBytes(it->path())) {
             // Its permissions too, as a copy keeps them.
-            if (writeFileBytes(target, *bytes)) fs::permissions(target, it->status().permissions(), error);
+            if (replaceFile(target, *bytes)) fs::permissions(target, it->status().permissions(), error);
         }
     }
 }

@@ -1,4 +1,4 @@
-// Files read and written through stdio: lines split as getline splits them,
+// Files read through stdio: lines split as getline splits them,
 // reads cut at their limit, failures reported rather than taken as empty,
 // and only plain files read, whole only within their bound.
 #include <gtest/gtest.h>
@@ -48,26 +48,18 @@ TEST(FileBytesTest, LinesSplitAsGetlineSplitsThem) {
     fs::remove_all(folder);
 }
 
-TEST(FileBytesTest, ReadsAndWritesWholeFilesOrSayTheyFailed) {
+TEST(FileBytesTest, ReadsWholeFilesOrSaysTheyFailed) {
     const fs::path folder = test::makeTempFolder("file-bytes");
     // More than one piece of the reader's buffer.
     std::string bytes(10000, 'x');
     bytes[9999] = '\0';
-    ASSERT_TRUE(host::writeFileBytes(folder / "file.bin", bytes));
-    EXPECT_EQ(test::readWholeFile(folder / "file.bin"), bytes);
+    test::writeFileContent(folder / "file.bin", bytes);
     EXPECT_EQ(host::readFileBytes(folder / "file.bin"), bytes);
     EXPECT_EQ(host::readFileBytes(folder / "file.bin", 4), "xxxx");
     EXPECT_EQ(host::readFileBytes(folder / "file.bin", 0), "");
-    // A shorter content replaces the longer one whole.
-    ASSERT_TRUE(host::writeFileBytes(folder / "file.bin", "ab"));
-    EXPECT_EQ(host::readFileBytes(folder / "file.bin", 4), "ab");
 
     EXPECT_FALSE(host::readFileBytes(folder / "missing.bin"));
     EXPECT_FALSE(host::readFileBytes(folder)) << "a folder has no bytes to read";
-    EXPECT_FALSE(host::writeFileBytes(folder / "missing" / "file.bin", "ab"));
-    if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(host::writeFileBytes("/dev/full", "ab")) << "a full disk";
-    }
     fs::remove_all(folder);
 }
 

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +190,38 @@ TEST_F(SdlHostTest, TheWindowsKeysStayWithTheWindow) {
 
     host.setTitleNotice("File not found");
     EXPECT_EQ(host.title(), "Tessarin 2000: File not found - volume 90%") << "the notice stays on top for a moment";
+}
+
+// Ctrl+F5: the title says for a few seconds where the screenshot went, or
+// why it could not be saved.
+TEST_F(SdlHostTest, TheScreenshotKeySaysInTheTitleWhereThePictureWent) {
+    char pattern[] = "/tmp/sdl-screenshot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "a-file") << "not a folder";
+    struct Case {
+        const char* name;
+        std::filesystem::path pictures;
+        std::string said;  // the title after the program's name
+    };
+    const Case cases[] = {
+        {"saved", folder / "shots", "screenshot saved to " + (folder / "shots").string() + "/tessarin-"},
+        {"no folder can be made", folder / "a-file" / "shots",
+         "cannot make the folder " + (folder / "a-file" / "shots").string() + ": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::SavedVariable pictures("XDG_PICTURES_DIR", c.pictures.string());
+        pushKeyDown(SDLK_F5, KMOD_LCTRL);
+        pumpAfterPause(InputDelivery::Deliver);
+        EXPECT_EQ(host.title().rfind("Tessarin 2000 - " + c.said, 0), 0u) << host.title();
+        EXPECT_TRUE(takeKeys().empty());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "shots"), {}), 1);
+    // The notice goes after a few seconds; the host's clock is real time.
+    host.waitUntil(host.now() + 6 * kNanosecondsPerSecond, InputDelivery::Discard);
+    EXPECT_EQ(host.title(), "Tessarin 2000");
+    std::filesystem::remove_all(folder);
 }
 
 // Paused, the PC's clock stands still: machine time leaves the pause out.

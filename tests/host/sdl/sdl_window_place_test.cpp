@@ -28,6 +28,7 @@
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
 #include "support/hang_watch.h"
+#include "support/window_manager.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -35,78 +36,6 @@ namespace {
 using host::InputDelivery;
 using namespace std::chrono_literals;
 
-// A window manager on the test's display, running until the object goes.
-class WindowManager {
-public:
-    WindowManager() {
-        process_ = fork();
-        if (process_ == 0) {
-            const int devNull = open("/dev/null", O_WRONLY);
-            if (devNull >= 0) {
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~WindowManager() {
-        if (process_ <= 0) return;
-        kill(process_, SIGTERM);
-        waitpid(process_, nullptr, 0);
-    }
-    // Waits until it manages the display: it names itself on the root
-    // window, then frames a probe window. The name alone is not enough: it
-    // is there before the manager's event loop runs, which can then sleep
-    // with a window's map request queued until another event comes, and a
-    // window created then waits for its map for ever. Each attempt touches
-    // a root property, an event that wakes it.
-    bool ready(Display* display) {
-        const Window root = DefaultRootWindow(display);
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        const Atom nudge = XInternAtom(display, "TESSARIN_TEST_NUDGE", False);
-        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
-        XMapWindow(display, probe);
-        bool framed = false;
-        for (int attempt = 0; attempt < 200 && !framed; ++attempt) {
-            if (process_ <= 0 || waitpid(process_, nullptr, WNOHANG) != 0) break;
-            const unsigned char touch = static_cast<unsigned char>(attempt);
-            XChangeProperty(display, root, nudge, XA_INTEGER, 8, PropModeReplace, &touch, 1);
-            XSync(display, False);
-            framed = announced(display, check) && parentOf(display, probe) != root;
-            if (!framed) std::this_thread::sleep_for(25ms);
-        }
-        XDestroyWindow(display, probe);
-        XDeleteProperty(display, root, nudge);
-        XSync(display, False);
-        return framed;
-    }
-
-private:
-    static bool announced(Display* display, Atom check) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                              &type, &format, &count, &after, &data) == Success &&
-                           count == 1;
-        if (data) XFree(data);
-        return named;
-    }
-    static Window parentOf(Display* display, Window window) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        return parent;
-    }
-
-    pid_t process_ = -1;
-};
-
-bool openboxInstalled() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
 
 std::uint32_t rgbAt(const host::RgbImage& image, int x, int y) {
     const std::uint8_t* p =
@@ -151,9 +80,9 @@ protected:
         x = XOpenDisplay(display->name().c_str());
         ASSERT_NE(x, nullptr);
         if (withWindowManager) {
-            if (!openboxInstalled()) GTEST_SKIP() << "openbox is not installed";
+            if (!test::openboxInstalled()) GTEST_SKIP() << "openbox is not installed";
             test::hangStep("starting openbox");
-            manager = std::make_unique<WindowManager>();
+            manager = std::make_unique<test::WindowManager>();
             ASSERT_TRUE(manager->ready(x)) << "openbox did not start";
         }
         test::hangStep("opening the window");
@@ -222,7 +151,7 @@ protected:
     bool withWindowManager = false;
     std::unique_ptr<test::XvfbDisplay> display;
     Display* x = nullptr;
-    std::unique_ptr<WindowManager> manager;
+    std::unique_ptr<test::WindowManager> manager;
     machine::Machine machine;
     std::unique_ptr<host::SdlHost> host;
     SDL_Window* window = nullptr;
@@ -276,7 +205,8 @@ TEST_P(SdlFullscreenTest, F11AndAltEnterCoverTheScreenAndGiveTheWindowBack) {
     vga.markWritten({0, 0, 640, 480});
     const host::RgbImage expected = host::renderScreen(machine.frame());
 
-    ASSERT_TRUE(pumpUntil([&] { return serverGeometry().w == 640; }));
+    // Scale 2: the picture is as wide as the display, its thin side borders beyond.
+    ASSERT_TRUE(pumpUntil([&] { return serverGeometry().w == 1280; }));
     const SDL_Rect before = serverGeometry();
 
     test::hangStep("F11");

@@ -282,6 +282,37 @@ TEST_P(SdlWindowTest, TheArrowIsTheWindowSystemsCursorAsTheDriverCountsIt) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "no pointer in the text mode";
 }
 
+// While a link's program runs the title names it and the pointer is the
+// window system's wait cursor, also where the driver hides its arrow; once
+// the shell resumes both are as before.
+TEST_P(SdlWindowTest, WhileAProgramRunsTheTitleNamesItAndThePointerWaits) {
+    machine::Vga& vga = machine.vga;
+    vga.setMode(VideoMode::Graphics640x480);
+    mouse(1);
+    moveOver(200, 100);
+    ASSERT_TRUE(host->pointerIsSystemCursor());
+    SDL_Cursor* arrow = SDL_GetCursor();
+
+    // Xlib keeps the cursor font it loads for the wait cursor to the end.
+    if (__lsan_disable) __lsan_disable();
+    host->setProgramRunning("Terminal");
+    mouse(2);
+    pumpAfterPause();
+    EXPECT_EQ(host->title(), "Tessarin 2000 \u2014 Terminal is running; the desktop waits until it ends");
+    EXPECT_TRUE(host->pointerShowsBusy());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_NE(SDL_GetCursor(), arrow);
+    if (__lsan_enable) __lsan_enable();
+    expectShowsTheScreen("no arrow drawn while the program runs");
+
+    host->setProgramRunning({});
+    mouse(1);
+    pumpAfterPause();
+    EXPECT_EQ(host->title(), "Tessarin 2000");
+    EXPECT_FALSE(host->pointerShowsBusy());
+    EXPECT_EQ(SDL_GetCursor(), arrow);
+}
+
 TEST_P(SdlWindowTest, OverABarTheHostDrawsTheArrowAtTheEdge) {
     machine::Vga& vga = machine.vga;
     vga.setMode(VideoMode::Graphics640x480);

@@ -181,11 +181,10 @@ TEST(FileSetRecovery, NothingIsWrittenOrRemovedThroughALinkOffTheDrive) {
     const host::FileSetFinish finished = host::finishFileSet(box.drive, linked);
     EXPECT_TRUE(finished.journalLeft);
     EXPECT_NE(finished.notice.find("leads off the drive"), std::string::npos) << finished.notice;
-    EXPECT_EQ(host::replaceFileSet(box.drive, {{linked / "1.lnk", "x"}}).error, EXDEV);
-    const host::FileSetResult throughLink =
+    EXPECT_EQ(host::replaceFileSet(box.drive, {{linked / "1.lnk", "x"}}).error(), EXDEV);
+    const host::Result<host::CommittedFileSet> throughLink =
         host::replaceFileSet(box.drive, {{box.desktop / "1.lnk", "x"}, {box.desktop / "3.lnk", "x"}});
-    EXPECT_EQ(throughLink.error, EXDEV);
-    EXPECT_FALSE(throughLink.committed);
+    EXPECT_EQ(throughLink.error(), EXDEV) << "refused, and nothing committed";
     EXPECT_EQ(listing(box.outside), outside);
     EXPECT_EQ(fs::last_write_time(box.outside), untouched) << "a file was made beside the link's file";
     EXPECT_EQ(fs::last_write_time(box.outside / "desk"), deskUntouched);
@@ -193,7 +192,10 @@ TEST(FileSetRecovery, NothingIsWrittenOrRemovedThroughALinkOffTheDrive) {
 
     // A link that stays in the folder is written through.
     fs::create_symlink("2.lnk", box.desktop / "4.lnk");
-    EXPECT_EQ(host::replaceFileSet(box.drive, {{box.desktop / "4.lnk", "four"}}).error, 0);
+    const host::Result<host::CommittedFileSet> throughInside =
+        host::replaceFileSet(box.drive, {{box.desktop / "4.lnk", "four"}});
+    ASSERT_TRUE(throughInside.ok()) << throughInside.failure().what();
+    EXPECT_FALSE(throughInside->unfinished) << "carried out to its end";
     EXPECT_EQ(read(box.desktop / "2.lnk"), "four");
     EXPECT_TRUE(fs::is_symlink(box.desktop / "4.lnk"));
     fs::remove_all(box.base);

@@ -4,7 +4,9 @@
 // at its next step (a program running in front of it is ended first),
 // temporary folders go, files are closed, and the program exits with the
 // signal's status, 128 + its number. A second such signal before the first
-// has ended the program ends it at once, as the signal would have.
+// has ended the program ends it at once, as the signal would have, unless it
+// is the same signal within a second of the first: that one is the same
+// request sent twice (to the process and then to its group) and is let be.
 #include <array>
 #include <csignal>
 

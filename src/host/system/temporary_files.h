@@ -1,7 +1,6 @@
 #pragma once
-// Temporary files that become a file only when complete. A new content is
-// written to ".NAME.<pid>-<serial>.tmp" beside NAME and renamed over it once
-// it is on the disk, so NAME holds its old content or the whole new one.
+// The register of the temporary files this process writes
+// (host/system/replaced_file.h makes them), and its private folders.
 //
 // Every temporary this process has open is known twice: in memory, so that
 // an end by a signal removes it (removeTemporariesNow is safe in a signal
@@ -17,23 +16,20 @@
 
 namespace host {
 
-// Creates a new temporary file for `target` with `mode` (less the umask)
-// and registers it. Returns its descriptor, or -1 with errno set.
-int createTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary, mode_t mode = 0666);
+// A name for a new temporary of `targetName` in `folder` (absolute):
+// ".NAME.<pid>-<serial>.tmp", registered before the file exists, so that no
+// moment leaves it unknown. Made with O_EXCL by the caller, which calls
+// unregisterTemporary once it is renamed or removed (or when the name was
+// taken, and tries the next).
+struct TemporaryName {
+    std::string name;            // in the folder
+    std::filesystem::path path;  // folder / name
+};
+TemporaryName registerTemporary(const std::filesystem::path& folder, const std::string& targetName);
+void unregisterTemporary(const std::filesystem::path& temporary);
 
-// Puts what was written on the disk, closes the descriptor and renames the
-// temporary over `target`, then syncs the folder. Returns 0 or the host's
-// error number; after a failure the temporary is gone and `target` is as
-// it was.
-int commitTemporary(int descriptor, const std::filesystem::path& temporary, const std::filesystem::path& target);
-
-// The folder's entries reach the disk, the renames among them. Returns 0 or
-// the host's error number; a folder that cannot be opened for this is left
-// to the host (0).
-int syncFolder(const std::filesystem::path& folder);
-
-// Closes the descriptor (when not -1) and removes the temporary.
-void discardTemporary(int descriptor, const std::filesystem::path& temporary);
+// A serial for temporary names of this process that no other name of it has.
+unsigned nextTemporarySerial();
 
 // Removes every temporary this process has open; safe in a signal handler.
 void removeTemporariesNow();

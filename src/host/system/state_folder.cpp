@@ -1,4 +1,4 @@
-#include "host/common/state_folder.h"
+#include "host/system/state_folder.h"
 
 namespace host {
 

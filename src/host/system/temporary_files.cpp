@@ -1,4 +1,4 @@
-#include "host/common/temporary_files.h"
+#include "host/system/temporary_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/system/state_folder.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -21,7 +23,6 @@ namespace {
 // Room for the marks around the target's name within a host name of at
 // most 255 bytes.
 constexpr std::size_t kLongestNamePart = 200;
-constexpr int kNameAttempts = 1000;
 constexpr const char* kTemporaryEnd = ".tmp";
 // The private folders the program makes (the headless host's, DOSBox's).
 constexpr const char* kPrivateFolderPrefixes[] = {"tessarin-headless", "tessarin-dos", "tessarin-window"};
@@ -39,10 +40,6 @@ std::array<Slot, kSlots> slots;
 // Taking and giving back slots happens on one thread at a time.
 std::atomic_flag slotsBusy = ATOMIC_FLAG_INIT;
 
-unsigned nextSerial() {
-    static std::atomic<unsigned> serial{0};
-    return ++serial;
-}
 
 void remember(const fs::path& temporary, const fs::path& entry) {
     const std::string& text = temporary.native();
@@ -67,14 +64,9 @@ void forget(const fs::path& temporary) {
 
 // The register's folder, made when missing; empty when there is no place.
 fs::path registerFolder(bool make) {
-    fs::path state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && fs::path(xdg).is_absolute())
-        state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        state = fs::path(home) / ".local" / "state";
-    else
-        return {};
-    const fs::path folder = state / "tessarin" / "writing";
+    const fs::path state = userStateFolder(std::getenv);
+    if (state.empty()) return {};
+    const fs::path folder = state / "writing";
     std::error_code error;
     if (make) fs::create_directories(folder, error);
     return error ? fs::path() : folder;
@@ -161,65 +153,41 @@ fs::path entryOf(const fs::path& temporary) {
     return dot == std::string::npos ? fs::path() : folder / name.substr(dot + 1);
 }
 
-// The entry goes first: a signal in between finds the slot and removes
-// what is left.
-void unregister(const fs::path& temporary) {
-    const fs::path entry = entryOf(temporary);
-    if (!entry.empty()) ::unlink(entry.c_str());
-    forget(temporary);
-}
-
 }  // namespace
 
 bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-int createTemporaryBeside(const fs::path& target, fs::path& temporary, mode_t mode) {
-    const std::string name = target.filename().string().substr(0, kLongestNamePart);
-    const fs::path folder = registerFolder(true);
-    const fs::path absoluteTarget = target.is_absolute() ? target : fs::absolute(target);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const unsigned serial = nextSerial();
-        temporary = absoluteTarget.parent_path() /
-                    ("." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial) + kTemporaryEnd);
-        // Registered before it exists, so that no moment leaves it unknown.
-        const fs::path entry = folder.empty() ? fs::path() : registerEntry(folder, ::getpid(), serial);
-        remember(temporary, entry);
-        if (!entry.empty()) {
-            ::unlink(entry.c_str());
-            if (::symlink(temporary.c_str(), entry.c_str()) != 0) {
-                // A register that cannot take the entry loses only the
-                // tidying up of this file after a kill; the write goes on.
-            }
-        }
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0) return descriptor;
-        const int error = errno;
-        if (!entry.empty()) ::unlink(entry.c_str());
-        forget(temporary);
-        // A name taken by a run that was killed before its close is skipped.
-        if (error != EEXIST) {
-            errno = error;
-            return -1;
+unsigned nextTemporarySerial() {
+    static std::atomic<unsigned> serial{0};
+    return ++serial;
+}
+
+TemporaryName registerTemporary(const fs::path& folder, const std::string& targetName) {
+    const fs::path place = registerFolder(true);
+    const unsigned serial = nextTemporarySerial();
+    TemporaryName temporary;
+    temporary.name.assign(1, '.').append(targetName, 0, kLongestNamePart);
+    temporary.name.append(".").append(std::to_string(::getpid())).append("-").append(std::to_string(serial));
+    temporary.name.append(kTemporaryEnd);
+    temporary.path = folder / temporary.name;
+    const fs::path entry = place.empty() ? fs::path() : registerEntry(place, ::getpid(), serial);
+    remember(temporary.path, entry);
+    if (!entry.empty()) {
+        ::unlink(entry.c_str());
+        if (::symlink(temporary.path.c_str(), entry.c_str()) != 0) {
+            // A register that cannot take the entry loses only the tidying
+            // up of this file after a kill; the write goes on.
         }
     }
-    errno = EEXIST;
-    return -1;
+    return temporary;
 }
 
-int commitTemporary(int descriptor, const fs::path& temporary, const fs::path& target) {
-    int error = ::fsync(descriptor) == 0 ? 0 : errno;
-    if (::close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
-    unregister(temporary);
-    if (error != 0) return error;
-    return syncFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
-}
-
-void discardTemporary(int descriptor, const fs::path& temporary) {
-    if (descriptor >= 0) ::close(descriptor);
-    ::unlink(temporary.c_str());
-    unregister(temporary);
+// The entry goes first: a signal in between finds the slot and removes
+// what is left.
+void unregisterTemporary(const fs::path& temporary) {
+    const fs::path entry = entryOf(temporary);
+    if (!entry.empty()) ::unlink(entry.c_str());
+    forget(temporary);
 }
 
 void removeTemporariesNow() {
@@ -245,14 +213,6 @@ fs::path makePrivateFolder(const std::string& prefix) {
     std::string pattern = (base / (prefix + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return {};
     return pattern;
-}
-
-int syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return 0;
-    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(descriptor);
-    return error;
 }
 
 }  // namespace host

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/common/temporary_files.h"
+#include "host/system/replaced_file.h"
+#include "host/system/temporary_files.h"
 #include "support/saved_variable.h"
 #include "support/temp_folder.h"
 
@@ -45,17 +46,19 @@ protected:
 
 TEST_F(TemporaryFilesTest, ACommittedOrDiscardedTemporaryLeavesNothing) {
     for (const bool commit : {true, false}) {
-        fs::path temporary;
-        const int descriptor = host::createTemporaryBeside(folder / "tsx.ini", temporary);
-        ASSERT_GE(descriptor, 0);
-        EXPECT_EQ(temporary.parent_path(), folder);
-        EXPECT_TRUE(temporary.filename().string().starts_with(".tsx.ini." + std::to_string(getpid()) + "-"));
-        EXPECT_FALSE(fs::is_empty(writing)) << "registered while it is written";
+        host::Result<host::ReplacedFile> file = host::ReplacedFile::open(folder / "tsx.ini");
+        ASSERT_TRUE(file.ok()) << file.failure().what();
+        const fs::path temporary = folder / file->temporaryName();
+        EXPECT_TRUE(fs::exists(temporary));
+        EXPECT_TRUE(file->temporaryName().starts_with(".tsx.ini." + std::to_string(getpid()) + "-"));
+        EXPECT_TRUE(file->temporaryName().ends_with(".tmp"));
+        ASSERT_FALSE(fs::is_empty(writing)) << "registered while it is written";
+        EXPECT_EQ(fs::read_symlink(fs::directory_iterator(writing)->path()), temporary);
         if (commit) {
-            ASSERT_EQ(::write(descriptor, "2\r\n", 3), 3);
-            EXPECT_EQ(host::commitTemporary(descriptor, temporary, folder / "tsx.ini"), 0);
+            ASSERT_TRUE(file->write("2\r\n").ok());
+            EXPECT_TRUE(file->commit().ok());
         } else {
-            host::discardTemporary(descriptor, temporary);
+            file->discard();
         }
         EXPECT_FALSE(fs::exists(temporary));
         EXPECT_TRUE(fs::is_empty(writing));
