@@ -37,12 +37,12 @@ std::uint16_t unsignedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std
     return flags;
 }
 
-// IDIV divides the magnitudes. When their quotient fits the width but not
-// its signed range, the microcode has finished the division and given the
-// remainder the dividend's sign: SF, ZF and PF are that remainder's, AF is
-// set, and CF and OF are set when the divisor is positive. A quotient of
-// magnitudes that does not fit the width at all faults earlier, with flags
-// not modelled here: they stay as they were.
+// IDIV runs the whole loop on the magnitudes, starting from the high half
+// and keeping a difference only when it did not borrow, then gives the
+// remainder the dividend's sign and compares the magnitude left with the
+// divisor's before it faults: SF, ZF and PF are the signed remainder's, AF is
+// set, and CF and OF say that the magnitude was below the divisor's, the
+// other way round for a negative divisor.
 template <typename T>
 std::uint16_t signedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v) {
     constexpr unsigned w = alu::kBits<T>;
@@ -54,13 +54,19 @@ std::uint16_t signedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::
     const bool negativeDividend = (n >> (2 * w - 1)) & 1;
     const bool negativeDivisor = (v >> (w - 1)) & 1;
     const std::uint64_t wide = std::uint64_t{1} << (2 * w);
-    const std::uint64_t dividend = negativeDividend ? (wide - n) & (wide - 1) : n;
-    const std::uint64_t divisor = negativeDivisor ? (mask + 1 - v) & mask : v;
-    if ((dividend >> w) >= divisor) return flags;
-    const std::uint64_t remainder = dividend % divisor;
-    alu::logic<T>(flags, static_cast<std::uint32_t>(negativeDividend ? wide - remainder : remainder) & mask);
-    const std::uint16_t carry = negativeDivisor ? 0 : flag::CF | flag::OF;
-    return static_cast<std::uint16_t>(flags | flag::AF | carry);
+    const auto dividend = static_cast<std::uint64_t>(negativeDividend ? wide - n : n) & (wide - 1);
+    const std::uint32_t divisor = (negativeDivisor ? mask + 1 - v : v) & mask;
+    auto rest = static_cast<std::uint32_t>(dividend >> w) & mask;
+    auto low = static_cast<std::uint32_t>(dividend) & mask;
+    for (unsigned i = 0; i < w; ++i) {
+        const std::uint32_t shifted = ((rest << 1) | (low >> (w - 1))) & mask;
+        low = (low << 1) & mask;
+        if (shifted >= divisor) rest = shifted - divisor;
+        else rest = shifted;
+    }
+    alu::logic<T>(flags, (negativeDividend ? mask + 1 - rest : rest) & mask);
+    const bool below = (rest < divisor) != negativeDivisor;
+    return static_cast<std::uint16_t>(flags | flag::AF | (below ? flag::CF | flag::OF : 0));
 }
 
 }  // namespace
