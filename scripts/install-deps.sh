@@ -22,10 +22,28 @@ for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 
+# Installs the Debian packages named in $1 (blank-separated, each with a
+# leading blank).
+install_packages() {
+    echo "Installing:$1"
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $1
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $1
+    else
+        echo "Please run as root:"
+        echo "  apt-get update && apt-get install -y$1"
+        exit 1
+    fi
+}
+
 # The page's npm packages, installed anew when the lock file changed.
+# Debian's nodejs comes without npm (its package npm); a Node.js from
+# elsewhere brings its own, and conflicts with Debian's.
 page_packages() {
     [ "${1:-}" = web ] || return 0
     [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
+    command -v npm >/dev/null 2>&1 || install_packages " npm"
     if ! command -v npm >/dev/null 2>&1; then
         echo "The page needs npm (Debian's package npm, or the one that comes with Node.js)"
         exit 1
@@ -39,14 +57,5 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
-echo "Installing:$missing"
-if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-elif command -v sudo >/dev/null 2>&1; then
-    sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
-else
-    echo "Please run as root:"
-    echo "  apt-get update && apt-get install -y$missing"
-    exit 1
-fi
+install_packages "$missing"
 page_packages "${1:-}"
