@@ -33,29 +33,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// A 32-bit property of a window, 0 when it has none.
-unsigned long cardinal(Display* display, Window window, const char* name, Atom type) {
-    Atom got = None;
-    int format = 0;
-    unsigned long count = 0, after = 0, value = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, type, &got, &format, &count,
-                           &after, &data) == Success &&
-        got == type && format == 32 && count == 1 && data)
-        value = *reinterpret_cast<unsigned long*>(data);
-    if (data) XFree(data);
-    return value;
-}
-
 // Whether a mapped window of the root's is named `title`.
 bool windowNamed(Display* display, const std::string& title) {
     Window root = 0, parent = 0;
@@ -121,7 +98,7 @@ TEST_F(StartFailure, ABadConfigFileIsShownInAMessageBoxWithEveryBadLine) {
     const fs::path config = work / "config" / "tessarin" / "tessarin.conf";
     std::ofstream(config) << "scale = big\nvolume = 50\ncolour = blue\n";
     const pid_t process = start({}, work / "stderr.txt");
-    const bool shown = within(30s, [&] { return windowNamed(display, "Tessarin 2000"); });
+    const bool shown = test::within(30s, [&] { return windowNamed(display, "Tessarin 2000"); });
     // The box waits for its button; the test closes it the hard way.
     kill(process, SIGKILL);
     test::waitForProgram(process);
@@ -136,7 +113,7 @@ TEST_F(StartFailure, ASecondStartOnADriveInUseBringsTheRunningWindowToTheFront) 
     test::WindowManager manager;
     ASSERT_TRUE(manager.ready(display));
     const pid_t first = start({"--verbose"}, work / "first.txt");
-    ASSERT_TRUE(within(30s, [&] {
+    ASSERT_TRUE(test::within(30s, [&] {
         return test::readWholeFile(work / "first.txt").find("the picture goes through") != std::string::npos;
     })) << test::readWholeFile(work / "first.txt");
 
@@ -145,14 +122,14 @@ TEST_F(StartFailure, ASecondStartOnADriveInUseBringsTheRunningWindowToTheFront) 
     const Window other = XCreateSimpleWindow(display, root, 0, 0, 200, 200, 0, 0, 0);
     XMapWindow(display, other);
     XSync(display, False);
-    const auto active = [&] { return static_cast<Window>(cardinal(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW)); };
-    ASSERT_TRUE(within(10s, [&] { return active() == other; }));
+    const auto active = [&] { return static_cast<Window>(test::windowProperty(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW)); };
+    ASSERT_TRUE(test::within(10s, [&] { return active() == other; }));
 
     // The second start would wait in a message box were the window not found.
     std::atomic<bool> ended{false};
     const pid_t second = start({}, work / "second.txt");
     std::thread watch([&] {
-        if (!within(60s, [&] { return ended.load(); })) kill(second, SIGKILL);
+        if (!test::within(60s, [&] { return ended.load(); })) kill(second, SIGKILL);
     });
     const int status = test::waitForProgram(second).status;
     ended = true;
@@ -163,10 +140,10 @@ TEST_F(StartFailure, ASecondStartOnADriveInUseBringsTheRunningWindowToTheFront) 
                         ") is brought to the front instead\n"),
               std::string::npos)
         << test::readWholeFile(work / "second.txt");
-    EXPECT_TRUE(within(10s, [&] {
+    EXPECT_TRUE(test::within(10s, [&] {
         const Window now = active();
         return now != None && now != other &&
-               cardinal(display, now, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(first);
+               test::windowProperty(display, now, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(first);
     }));
     XDestroyWindow(display, other);
     XSync(display, False);

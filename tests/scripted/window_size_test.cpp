@@ -30,36 +30,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-std::vector<unsigned long> property(Display* display, Window window, const char* name, Atom type) {
-    std::vector<unsigned long> items;
-    Atom got = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &got, &format,
-                           &count, &after, &data) == Success &&
-        got == type && format == 32 && data)
-        items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
-    if (data) XFree(data);
-    return items;
-}
-
 // The window the window manager lists for process `pid`, None before it does.
 Window windowOf(Display* display, pid_t pid) {
     XSync(display, False);
-    for (unsigned long window : property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
-        const std::vector<unsigned long> owner = property(display, window, "_NET_WM_PID", XA_CARDINAL);
-        if (owner.size() == 1 && owner[0] == static_cast<unsigned long>(pid)) return window;
-    }
+    const Window root = DefaultRootWindow(display);
+    for (unsigned long window : test::windowProperties(display, root, "_NET_CLIENT_LIST", XA_WINDOW))
+        if (test::windowProperty(display, window, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(pid))
+            return window;
     return None;
 }
 
@@ -105,7 +82,7 @@ protected:
         environment.push_back("SDL_AUDIODRIVER=dummy");
         environment.push_back("LSAN_OPTIONS=detect_leaks=0");
         const pid_t process = test::startProgram(arguments, environment, work, work / "stderr.txt");
-        EXPECT_TRUE(within(30s, [&] { return (window = windowOf(display, process)) != None; }));
+        EXPECT_TRUE(test::within(30s, [&] { return (window = windowOf(display, process)) != None; }));
         return process;
     }
     void end(pid_t process) {
@@ -122,7 +99,7 @@ protected:
 TEST_F(ScriptedWindowSize, ScaleTwoOnA1280By1024DisplayAndAfterAResizeByHand) {
     Window window = None;
     pid_t process = start(window);
-    EXPECT_TRUE(within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
+    EXPECT_TRUE(test::within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
     end(process);
     EXPECT_EQ(scaleKept(), "2");
     EXPECT_EQ(test::readWholeFile(work / "stderr.txt").find("does not fit"), std::string::npos);
@@ -132,15 +109,15 @@ TEST_F(ScriptedWindowSize, ScaleTwoOnA1280By1024DisplayAndAfterAResizeByHand) {
     kept.replace(kept.find("scale=2"), 7, "scale=1");
     std::ofstream(stateFile(), std::ios::binary) << kept;
     process = start(window);
-    ASSERT_TRUE(within(10s, [&] { return widthOf(display, window) == 640; })) << widthOf(display, window);
+    ASSERT_TRUE(test::within(10s, [&] { return widthOf(display, window) == 640; })) << widthOf(display, window);
     XResizeWindow(display, window, 1280, 960);
     XSync(display, False);
-    EXPECT_TRUE(within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
+    EXPECT_TRUE(test::within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
     end(process);
     EXPECT_EQ(scaleKept(), "2");
 
     process = start(window);
-    EXPECT_TRUE(within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
+    EXPECT_TRUE(test::within(10s, [&] { return widthOf(display, window) == 1280; })) << widthOf(display, window);
     end(process);
     EXPECT_EQ(scaleKept(), "2");
 }

@@ -81,4 +81,32 @@ bool WindowManager::ready(Display* display) {
 
 bool openboxInstalled() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
 
+bool within(std::chrono::seconds limit, const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::vector<unsigned long> windowProperties(Display* display, Window window, const char* name, Atom type) {
+    std::vector<unsigned long> items;
+    Atom got = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &got, &format,
+                           &count, &after, &data) == Success &&
+        got == type && format == 32 && data)
+        items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data) XFree(data);
+    return items;
+}
+
+unsigned long windowProperty(Display* display, Window window, const char* name, Atom type) {
+    const std::vector<unsigned long> items = windowProperties(display, window, name, type);
+    return items.size() == 1 ? items.front() : 0;
+}
+
 }  // namespace test

@@ -3,6 +3,10 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
+#include <vector>
+
 namespace test {
 
 // Runs until the object goes.
@@ -26,5 +30,15 @@ private:
 };
 
 bool openboxInstalled();
+
+// Whether `condition` holds within `limit`, asked every 20 ms (the window
+// system answers in its own time).
+bool within(std::chrono::seconds limit, const std::function<bool()>& condition);
+
+// A window's 32-bit list property (a list of windows, a cardinal); empty
+// when it has none of that type.
+std::vector<unsigned long> windowProperties(Display* display, Window window, const char* name, Atom type);
+// Its single value, 0 when it has none.
+unsigned long windowProperty(Display* display, Window window, const char* name, Atom type);
 
 }  // namespace test
