@@ -70,6 +70,11 @@ Stop Processor::run(std::uint64_t maxInstructions) {
         step();
     }
     if (protectedModeAsked_) return Stop::ProtectedMode;
+    if (waiting_ || sliceEnded_) {
+        const Stop stop = waiting_ ? Stop::Waiting : Stop::SliceEnded;
+        waiting_ = sliceEnded_ = false;
+        return stop;
+    }
     return halted_ ? Stop::Halted : Stop::Budget;
 }
 

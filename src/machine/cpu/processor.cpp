@@ -98,6 +98,8 @@ bool Processor::callService(std::uint8_t vector) {
     // A program's own handler in the table comes first.
     if (now != serviceEntry_[vector]) return false;
     services_[vector](*this);
+    // A waiting service is asked again by the same INT.
+    if (waiting_) regs_.ip = startIp_;
     attention_ = true;
     return true;
 }
@@ -109,6 +111,10 @@ void Processor::serviceTrap() {
     const std::uint8_t vector = fetch8();
     if (!services_[vector]) return fault(6);
     services_[vector](*this);
+    if (waiting_) {
+        regs_.ip = startIp_;
+        return;
+    }
     const std::uint16_t ip = pop(), cs = pop();
     const std::uint16_t pushed = pop();
     farJump(cs, ip);
@@ -148,11 +154,15 @@ void Processor::setIf(bool on) {
 }
 
 std::uint8_t Processor::readByte(std::uint16_t s, std::uint16_t offset) const {
-    return mem_[((static_cast<std::uint32_t>(s) << 4) + offset) & a20Mask_];
+    const std::uint32_t a = ((static_cast<std::uint32_t>(s) << 4) + offset) & a20Mask_;
+    if (a - MemoryWindow::kStart < windowBytes_) return window_->read(a);
+    return mem_[a];
 }
 
 void Processor::writeByte(std::uint16_t s, std::uint16_t offset, std::uint8_t value) {
-    mem_[((static_cast<std::uint32_t>(s) << 4) + offset) & a20Mask_] = value;
+    const std::uint32_t a = ((static_cast<std::uint32_t>(s) << 4) + offset) & a20Mask_;
+    if (a - MemoryWindow::kStart < windowBytes_) return window_->write(a, value);
+    mem_[a] = value;
 }
 
 // A word goes to a byte-wide device as two bytes, low first.

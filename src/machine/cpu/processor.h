@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "machine/cpu/registers.h"
+#include "machine/memory_window.h"
 
 namespace machine {
 class ConventionalMemory;
@@ -29,6 +30,8 @@ enum class Stop {
     Budget,         // the instructions asked for have run
     Halted,         // HLT with no interrupt to take
     ProtectedMode,  // LMSW set PE: protected mode is not emulated
+    Waiting,        // a service is waiting for something (waitInService)
+    SliceEnded,     // a service ended the slice (endSlice)
 };
 
 class Processor {
@@ -75,6 +78,23 @@ public:
     // to the old entry). INT n, exceptions and hardware interrupts ask the
     // service directly while the entry still points there.
     void setService(std::uint8_t vector, Service service, std::uint16_t stubSegment, std::uint16_t stubOffset);
+
+    // From a service asked by INT n (or through its stub): it cannot answer
+    // yet (no key has come). The program stays at its INT, which asks the
+    // service again when the processor next runs, and run() returns
+    // Stop::Waiting after this instruction. Not for hardware interrupts.
+    void waitInService() { waiting_ = true; stopAt_ = count_; }
+    // From a service: run() returns Stop::SliceEnded after this instruction
+    // (the program ended, or whoever runs the processor has work to do).
+    void endSlice() { sliceEnded_ = true; stopAt_ = count_; }
+
+    // Reads and writes of physical addresses in MemoryWindow's range go to
+    // `window` instead of memory (null: plain memory again). Instructions are
+    // still fetched from memory.
+    void setMemoryWindow(MemoryWindow* window) {
+        window_ = window;
+        windowBytes_ = window ? MemoryWindow::kBytes : 0;
+    }
 
     // Instructions executed since construction; each repetition of a
     // repeated string instruction counts as one.
@@ -161,16 +181,27 @@ private:
 
     // Memory through a segment register's base.
     int seg(int defaultSeg) const { return override_ >= 0 ? override_ : defaultSeg; }
-    std::uint8_t rd8(int s, std::uint16_t off) const { return mem_[(base_[s] + off) & a20Mask_]; }
-    void wr8(int s, std::uint16_t off, std::uint8_t v) {
-        if (!overrun_) mem_[(base_[s] + off) & a20Mask_] = v;
+    std::uint8_t rd8(int s, std::uint16_t off) const {
+        const std::uint32_t a = (base_[s] + off) & a20Mask_;
+        if (a - MemoryWindow::kStart < windowBytes_) [[unlikely]]
+            return window_->read(a);
+        return mem_[a];
     }
+    void wr8(int s, std::uint16_t off, std::uint8_t v) {
+        if (overrun_) return;
+        const std::uint32_t a = (base_[s] + off) & a20Mask_;
+        if (a - MemoryWindow::kStart < windowBytes_) [[unlikely]]
+            return window_->write(a, v);
+        mem_[a] = v;
+    }
+    // Whether a word at `a` touches the memory window.
+    bool inWindow16(std::uint32_t a) const { return a + 1 - MemoryWindow::kStart < windowBytes_ + (windowBytes_ != 0); }
     // A word at offset FFFFh would run past the segment's end: the 286
     // faults (interrupt 13) instead of wrapping. The access does nothing;
     // the instruction is undone before the next one (handleAttention).
     std::uint16_t rd16(int s, std::uint16_t off) {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
-        if (off != 0xFFFF && a != 0xFFFFF) {
+        if (off != 0xFFFF && a != 0xFFFFF && !inWindow16(a)) {
             std::uint16_t v;
             std::memcpy(&v, mem_ + a, 2);
             return v;
@@ -183,7 +214,7 @@ private:
     }
     void wr16(int s, std::uint16_t off, std::uint16_t v) {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
-        if (off != 0xFFFF && a != 0xFFFFF && !overrun_) {
+        if (off != 0xFFFF && a != 0xFFFFF && !overrun_ && !inWindow16(a)) {
             std::memcpy(mem_ + a, &v, 2);
             return;
         }
@@ -267,6 +298,10 @@ private:
     bool protectedModeAsked_ = false;
     bool overrun_ = false;
     bool overrunOnWrite_ = false;
+    bool waiting_ = false;
+    bool sliceEnded_ = false;
+    MemoryWindow* window_ = nullptr;
+    std::uint32_t windowBytes_ = 0;
 
     IoBus& io_;
     InterruptController* interrupts_;
