@@ -38,11 +38,13 @@ std::uint16_t unsignedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std
 }
 
 // IDIV runs the whole loop on the magnitudes, starting from the high half
-// and keeping a difference only when it did not borrow, then gives the
-// remainder the dividend's sign and compares the magnitude left with the
-// divisor's before it faults: SF, ZF and PF are the signed remainder's, AF is
-// set, and CF and OF say that the magnitude was below the divisor's, the
-// other way round for a negative divisor.
+// and keeping a difference only when it did not borrow, then compares the
+// magnitude left with the divisor's: the remainder less the divisor for a
+// positive dividend, the divisor less the remainder for a negative one, so
+// that equal counts as below only for the latter. Equal magnitudes leave a
+// remainder of 0. The flags it faults with: SF, ZF and PF are the remainder's
+// with the dividend's sign, AF is set, and CF and OF say that the magnitude
+// was below the divisor's, the other way round for a negative divisor.
 template <typename T>
 std::uint16_t signedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::uint32_t v) {
     constexpr unsigned w = alu::kBits<T>;
@@ -64,8 +66,9 @@ std::uint16_t signedDivideErrorFlags(std::uint16_t flags, std::uint32_t n, std::
         if (shifted >= divisor) rest = shifted - divisor;
         else rest = shifted;
     }
+    const bool below = (negativeDividend ? rest <= divisor : rest < divisor) != negativeDivisor;
+    if (rest == divisor) rest = 0;
     alu::logic<T>(flags, (negativeDividend ? mask + 1 - rest : rest) & mask);
-    const bool below = (rest < divisor) != negativeDivisor;
     return static_cast<std::uint16_t>(flags | flag::AF | (below ? flag::CF | flag::OF : 0));
 }
 
