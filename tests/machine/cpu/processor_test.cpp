@@ -1,11 +1,13 @@
 // What the recorded chip tests do not reach: hardware interrupts and the
 // shadow after STI / MOV SS / POP SS, HLT until an interrupt, the A20 gate,
-// the instruction count and slices, LMSW entering protected mode, and the
-// C++ interrupt services against a program's own handler.
+// the instruction count and slices, LMSW entering protected mode, the C++
+// interrupt services against a program's own handler, services that wait or
+// end the slice, and the memory window.
 #include "machine/cpu/processor.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "machine/conventional_memory.h"
@@ -173,6 +175,155 @@ TEST(ProcessorServices, AServiceTakesTheInterruptUnlessTheProgramHasItsOwnHandle
         EXPECT_EQ(b.cpu.ip(), 3);
         EXPECT_EQ(b.cpu.reg(SP), 0x8000);
     }
+}
+
+// A program's INT 16h handler that chains on to the service's stub with
+// interrupts open, as a keyboard handler does: STI; PUSHF; CALL F000:0100; IRET.
+const std::vector<std::uint8_t> kChainingHandler = {kSti, 0x9C, 0x9A, 0x00, 0x01, 0x00, 0xF0, 0xCF};
+
+TEST(ProcessorServices, AWaitingServiceIsAskedAgainByTheSameIntOnEveryRun) {
+    // INT 16h; HLT. The service answers once SI is set, which the IRQ 0
+    // handler (INC SI; IRET) does: the interrupt comes in while the program
+    // waits and returns to the INT, which asks again.
+    for (const bool chains : {false, true}) {
+        SCOPED_TRACE(chains ? "through a handler that chains on" : "straight from the INT");
+        Bench b({0xCD, 0x16, kHlt});
+        int asked = 0;
+        b.cpu.setService(0x16, [&asked](Processor& cpu) {
+            ++asked;
+            if (cpu.reg(SI) == 0) return cpu.waitInService();
+            cpu.setReg(AX, 0x1C0D);
+        }, 0xF000, 0x0100);
+        if (chains) {
+            b.load(0x3000, 0, kChainingHandler);
+            b.setVector(0x16, 0x3000, 0);
+        }
+        b.load(0x4000, 0, {0x46, 0xCF});
+        b.setVector(8, 0x4000, 0);
+        b.cpu.setFlags(flag::IF);
+        const std::uint16_t waitingSp = chains ? 0x8000 - 12 : 0x8000;
+        const std::uint16_t waitingCs = chains ? 0xF000 : kCode;
+        for (int run = 1; run <= 2; ++run) {
+            EXPECT_EQ(b.cpu.run(100), Stop::Waiting);
+            EXPECT_EQ(asked, run);
+            EXPECT_EQ(b.cpu.segment(CS), waitingCs);
+            EXPECT_EQ(b.cpu.ip(), chains ? 0x0100 : 0);
+            EXPECT_EQ(b.cpu.reg(SP), waitingSp);
+        }
+        b.pic.raise(0);
+        EXPECT_EQ(b.cpu.run(100), Stop::Halted);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(b.cpu.reg(SI), 1);
+        EXPECT_EQ(b.cpu.reg(AX), 0x1C0D);
+        EXPECT_EQ(b.cpu.segment(CS), kCode);
+        EXPECT_EQ(b.cpu.ip(), 3);
+        EXPECT_EQ(b.cpu.reg(SP), 0x8000);
+    }
+}
+
+TEST(ProcessorServices, EndSliceStopsTheRunAfterTheServiceAndTheNextRunGoesOn) {
+    // INT 16h; INC AX; HLT.
+    for (const bool chains : {false, true}) {
+        SCOPED_TRACE(chains ? "through a handler that chains on" : "straight from the INT");
+        Bench b({0xCD, 0x16, 0x40, kHlt});
+        int asked = 0;
+        b.cpu.setService(0x16, [&asked](Processor& cpu) {
+            ++asked;
+            cpu.endSlice();
+        }, 0xF000, 0x0100);
+        if (chains) {
+            b.load(0x3000, 0, kChainingHandler);
+            b.setVector(0x16, 0x3000, 0);
+        }
+        EXPECT_EQ(b.cpu.run(100), Stop::SliceEnded);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(b.cpu.reg(AX), 0);
+        // Straight from the INT the program is past it; through the handler,
+        // the stub has returned into the handler after its CALL.
+        EXPECT_EQ(b.cpu.segment(CS), chains ? 0x3000 : kCode);
+        EXPECT_EQ(b.cpu.ip(), chains ? 7 : 2);
+        EXPECT_EQ(b.cpu.run(100), Stop::Halted);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(b.cpu.reg(AX), 1);
+        EXPECT_EQ(b.cpu.ip(), 4);
+        EXPECT_EQ(b.cpu.reg(SP), 0x8000);
+    }
+}
+
+// Every read answers the address's low byte XOR 5Ah; writes are kept in order.
+struct RecordingWindow : MemoryWindow {
+    std::vector<std::uint32_t> reads;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> writes;
+    std::uint8_t read(std::uint32_t address) override {
+        reads.push_back(address);
+        return static_cast<std::uint8_t>(address ^ 0x5A);
+    }
+    void write(std::uint32_t address, std::uint8_t value) override { writes.emplace_back(address, value); }
+};
+
+TEST(ProcessorMemory, TheWindowTakesEveryByteInItsRangeAndMemoryTheRest) {
+    using Writes = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> program;
+        std::uint16_t ds, es, si, di, cx, ax;
+        std::vector<std::uint32_t> reads;
+        Writes writes;
+        std::uint16_t axAfter;
+        Writes memoryAfter;  // physical address and the byte memory holds
+    };
+    // Memory holds 33h at 9FFFFh and 44h at C0000h, just outside the window.
+    const Case cases[] = {
+        {"MOV [0010h], AL", {0xA2, 0x10, 0x00}, 0xA000, 0, 0, 0, 0, 0x0077, {}, {{0xA0010, 0x77}}, 0x0077,
+         {{0xA0010, 0x00}}},
+        {"MOV AL, [0010h]", {0xA0, 0x10, 0x00}, 0xA000, 0, 0, 0, 0, 0x1100, {0xA0010}, {}, 0x114A, {}},
+        {"a word read at 9FFFFh", {0xA1, 0x0F, 0x00}, 0x9FFF, 0, 0, 0, 0, 0, {0xA0000}, {}, 0x5A33, {}},
+        {"a word write at 9FFFFh", {0xA3, 0x0F, 0x00}, 0x9FFF, 0, 0, 0, 0, 0xBEEF, {}, {{0xA0000, 0xBE}}, 0xBEEF,
+         {{0x9FFFF, 0xEF}}},
+        {"a word read at BFFFFh", {0xA1, 0x0F, 0x00}, 0xBFFF, 0, 0, 0, 0, 0, {0xBFFFF}, {}, 0x44A5, {}},
+        {"a word write at BFFFFh", {0xA3, 0x0F, 0x00}, 0xBFFF, 0, 0, 0, 0, 0xBEEF, {}, {{0xBFFFF, 0xEF}}, 0xBEEF,
+         {{0xC0000, 0xBE}}},
+        {"REP STOSW into the window", {0xF3, 0xAB}, 0, 0xA000, 0, 0x10, 2, 0x1234, {},
+         {{0xA0010, 0x34}, {0xA0011, 0x12}, {0xA0012, 0x34}, {0xA0013, 0x12}}, 0x1234, {{0xA0010, 0}}},
+        {"REP MOVSB out of the window", {0xF3, 0xA4}, 0xA000, 0x3000, 4, 0, 3, 0, {0xA0004, 0xA0005, 0xA0006}, {}, 0,
+         {{0x30000, 0x5E}, {0x30001, 0x5F}, {0x30002, 0x5C}}},
+        {"REP MOVSW from memory into the window", {0xF3, 0xA5}, 0x9FFF, 0xA000, 0x000F, 0, 1, 0, {0xA0000}, {{0xA0000, 0x33}, {0xA0001, 0x5A}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> program = c.program;
+        program.push_back(kHlt);
+        Bench b(program);
+        b.memory.processorBytes()[0x9FFFF] = 0x33;
+        b.memory.processorBytes()[0xC0000] = 0x44;
+        RecordingWindow window;
+        b.cpu.setMemoryWindow(&window);
+        b.cpu.setSegment(DS, c.ds);
+        b.cpu.setSegment(ES, c.es);
+        b.cpu.setReg(SI, c.si);
+        b.cpu.setReg(DI, c.di);
+        b.cpu.setReg(CX, c.cx);
+        b.cpu.setReg(AX, c.ax);
+        EXPECT_EQ(b.cpu.run(100), Stop::Halted);
+        EXPECT_EQ(window.reads, c.reads);
+        EXPECT_EQ(window.writes, c.writes);
+        EXPECT_EQ(b.cpu.reg(AX), c.axAfter);
+        for (const auto& [address, value] : c.memoryAfter) EXPECT_EQ(b.memory.processorBytes()[address], value) << std::hex << address;
+    }
+}
+
+TEST(ProcessorMemory, ReadByteAndWriteByteGoThroughTheWindowUntilItIsTakenAway) {
+    Bench b({kHlt});
+    RecordingWindow window;
+    b.cpu.setMemoryWindow(&window);
+    b.cpu.writeByte(0xB800, 0x0002, 0x41);
+    EXPECT_EQ(b.cpu.readByte(0xB800, 0x0003), 0x03 ^ 0x5A);
+    EXPECT_EQ(window.writes, (std::vector<std::pair<std::uint32_t, std::uint8_t>>{{0xB8002, 0x41}}));
+    EXPECT_EQ(b.memory.processorBytes()[0xB8002], 0);
+    b.cpu.setMemoryWindow(nullptr);
+    b.cpu.writeByte(0xB800, 0x0002, 0x42);
+    EXPECT_EQ(b.cpu.readByte(0xB800, 0x0002), 0x42);
+    EXPECT_EQ(window.writes.size(), 1u);
 }
 
 }  // namespace
