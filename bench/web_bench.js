@@ -100,7 +100,7 @@ const WATCH_AUDIO = `(() => {
 async function main() {
   const wasm = fs.readFileSync(path.join(site, "tessarin.wasm"));
   line("wasm", `${Math.round(wasm.length / 1024)} KB`, "<= 600 KB");
-  line("wasm gzipped", `${Math.round(zlib.gzipSync(wasm, { level: 9 }).length / 1024)} KB`, "<= 200 KB");
+  line("wasm gzipped, with the processor", `${Math.round(zlib.gzipSync(wasm, { level: 9 }).length / 1024)} KB`, "<= 260 KB");
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "tessarin-web-bench-"));
   let native;
@@ -191,6 +191,13 @@ async function main() {
       const least = Math.min(...a.leastAhead.slice(a.firstLoud + 1, a.lastLoud + 1));
       line(`audio gaps, 30 s sound on the ${name}`, `${gaps} in ${seconds.toFixed(1)} s`, "0");
       line("  least sound queued ahead meanwhile", `${least.toFixed(0)} ms`, "> 0 ms");
+    }
+
+    // The processor on cpu_bench's loops, on the page's main thread between
+    // two of the program's turns.
+    for (const [index, name] of ["AluLoop", "StringCopy", "CallsAndPorts"].entries()) {
+      const mips = await page.evaluate(`Module._tessarin_cpu_bench(${index}, 2)`);
+      line(`processor, ${name}`, `${mips.toFixed(0)} M instructions/s`, ">= 60 M");
     }
   } finally {
     await browser.close();

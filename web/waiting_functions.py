@@ -60,6 +60,11 @@ ASYNC_IMPORT = re.compile(r'^\[asyncify\] (\S+) is an import that can change the
 # (facets, streams, the exception machinery), but for std::function.
 LIBRARY = re.compile(r'^(?:\S+ )?(?:std::|__cxxabiv1::|operator (?:new|delete)|[a-z_0-9$.]+$)')
 STD_FUNCTION = re.compile(r'std::__2::__function::|std::__2::function<')
+# The processor never waits: its interrupt services, devices and memory
+# window answer at once (the page's runner yields between slices, outside
+# it). The calls it makes by index would otherwise list it, and its loop
+# rewritten by ASYNCIFY runs several times slower.
+NEVER_WAITS = re.compile(r'^machine::cpu::Processor::')
 DYNCALL = re.compile(r'^(?:legalstub\$)?dynCall_([vijfd]+)$')
 INVOKE = re.compile(r'^(?:legalimport\$|legalfunc\$)?invoke_([vijfd]+)$')
 LETTER_TYPES = {'i': 'i32', 'j': 'i64', 'f': 'f32', 'd': 'f64'}
@@ -435,7 +440,7 @@ def main(wat_path, advice_path, out_path):
     while work:
         name = work.pop()
         for caller in callers.get(name, ()):
-            if caller not in waiting:
+            if caller not in waiting and not NEVER_WAITS.match(unescape(caller)):
                 waiting.add(caller)
                 because[caller] = name
                 work.append(caller)
