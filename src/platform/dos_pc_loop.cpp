@@ -92,8 +92,9 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
     for (;;) {
         if (pc.over()) return DosPcEnd::Over;
         if (m.keyboard.takeCtrlBreak()) return DosPcEnd::CtrlBreak;
-        if (m.quitRequested()) return DosPcEnd::WindowClosed;
+        // A script's end asks the shell to quit too: said as the script's.
         if (host.timeLeftForPrograms() == 0) return DosPcEnd::ScriptOver;
+        if (m.quitRequested()) return DosPcEnd::WindowClosed;
         const Nanoseconds now = m.now();
         const Nanoseconds until = std::min(m.scheduler.nextEventTime(), now + kPumpEvery);
         const machine::cpu::Stop stop = cpu.run(instructionsIn(until > now ? until - now : 0, clock.rate));
