@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need
-# (openbox: the window tests run with a window manager and without one);
+# (openbox: the window tests run with a window manager and without one;
+# nasm and bcc make the DOS programs of the tests and the demo drive);
 # with the argument "bench", also the XTest library the window benchmark
 # moves the pointer with; with "deb", also what building the Debian package
 # and checking it needs (make deb, and make test's package test); with "web",
@@ -10,7 +11,7 @@
 set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libfreetype-dev zlib1g-dev nlohmann-json3-dev xfonts-terminus fonts-dejavu-core \
-xvfb xauth sox time nasm dosbox desktop-file-utils groff-base clang libclang-rt-14-dev \
+xvfb xauth sox time nasm bcc dosbox desktop-file-utils groff-base clang libclang-rt-14-dev \
 openbox"
 [ "${1:-}" = bench ] && PACKAGES="$PACKAGES libxtst-dev"
 # With "web", the page build's compiler and the browser and node its test drives.

@@ -66,6 +66,10 @@ const char* const kUsageOptions =
     "  --blaster-dma N         the sound card's DMA channel: 0, 1 (default) or 3\n"
     "  --no-soundcard          a PC without a sound card (and without BLASTER)\n"
     "  --no-link-editor        no editing of links with the right mouse button (a kiosk)\n"
+    "  --dos-programs=WHERE    where DOS programs and the stored game run: pc, the\n"
+    "                          shell's own PC (default), or dosbox, handed to DOSBox\n"
+    "  --cpu-rate N            the shell's PC runs N instructions a second (default\n"
+    "                          3000000, a period 286; 100000 to 1000000000)\n"
     "  -h, --help              this text\n"
     "  -V, --version           the version\n"
     "\n"
@@ -135,6 +139,8 @@ enum OptionCode : int {
     kNoConfig,
     kFix,
     kNoLinkEditor,
+    kDosPrograms,
+    kCpuRate,
 };
 
 const option kOptions[] = {
@@ -167,6 +173,8 @@ const option kOptions[] = {
     {"config", required_argument, nullptr, kConfig},
     {"no-config", no_argument, nullptr, kNoConfig},
     {"no-link-editor", no_argument, nullptr, kNoLinkEditor},
+    {"dos-programs", required_argument, nullptr, kDosPrograms},
+    {"cpu-rate", required_argument, nullptr, kCpuRate},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -196,6 +204,21 @@ std::string takeDrive(const std::string& text, CommandLine& line) {
     return {};
 }
 
+// --dos-programs=pc|dosbox and --cpu-rate N.
+std::string takeDosPrograms(const std::string& value, CommandLine& line) {
+    if (value != "pc" && value != "dosbox") return "--dos-programs takes pc or dosbox";
+    line.dosProgramsInDosBox = value == "dosbox";
+    return {};
+}
+
+std::string takeCpuRate(const char* value, CommandLine& line) {
+    constexpr long kSlowest = 100'000, kFastest = 1'000'000'000;
+    std::optional<long> rate = wholeNumber(value, 10);
+    if (!rate || *rate < kSlowest || *rate > kFastest) return "--cpu-rate takes a whole number from 100000 to 1000000000";
+    line.cpuRate = static_cast<std::uint64_t>(*rate);
+    return {};
+}
+
 // The sound card's and the volume's options: what is wrong with the value
 // (empty when nothing is), or nothing for any other option.
 std::optional<std::string> takeSoundOption(int code, const char* value, CommandLine& line) {
@@ -222,6 +245,7 @@ std::optional<std::string> takeSoundOption(int code, const char* value, CommandL
             return std::string();
         }
         case kMute: line.mute = true; return std::string();
+        case kCpuRate: return takeCpuRate(value, line);
     }
     return std::nullopt;
 }
@@ -278,6 +302,7 @@ std::string takeOption(int code, const char* value, CommandLine& line) {
             break;
         case kNoConfig: line.noConfig = true; break;
         case kNoLinkEditor: line.linkEditor = false; break;
+        case kDosPrograms: return takeDosPrograms(value, line);
         default: return "unknown option";
     }
     return {};

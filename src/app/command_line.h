@@ -2,6 +2,7 @@
 // The program's command line, read with getopt_long: long options take
 // their value as "--opt=value" or "--opt value"; -h and -V are --help and
 // --version.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ struct CommandLine {
     std::filesystem::path configFile;
     bool noConfig = false;
     bool linkEditor = true;  // --no-link-editor: the right button edits no links
+    // --dos-programs=dosbox: DOS programs and the stored game go to DOSBox
+    // rather than run on the shell's own PC.
+    bool dosProgramsInDosBox = false;
+    std::uint64_t cpuRate = 3'000'000;  // --cpu-rate: the PC's instructions a second
 };
 
 struct ParsedCommandLine {

@@ -30,7 +30,9 @@
 #include "machine/machine.h"
 #include "platform/dos_emulator.h"
 #include "platform/dos_paths.h"
+#include "platform/dos_program_routing.h"
 #include "platform/host_processes.h"
+#include "platform/pc_dos_runner.h"
 #include "platform/runtime.h"
 #include "platform/text_capture_file.h"
 
@@ -187,6 +189,17 @@ bool frontRunningShell(const fs::path& drive) {
     return true;
 }
 
+// DOS programs on the shell's own PC, unless --dos-programs=dosbox hands
+// them to DOSBox as before.
+std::shared_ptr<platform::ProgramRunner> programRunner(const CommandLine& line) {
+    auto hostProcesses = std::make_unique<platform::HostProcesses>(std::make_unique<platform::DosBoxRunner>());
+    if (line.dosProgramsInDosBox) return hostProcesses;
+    platform::PcDosSettings settings;
+    settings.pace.instructionsPerSecond = line.cpuRate;
+    return std::make_shared<platform::DosProgramRouting>(std::move(hostProcesses),
+                                                         std::make_unique<platform::PcDosRunner>(settings));
+}
+
 }  // namespace
 
 
@@ -254,7 +267,7 @@ std::optional<platform::RuntimeOptions> NativeBoot::runtimeOptions() {
     }
     // A PC with the card has the BLASTER line that describes it; one without has none.
     if (line.soundBlaster.present) options.environmentDefaults["BLASTER"] = machine::blasterValue(line.soundBlaster);
-    options.programs = std::make_shared<platform::HostProcesses>(std::make_unique<platform::DosBoxRunner>());
+    options.programs = programRunner(line);
     return options;
 }
 

@@ -50,6 +50,7 @@ enum class DosProgramResult {
     NoEmulator,     // no dosbox on PATH
     CannotPrepare,  // the private folder could not be laid out
     CannotStart,    // dosbox could not be executed
+    Refused,        // it needed what the PC it ran on does not have: stopped
     Unavailable,    // no DOS program runs in this program at all: whoever
                     // started it ends the shell with the message
 };

@@ -345,17 +345,20 @@ TEST_F(ScriptedEndAtAnyMoment, AScriptWithNoCommandLeftEndsTheProgramInFront) {
         const char* what;
         std::string script;
         const char* said;
+        std::vector<std::string> arguments = {};
     };
     const std::string forever("\xEB\xFE\r\n", 4);  // a DOS program that jumps to itself
+    const std::string storedGame = std::string(kOnTheDesktop) + "key o\nwait 1\nkey x\nwait 3\n";
     std::vector<Case> cases = {
         {"a link's program", std::string(kOnTheDesktop) + "click 50 35\nwait 0.5\n", "the command sleep 60 still ran"},
         {"a link's program, then a quit", std::string(kOnTheDesktop) + "click 50 35\nwait 0.5\nquit\n",
          "the command sleep 60 still ran"},
+        {"the stored game on the shell's PC", storedGame,
+         "the script has no more commands, and HETSPEL.QSX still ran: it was ended"},
     };
     const bool dosBox = fs::exists("/usr/bin/dosbox");
     if (dosBox)
-        cases.push_back({"the stored game in DOSBox", std::string(kOnTheDesktop) + "key o\nwait 1\nkey x\nwait 3\n",
-                         "DOSBox still ran HETSPEL.QSX"});
+        cases.push_back({"the stored game in DOSBox", storedGame, "DOSBox still ran HETSPEL.QSX", {"--dos-programs=dosbox"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(driveFolder);
@@ -367,7 +370,7 @@ TEST_F(ScriptedEndAtAnyMoment, AScriptWithNoCommandLeftEndsTheProgramInFront) {
         std::map<std::string, std::string> values = environment();
         if (dosBox) fs::create_symlink("/usr/bin/dosbox", programs / "dosbox");
         const auto start = std::chrono::steady_clock::now();
-        test::ShellRun r = test::finishShell(test::startShell(driveFolder, c.script, {}, values));
+        test::ShellRun r = test::finishShell(test::startShell(driveFolder, c.script, c.arguments, values));
         const auto took = std::chrono::steady_clock::now() - start;
         fs::remove(programs / "dosbox");
         EXPECT_NE(r.standardError.find(c.said), std::string::npos) << r.standardError;

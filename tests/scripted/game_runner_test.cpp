@@ -30,6 +30,8 @@ constexpr const char* kOnTheDesktop = "wait 5\n";
 constexpr const char* kUnpackOnly = "wait 5\nkey o\nwait 1\n";
 // o, then a key for the wait and one for a failure's report.
 constexpr const char* kUnpackAndGo = "wait 5\nkey o\nwait 1\nkey x\nwait 1\n";
+// DOS programs go to DOSBox rather than run on the shell's own PC.
+constexpr const char* kInDosBox = "--dos-programs=dosbox";
 
 class ScriptedGameRunner : public ::testing::Test {
 protected:
@@ -297,10 +299,10 @@ TEST_F(ScriptedGameRunner, TheDemoDrivesGameComesThroughTheCopyByteForByte) {
     ASSERT_FALSE(game.empty());
     std::size_t lines = 0;
     for (std::size_t at = game.find("\r\n"); at != std::string::npos; at = game.find("\r\n", at + 2)) ++lines;
-    // Without DOSBox the shell ends with its line after the copy.
+    // Handed to DOSBox, where there is none, the shell ends with its line after the copy.
     test::SavedVariable path("PATH");
     setenv("PATH", (driveFolder / "no-programs-here").c_str(), 1);
-    test::ShellRun r = run(kUnpackAndGo);
+    test::ShellRun r = run(kUnpackAndGo, {kInDosBox});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(unpacked(), game);
     EXPECT_EQ(r.textOut, " " + std::to_string(lines) +
@@ -330,7 +332,7 @@ protected:
 TEST_F(ScriptedDosGame, TheStoredDosGameRunsInDosBoxAndTheShellEndsWithIt) {
     drive.writeTo(driveFolder);
     store("Tessarin 2000 stored game\r\n" + kMarkingProgram);
-    test::ShellRun r = run(kUnpackAndGo);
+    test::ShellRun r = run(kUnpackAndGo, {kInDosBox});
     EXPECT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(unpacked(), kMarkingProgram);
     // The game ran with the current directory, where hetspel.qsx is, as its own.
@@ -342,7 +344,7 @@ TEST_F(ScriptedDosGame, ADosProgramFromALinkComesBackToTheDesktop) {
     drive.links[1] = test::linkFile("Game", "C:\\GAMES", "C:\\GAMES\\hetspel.qsx");
     drive.writeTo(driveFolder);
     writeBytes(driveFolder / "GAMES" / "hetspel.qsx", kMarkingProgram);
-    test::ShellRun r = run(std::string(kOnTheDesktop) + "click 50 35\nwait 2\nscreenshot after.png\n");
+    test::ShellRun r = run(std::string(kOnTheDesktop) + "click 50 35\nwait 2\nscreenshot after.png\n", {kInDosBox});
     EXPECT_EQ(r.exitStatus, 0) << r.standardError;
     EXPECT_EQ(test::readWholeFile(driveFolder / "GAMES" / "MARK.TXT"), "ran");
     auto image = test::readPng(r.folder / "after.png");

@@ -40,6 +40,8 @@ struct Places {
 };
 
 const std::vector<std::string> kStart = {"--headless", "--drive", "C=DRIVE", "--script", "SCRIPT"};
+const std::vector<std::string> kStartInDosBox = {"--headless", "--drive", "C=DRIVE", "--script", "SCRIPT",
+                                                 "--dos-programs=dosbox"};
 const std::string kWaitAndQuit = "wait 8\nquit\n";
 
 struct HostileDrive {
@@ -366,9 +368,9 @@ std::vector<HostileDrive> inputRows() {
 std::vector<HostileDrive> scriptRows() {
     const auto asMade = [](const Places&) {};
     return {
-        {"a quit while a link's DOS program runs", asMade, kStart, "wait 8\nclick 50 135\nwait 2\nquit\n",
+        {"a quit while a link's DOS program runs in DOSBox", asMade, kStartInDosBox, "wait 8\nclick 50 135\nwait 2\nquit\n",
          "the command guess still ran: it is asked to end", 0},
-        {"a quit while the stored game runs", asMade, kStart, "wait 8\nkey o\nwait 1\nkey x\nwait 3\nquit\n",
+        {"a quit while the stored game runs in DOSBox", asMade, kStartInDosBox, "wait 8\nkey o\nwait 1\nkey x\nwait 3\nquit\n",
          "DOSBox still ran HETSPEL.QSX: it was asked to end", 0},
     };
 }

@@ -33,25 +33,6 @@ void flushOutput() {}
 
 namespace page {
 
-platform::DosProgramRun NoDosPrograms::run(const platform::DosProgramLaunch& launch, const std::function<void()>&) {
-    platform::DosProgramRun run;
-    run.exitStatus = 1;
-    std::error_code error;
-    const std::uintmax_t imageBytes = std::filesystem::file_size(launch.image, error);
-    if (error) {
-        run.result = platform::DosProgramResult::CannotPrepare;
-        run.message = launch.shownName + " cannot be read: " + error.message();
-    } else if (imageBytes == 0) {
-        run.result = platform::DosProgramResult::EmptyImage;
-        run.message = launch.shownName + " is empty: there is no program to start";
-    } else {
-        // A page has no x86 emulator to hand the program to: the shell ends.
-        run.result = platform::DosProgramResult::Unavailable;
-        run.message = launch.shownName + " is a DOS program: DOS programs need the Linux version of Tessarin 2000";
-    }
-    return run;
-}
-
 host::Result<platform::CommandRun> InProgramCommands::runCommand(const platform::CommandLaunch& launch,
                                                                  platform::CommandWatch& watch) {
     page::providePagePrograms();

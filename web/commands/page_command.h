@@ -2,18 +2,11 @@
 // The page's program runner: no process can be started in a page, so a
 // command line runs in the command interpreter's own code inside this
 // program, what it writes caught for the shell's screen, and a DOS program
-// (from a link, or as the stored game) cannot run at all.
+// (from a link, or as the stored game) runs on the shell's own PC.
+#include "platform/pc_dos_runner.h"
 #include "platform/program_runner.h"
 
 namespace page {
-
-// "... is a DOS program: DOS programs need the Linux version": the shell
-// ends with that line.
-class NoDosPrograms final : public platform::DosRunner {
-public:
-    platform::DosProgramRun run(const platform::DosProgramLaunch& launch,
-                                const std::function<void()>& beforeStart) override;
-};
 
 class InProgramCommands final : public platform::ProgramRunner {
 public:
@@ -23,7 +16,8 @@ public:
     platform::DosRunner& dosPrograms() override { return dos_; }
 
 private:
-    NoDosPrograms dos_;
+    // A page has no DOSBox to name.
+    platform::PcDosRunner dos_{platform::PcDosSettings{{}, false}};
 };
 
 }  // namespace page

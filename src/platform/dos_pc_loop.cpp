@@ -1,0 +1,117 @@
+#include "platform/dos_pc_loop.h"
+
+#include <algorithm>
+
+#include "host/host.h"
+#include "machine/machine.h"
+#include "platform/dos_pc.h"
+
+namespace platform {
+
+machine::Nanoseconds instructionTime(std::uint64_t instructions, std::uint64_t rate) {
+    constexpr machine::Nanoseconds kSecond = machine::kNanosecondsPerSecond;
+    return instructions / rate * kSecond + instructions % rate * kSecond / rate;
+}
+
+std::uint64_t instructionsIn(machine::Nanoseconds span, std::uint64_t rate) {
+    constexpr machine::Nanoseconds kSecond = machine::kNanosecondsPerSecond;
+    const std::uint64_t whole = span / kSecond * rate;
+    const std::uint64_t part = (span % kSecond * rate + kSecond - 1) / kSecond;
+    return std::max<std::uint64_t>(1, whole + part);
+}
+
+namespace {
+
+using machine::Nanoseconds;
+
+// Machine time of the program's instructions: from `base` on, when the
+// count stood at `counted`. Set again after every sleep, when machine time
+// moved on without instructions.
+struct ProgramClock {
+    Nanoseconds base = 0;
+    std::uint64_t counted = 0;
+    std::uint64_t rate = DosPcPace::kDefaultRate;
+    Nanoseconds at(std::uint64_t count) const { return base + instructionTime(count - counted, rate); }
+    void restart(Nanoseconds now, std::uint64_t count) {
+        base = now;
+        counted = count;
+    }
+};
+
+// What the user can send between slices: keys, the pointer, a closed window.
+class InputWatch {
+public:
+    explicit InputWatch(const machine::Machine& m) : m_(m), seen_(counts()) {}
+    // Whether input came since last asked.
+    bool arrived() {
+        const std::uint64_t now = counts();
+        const bool moved = now != seen_;
+        seen_ = now;
+        return moved;
+    }
+
+private:
+    std::uint64_t counts() const {
+        using machine::Change;
+        return m_.changes.count(Change::Key) + m_.changes.count(Change::Pointer);
+    }
+    const machine::Machine& m_;
+    std::uint64_t seen_;
+};
+
+// Brings the host's clock up to machine time: the window waits for the
+// real time to come, the headless host's virtual clock moves to it, each
+// delivering the input due meanwhile.
+void keepPace(host::Host& host, machine::Machine& m) {
+    if (host.now() >= m.now()) {
+        host.pump(host::InputDelivery::Deliver);
+        return;
+    }
+    while (host.now() < m.now() && !m.quitRequested()) host.waitUntil(m.now(), host::InputDelivery::Deliver);
+}
+
+// The program waits: the machine sleeps until input comes or the next
+// device event is due, and machine time follows the host's clock.
+void sleepUntilNews(host::Host& host, machine::Machine& m, InputWatch& input) {
+    const Nanoseconds deadline = std::min(m.scheduler.nextEventTime(), m.now() + kLongestIdleWait);
+    while (!m.quitRequested() && !m.keyboard.breakPending() && host.timeLeftForPrograms() != 0) {
+        host.waitUntil(deadline, host::InputDelivery::Deliver);
+        m.advanceTo(host.now());
+        if (input.arrived() || m.now() >= deadline) return;
+    }
+}
+
+}  // namespace
+
+DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
+    machine::Machine& m = pc.machine();
+    machine::cpu::Processor& cpu = pc.processor();
+    m.advanceTo(host.now());
+    ProgramClock clock{m.now(), cpu.instructionCount(), std::max<std::uint64_t>(1, pace.instructionsPerSecond)};
+    InputWatch input(m);
+    for (;;) {
+        if (pc.over()) return DosPcEnd::Over;
+        if (m.keyboard.takeCtrlBreak()) return DosPcEnd::CtrlBreak;
+        // A script's end asks the shell to quit too: said as the script's.
+        if (host.timeLeftForPrograms() == 0) return DosPcEnd::ScriptOver;
+        if (m.quitRequested()) return DosPcEnd::WindowClosed;
+        const Nanoseconds now = m.now();
+        const Nanoseconds until = std::min(m.scheduler.nextEventTime(), now + kPumpEvery);
+        const machine::cpu::Stop stop = cpu.run(instructionsIn(until > now ? until - now : 0, clock.rate));
+        if (stop == machine::cpu::Stop::ProtectedMode) pc.refuse("protected mode");
+        m.advanceTo(clock.at(cpu.instructionCount()));
+        cpu.noteInterruptLine();
+        if (pc.over()) continue;
+        const bool waits = stop == machine::cpu::Stop::Halted || stop == machine::cpu::Stop::Waiting || pc.polls().idle();
+        if (waits) {
+            sleepUntilNews(host, m, input);
+            clock.restart(m.now(), cpu.instructionCount());
+            cpu.noteInterruptLine();
+        } else {
+            keepPace(host, m);
+        }
+        if (input.arrived() || waits) pc.polls().changed();
+    }
+}
+
+}  // namespace platform
