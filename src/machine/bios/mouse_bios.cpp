@@ -46,12 +46,18 @@ std::uint8_t MouseBios::mode() const { return processor_.readByte(kDataSegment, 
 bool MouseBios::tallMode() const { return mode() == 0x11 || mode() == 0x12; }
 
 void MouseBios::reset() {
-    xRange_ = {0, kPictureWidth - 1};
-    yRange_ = {0, tallMode() ? kPictureHeight - 1 : 199};
+    xRange_.reset();
+    yRange_.reset();
     motionX_ = motionY_ = 0;
     handlerMask_ = 0;
     x_ = toProgramX(driver_.x());
     y_ = toProgramY(driver_.y());
+}
+
+MouseBios::Range MouseBios::xRange() const { return xRange_.value_or(Range{0, kPictureWidth - 1}); }
+
+MouseBios::Range MouseBios::yRange() const {
+    return yRange_.value_or(Range{0, tallMode() ? kPictureHeight - 1 : 199});
 }
 
 int MouseBios::toProgramX(int screenX) const {
@@ -60,7 +66,7 @@ int MouseBios::toProgramX(int screenX) const {
     if (m <= 0x01) x = x / 16 * 16;      // 40 columns
     else if (m <= 0x07) x = x / 8 * 8;   // 80 columns
     else if (m == 0x13) x = x / 2 * 2;   // 320 pixels, each two wide
-    return std::clamp(x, xRange_.low, xRange_.high);
+    return std::clamp(x, xRange().low, xRange().high);
 }
 
 int MouseBios::toProgramY(int screenY) const {
@@ -69,7 +75,7 @@ int MouseBios::toProgramY(int screenY) const {
         y = std::max(0, screenY - kShortModeTop) / 2;
         if (mode() <= 0x07) y = y / 8 * 8;
     }
-    return std::clamp(y, yRange_.low, yRange_.high);
+    return std::clamp(y, yRange().low, yRange().high);
 }
 
 void MouseBios::follow() {
@@ -93,8 +99,8 @@ int MouseBios::y() {
 }
 
 void MouseBios::setPosition(int x, int y) {
-    x_ = std::clamp(x, xRange_.low, xRange_.high);
-    y_ = std::clamp(y, yRange_.low, yRange_.high);
+    x_ = std::clamp(x, xRange().low, xRange().high);
+    y_ = std::clamp(y, yRange().low, yRange().high);
     const int screenY = tallMode() ? y_ : y_ * 2 + kShortModeTop;
     driver_.movePointer(x_, screenY);
     screenX_ = driver_.x();
@@ -130,8 +136,7 @@ void MouseBios::service(Processor& p) {
         case HorizontalRange:
         case VerticalRange: {
             const int a = static_cast<std::int16_t>(p.reg(cpu::CX)), b = static_cast<std::int16_t>(p.reg(cpu::DX));
-            Range& range = function == HorizontalRange ? xRange_ : yRange_;
-            range = {std::min(a, b), std::max(a, b)};
+            (function == HorizontalRange ? xRange_ : yRange_) = Range{std::min(a, b), std::max(a, b)};
             return setPosition(x_, y_);
         }
         case Motion:

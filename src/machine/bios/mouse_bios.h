@@ -15,6 +15,7 @@
 // motion; its RETF reaches a stub of ours, which gives the program back
 // every register as it was.
 #include <cstdint>
+#include <optional>
 
 #include "machine/cpu/processor.h"
 #include "machine/mouse_driver.h"
@@ -53,6 +54,8 @@ private:
     bool tallMode() const;
     // Follows the host's pointer: its motion, and its place in the program's coordinates.
     void follow();
+    Range xRange() const;
+    Range yRange() const;
     int toProgramX(int screenX) const;
     int toProgramY(int screenY) const;
     void setPosition(int x, int y);
@@ -64,7 +67,8 @@ private:
     MouseDriver& driver_;
     int x_ = 0, y_ = 0;
     int screenX_ = 0, screenY_ = 0;
-    Range xRange_{0, 639}, yRange_{0, 199};
+    // The ranges a program set; until it sets them, its mode's whole screen.
+    std::optional<Range> xRange_, yRange_;
     int motionX_ = 0, motionY_ = 0;
     // What the handler was last told.
     std::uint16_t handlerButtons_ = 0;
