@@ -192,9 +192,11 @@ void KeyboardBios::idle() {
 }
 
 bool KeyboardBios::keyReady() {
-    // Ctrl+Break's 0000h is no key for DOS.
-    while (peek(false) == 0x0000) peek(true);
-    return peek(false) != kEmpty;
+    // Ctrl+Break's 0000h is no key for DOS. At most a ring's worth: a
+    // program may have left the ring's bounds where taking never moves on.
+    for (int i = 0; i < 16 && peek(false) == 0x0000; ++i) peek(true);
+    const std::uint32_t key = peek(false);
+    return key != kEmpty && key != 0x0000;
 }
 
 std::uint16_t KeyboardBios::takeKey() {

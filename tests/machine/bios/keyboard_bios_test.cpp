@@ -99,5 +99,16 @@ TEST(KeyboardBios, CtrlBreakEmptiesTheRingRaisesItsInterruptAndTellsDos) {
     EXPECT_FALSE(pc.bios.keyReady());
 }
 
+TEST(KeyboardBios, DosLooksAtARingWhoseBoundsAProgramBrokeAndComesBack) {
+    KeyboardPc pc;
+    // Start and end at one place, the head elsewhere on a 0000h word: taking never moves on.
+    for (const std::uint16_t at : {bda::kKeyBufferStart, bda::kKeyBufferEnd, bda::kKeyBufferHead}) {
+        pc.cpu.writeByte(kDataSegment, at, 0x30);
+        pc.cpu.writeByte(kDataSegment, static_cast<std::uint16_t>(at + 1), 0);
+    }
+    EXPECT_FALSE(pc.bios.keyReady());
+    EXPECT_EQ(pc.bios.takeKey(), 0);
+}
+
 }  // namespace
 }  // namespace machine::bios
