@@ -159,9 +159,17 @@ void MouseBios::service(Processor& p) {
             return p.setReg(cpu::CX, 0x0400);
         case MickeyRatio:
         case Sensitivity:
-        default:
+            // How far the pointer goes for the hand's motion: the host's pointer decides.
             return;
+        default:
+            return unbuiltFunction(function);
     }
+}
+
+void MouseBios::unbuiltFunction(std::uint16_t function) {
+    if (std::find(unbuiltSeen_.begin(), unbuiltSeen_.end(), function) != unbuiltSeen_.end()) return;
+    unbuiltSeen_.push_back(function);
+    if (unbuilt_) unbuilt_(kVector, function);
 }
 
 std::uint16_t MouseBios::eventsDue() {

@@ -15,7 +15,9 @@
 // motion; its RETF reaches a stub of ours, which gives the program back
 // every register as it was.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "machine/cpu/processor.h"
 #include "machine/mouse_driver.h"
@@ -39,6 +41,10 @@ public:
     // Enters the handler; false when there is nothing to call or the
     // processor cannot run it yet (halted, or still in the handler).
     bool callHandler(cpu::Processor& p);
+    // Told once of each function a program asks for that this driver does
+    // not answer, so that whoever runs it can say what the program needed.
+    using Unbuilt = std::function<void(std::uint8_t vector, std::uint16_t function)>;
+    void setUnbuilt(Unbuilt unbuilt) { unbuilt_ = std::move(unbuilt); }
     // The position in the program's coordinates.
     int x();
     int y();
@@ -49,6 +55,7 @@ private:
     };
     void service(cpu::Processor& p);
     void returnFromHandler(cpu::Processor& p);
+    void unbuiltFunction(std::uint16_t function);
     void reset();
     std::uint8_t mode() const;
     bool tallMode() const;
@@ -78,6 +85,8 @@ private:
     std::uint16_t handlerSegment_ = 0, handlerOffset_ = 0;
     bool inHandler_ = false;
     cpu::Registers saved_{};
+    Unbuilt unbuilt_;
+    std::vector<std::uint16_t> unbuiltSeen_;
 };
 
 }  // namespace machine::bios

@@ -72,6 +72,17 @@ TEST(MouseBios, SetsThePositionWithinItsRangesAndCountsTheMotion) {
     EXPECT_EQ(pc.interrupt(0x33, {.ax = 3}).bx, 0);
 }
 
+TEST(MouseBios, SaysOnceOfEachFunctionItDoesNotAnswer) {
+    MousePc pc;
+    std::vector<std::uint16_t> told;
+    pc.bios.setUnbuilt([&](std::uint8_t vector, std::uint16_t function) {
+        EXPECT_EQ(vector, 0x33);
+        told.push_back(function);
+    });
+    for (const std::uint16_t function : std::vector<std::uint16_t>{0x05, 0x24, 0x05, 0x09, 0x03}) pc.interrupt(0x33, {.ax = function});
+    EXPECT_EQ(told, (std::vector<std::uint16_t>{0x05, 0x09}));
+}
+
 // Sets a handler for every event that logs AX, BX, CX and DX at
 // 1000:0104-010Ah (calls at 0102h) and clobbers SI; the main loop halts if
 // its SI ever changes.
