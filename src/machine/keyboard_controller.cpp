@@ -50,9 +50,9 @@ struct ControlKey {
     Modifier modifier;
 };
 constexpr ControlKey kControlKeys[] = {
-    {8, 0x0E, Modifier::None},     {9, 0x0F, Modifier::None},     {13, 0x1C, Modifier::None},
-    {27, 0x01, Modifier::None},    {10, 0x1C, Modifier::Ctrl},    {0x1C, 0x2B, Modifier::Ctrl},
-    {0x1D, 0x1B, Modifier::Ctrl},  {0x1E, 0x07, Modifier::Ctrl},  {0x1F, 0x0C, Modifier::Ctrl},
+    {8, 0x0E, Modifier::None},    {9, 0x0F, Modifier::None},    {13, 0x1C, Modifier::None},
+    {27, 0x01, Modifier::None},   {10, 0x1C, Modifier::Ctrl},   {0x1C, 0x2B, Modifier::Ctrl},
+    {0x1D, 0x1B, Modifier::Ctrl}, {0x1E, 0x07, Modifier::Ctrl}, {0x1F, 0x0C, Modifier::Ctrl},
 };
 
 struct Stroke {
@@ -101,29 +101,31 @@ Stroke strokeFor(Key key) {
 
 std::uint8_t modifierCode(Modifier m) {
     switch (m) {
-        case Modifier::Shift: return kLeftShift;
-        case Modifier::Ctrl: return kCtrl;
-        default: return kAlt;
+        case Modifier::Shift:
+            return kLeftShift;
+        case Modifier::Ctrl:
+            return kCtrl;
+        default:
+            return kAlt;
     }
 }
 }  // namespace
 
-KeyboardController::KeyboardController(IoBus& io, Scheduler& scheduler, InterruptController& interrupts,
-                                       Clock clock, A20Line a20)
+KeyboardController::KeyboardController(IoBus& io, Scheduler& scheduler, InterruptController& interrupts, Clock clock,
+                                       A20Line a20)
     : scheduler_(scheduler), interrupts_(interrupts), clock_(std::move(clock)), a20_(std::move(a20)) {
-    ports_ = io.claim(kDataPort, kStatusPort - kDataPort + 1,
-                      [this](std::uint16_t port) -> std::uint8_t {
-                          if (port == kDataPort) return readData();
-                          return port == kStatusPort ? readStatus() : 0xFF;
-                      },
-                      [this](std::uint16_t port, std::uint8_t value) {
-                          if (port == kDataPort) writeData(value);
-                          else if (port == kStatusPort) writeCommand(value);
-                      });
+    // Two claims: port 61h between them belongs to the timer chip.
+    dataPort_ = io.claim(
+        kDataPort, 1, [this](std::uint16_t) { return readData(); },
+        [this](std::uint16_t, std::uint8_t value) { writeData(value); });
+    statusPort_ = io.claim(
+        kStatusPort, 1, [this](std::uint16_t) { return readStatus(); },
+        [this](std::uint16_t, std::uint8_t value) { writeCommand(value); });
 }
 
 KeyboardController::~KeyboardController() {
-    ports_.release();
+    dataPort_.release();
+    statusPort_.release();
     scheduler_.cancel(deliveryEvent_);
     interrupts_.lower(kIrqLine);
 }
@@ -163,8 +165,10 @@ void KeyboardController::typeCtrlBreak() {
 
 void KeyboardController::takeFrom(Keyboard& keyboard) {
     if (!queue_.empty()) return;
-    if (keyboard.takeCtrlBreak()) typeCtrlBreak();
-    else if (!keyboard.empty()) type(keyboard.take());
+    if (keyboard.takeCtrlBreak())
+        typeCtrlBreak();
+    else if (!keyboard.empty())
+        type(keyboard.take());
 }
 
 std::uint8_t KeyboardController::readStatus() const {
@@ -231,12 +235,18 @@ void KeyboardController::answerKeyboard(std::uint8_t command) {
 void KeyboardController::writeCommand(std::uint8_t value) {
     lastWriteCommand_ = true;
     switch (value) {
-        case 0x20: return answer(commandByte_);
+        case 0x20:
+            return answer(commandByte_);
         case 0x60:
-        case 0xD1: pendingController_ = value; return;
-        case 0xAA: return answer(0x55);  // self-test passed
-        case 0xAB: return answer(0x00);  // keyboard interface fine
-        case 0xC0: return answer(0xFF);  // input port: nothing pulled low
+        case 0xD1:
+            pendingController_ = value;
+            return;
+        case 0xAA:
+            return answer(0x55);  // self-test passed
+        case 0xAB:
+            return answer(0x00);  // keyboard interface fine
+        case 0xC0:
+            return answer(0xFF);  // input port: nothing pulled low
         case 0xD0:
             // Output port: not reset, A20, the output buffer full bit.
             return answer(static_cast<std::uint8_t>(0xDD | (a20Enabled_ ? 0x02 : 0) | (outputFull_ ? 0x10 : 0)));

@@ -36,8 +36,7 @@ public:
     // the keyboard's wire.
     static constexpr Nanoseconds kCodeGap = 1'000'000;
 
-    KeyboardController(IoBus& io, Scheduler& scheduler, InterruptController& interrupts, Clock clock,
-                       A20Line a20);
+    KeyboardController(IoBus& io, Scheduler& scheduler, InterruptController& interrupts, Clock clock, A20Line a20);
     ~KeyboardController();
     KeyboardController(const KeyboardController&) = delete;
     KeyboardController& operator=(const KeyboardController&) = delete;
@@ -101,7 +100,8 @@ private:
     std::uint8_t commandByte_ = 0x45;
     Scheduler::EventId deliveryEvent_ = 0;
     // Last, so the ports are given back before the state they reach goes.
-    PortClaim ports_;
+    PortClaim dataPort_;
+    PortClaim statusPort_;
 };
 
 }  // namespace machine

@@ -27,8 +27,7 @@ constexpr Nanoseconds kToneSlice = 50'000'000;
 constexpr int kSpeakerChannel = 2;
 }  // namespace
 
-TimerChip::TimerChip(IoBus& io, Scheduler& scheduler, InterruptController& interrupts, PcSpeaker& speaker,
-                     Clock clock)
+TimerChip::TimerChip(IoBus& io, Scheduler& scheduler, InterruptController& interrupts, PcSpeaker& speaker, Clock clock)
     : scheduler_(scheduler), interrupts_(interrupts), speaker_(speaker), clock_(std::move(clock)) {
     // As the BIOS leaves it: channel 0 a square wave of 65536 counts, channel
     // 1 refresh every 18, channel 2 the beep's 1331 (896 Hz), its gate off.
@@ -39,10 +38,12 @@ TimerChip::TimerChip(IoBus& io, Scheduler& scheduler, InterruptController& inter
     channels_[2].gate = false;
     for (Channel& c : channels_) c.start = now;
     scheduleEdge();
-    counterPorts_ = io.claim(kFirstPort, 4, [this](std::uint16_t port) { return readPort(port); },
-                             [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
-    systemPortClaim_ = io.claim(kSystemPort, 1, [this](std::uint16_t port) { return readPort(port); },
-                                [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
+    counterPorts_ = io.claim(
+        kFirstPort, 4, [this](std::uint16_t port) { return readPort(port); },
+        [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
+    systemPortClaim_ = io.claim(
+        kSystemPort, 1, [this](std::uint16_t port) { return readPort(port); },
+        [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); });
 }
 
 TimerChip::~TimerChip() {
@@ -94,9 +95,12 @@ bool TimerChip::output(int channel) const {
     if (!c.loaded) return c.mode != 0;
     const std::uint64_t e = elapsedCycles(c);
     switch (c.mode) {
-        case 2: return e % c.reload != c.reload - 1;
-        case 3: return e % c.reload < (c.reload + 1) / 2;
-        default: return e >= c.reload;
+        case 2:
+            return e % c.reload != c.reload - 1;
+        case 3:
+            return e % c.reload < (c.reload + 1) / 2;
+        default:
+            return e >= c.reload;
     }
 }
 
@@ -175,8 +179,10 @@ std::uint8_t TimerChip::statusOf(int channel) const {
 void TimerChip::writeCount(int channel, std::uint8_t value) {
     Channel& c = channels_[channel];
     switch (c.access) {
-        case 1: return load(channel, value);
-        case 2: return load(channel, static_cast<std::uint32_t>(value) << 8);
+        case 1:
+            return load(channel, value);
+        case 2:
+            return load(channel, static_cast<std::uint32_t>(value) << 8);
         default:
             if (!c.writeHigh) {
                 c.lowByte = value;
@@ -203,8 +209,12 @@ std::uint8_t TimerChip::readCount(int channel) {
     std::uint8_t byte;
     bool done = true;
     switch (c.access) {
-        case 1: byte = static_cast<std::uint8_t>(value); break;
-        case 2: byte = static_cast<std::uint8_t>(value >> 8); break;
+        case 1:
+            byte = static_cast<std::uint8_t>(value);
+            break;
+        case 2:
+            byte = static_cast<std::uint8_t>(value >> 8);
+            break;
         default:
             byte = static_cast<std::uint8_t>(c.readHigh ? value >> 8 : value);
             done = c.readHigh;
@@ -265,8 +275,8 @@ void TimerChip::edgeReached() {
 
 void TimerChip::updateTone() {
     const Channel& c = channels_[kSpeakerChannel];
-    const bool on = (systemPort_ & (kGate2 | kSpeakerData)) == (kGate2 | kSpeakerData) && c.loaded &&
-                    (c.mode == 3 || c.mode == 2);
+    const bool on =
+        (systemPort_ & (kGate2 | kSpeakerData)) == (kGate2 | kSpeakerData) && c.loaded && (c.mode == 3 || c.mode == 2);
     const Nanoseconds now = clock_();
     if (toneOn_ && (!on || c.reload != toneCount_)) {
         flushTone(now);

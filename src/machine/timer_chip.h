@@ -53,17 +53,17 @@ private:
         std::uint8_t mode = 3;
         std::uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
         std::uint32_t reload = 65536;
-        bool loaded = true;       // a count was written since the last control word
+        bool loaded = true;  // a count was written since the last control word
         bool gate = true;
-        bool writeHigh = false;   // the next byte of a low-high pair is the high one
+        bool writeHigh = false;  // the next byte of a low-high pair is the high one
         std::uint8_t lowByte = 0;
         bool readHigh = false;
         bool countLatched = false;
         std::uint16_t latch = 0;
         bool statusLatched = false;
         std::uint8_t status = 0;
-        Nanoseconds start = 0;        // when it last began counting
-        std::uint64_t heldCycles = 0; // cycles counted before a gate stopped it
+        Nanoseconds start = 0;         // when it last began counting
+        std::uint64_t heldCycles = 0;  // cycles counted before a gate stopped it
     };
 
     std::uint8_t readPort(std::uint16_t port);

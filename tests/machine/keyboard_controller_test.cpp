@@ -127,5 +127,24 @@ TEST(KeyboardController, AnswersTheCommandsAProgramSends) {
     EXPECT_EQ(b.pic.requests() & 0x02, 0);
 }
 
+TEST(KeyboardController, HoldsOnlyItsTwoPortsAndOnlyWhileItExists) {
+    ChangeCounters changes;
+    Scheduler scheduler(changes);
+    IoBus io;
+    InterruptController pic(io);
+    // Port 61h, between the two, is the timer chip's.
+    PortClaim between = io.claim(0x61, 3, [](std::uint16_t) { return std::uint8_t{0x42}; }, nullptr);
+    {
+        KeyboardController controller(io, scheduler, pic, [] { return Nanoseconds{0}; }, nullptr);
+        EXPECT_EQ(io.read(0x61), 0x42);
+        EXPECT_EQ(io.read(0x64) & 0x04, 0x04);
+        controller.type({'a', 0});
+        EXPECT_EQ(pic.requests() & 0x02, 0x02);
+    }
+    EXPECT_EQ(io.read(0x64), 0xFF);
+    EXPECT_EQ(pic.requests() & 0x02, 0);
+    EXPECT_TRUE(scheduler.empty());
+}
+
 }  // namespace
 }  // namespace machine

@@ -33,8 +33,7 @@ struct TimerBench {
     RecordingAudio audio;
     PcSpeaker speaker{audio};
     Nanoseconds now = 0;
-    std::unique_ptr<TimerChip> timer =
-        std::make_unique<TimerChip>(io, scheduler, pic, speaker, [this] { return now; });
+    std::unique_ptr<TimerChip> timer = std::make_unique<TimerChip>(io, scheduler, pic, speaker, [this] { return now; });
 
     void advanceTo(Nanoseconds t) {
         now = t;
@@ -64,12 +63,9 @@ TEST(TimerChip, CountsDownInMachineTimeAsEachModeDoes) {
         std::uint16_t shows;
     };
     const Case cases[] = {
-        {"mode 0 counts down once", 0, 1000, 300, 700},
-        {"mode 0 goes on below 0", 0, 1000, 1010, 0xFFF6},
-        {"mode 2 loads its count again", 2, 1000, 2300, 700},
-        {"mode 3 counts by two", 3, 1000, 100, 800},
-        {"mode 3 in its second half", 3, 1000, 600, 800},
-        {"a count of 0 is 65536", 2, 0, 1536, 64000},
+        {"mode 0 counts down once", 0, 1000, 300, 700},       {"mode 0 goes on below 0", 0, 1000, 1010, 0xFFF6},
+        {"mode 2 loads its count again", 2, 1000, 2300, 700}, {"mode 3 counts by two", 3, 1000, 100, 800},
+        {"mode 3 in its second half", 3, 1000, 600, 800},     {"a count of 0 is 65536", 2, 0, 1536, 64000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,8 +154,7 @@ TEST(TimerChip, TheSpeakerSoundsChannelTwosSquareWaveWhileGateAndDataAreOn) {
     for (std::size_t i = 1; i < left.size(); ++i) edges += (left[i] > 0) != (left[i - 1] > 0);
     EXPECT_NEAR(edges, 400, 2);
     // Nothing sounds once the speaker is off.
-    const Nanoseconds lastEnd =
-        b.audio.played.back().at + nanosecondsOfFrames(b.audio.played.back().frames.size() / 2);
+    const Nanoseconds lastEnd = b.audio.played.back().at + nanosecondsOfFrames(b.audio.played.back().frames.size() / 2);
     EXPECT_LE(lastEnd, 210'000'000u + 1'000'000u);
 }
 

@@ -36,10 +36,12 @@ KeyboardBios::KeyboardBios(Processor& processor, KeyboardController& controller,
     setDataWord(bda::kKeyBufferTail, bda::kKeyBuffer);
     setDataWord(bda::kKeyBufferStart, bda::kKeyBuffer);
     setDataWord(bda::kKeyBufferEnd, bda::kKeyBuffer + 32);
-    processor.setService(kKeyVector, [this](Processor& p) { keyInterrupt(p); }, kStubSegment, stubOffset(kKeyVector));
-    processor.setService(kKeyServiceVector, [this](Processor& p) { keyService(p); }, kStubSegment,
-                         stubOffset(kKeyServiceVector));
-    processor.setService(kBreakVector, [](Processor&) {}, kStubSegment, stubOffset(kBreakVector));
+    processor.setService(
+        kKeyVector, [this](Processor& p) { keyInterrupt(p); }, kStubSegment, stubOffset(kKeyVector));
+    processor.setService(
+        kKeyServiceVector, [this](Processor& p) { keyService(p); }, kStubSegment, stubOffset(kKeyServiceVector));
+    processor.setService(
+        kBreakVector, [](Processor&) {}, kStubSegment, stubOffset(kBreakVector));
 }
 
 std::uint8_t KeyboardBios::data(std::uint16_t at) const { return processor_.readByte(kDataSegment, at); }
@@ -124,9 +126,15 @@ bool KeyboardBios::handleModifier(std::uint8_t code, bool extended) {
         case 0x38:
             apply(extended ? flags3 : held, extended ? kRightAltHeld : kLeftAltHeld);
             break;
-        case 0x3A: toggle(kCapsOn, kCapsHeld); break;
-        case 0x45: toggle(kNumOn, kNumHeld); break;
-        case 0x46: toggle(kScrollOn, kScrollHeld); break;
+        case 0x3A:
+            toggle(kCapsOn, kCapsHeld);
+            break;
+        case 0x45:
+            toggle(kNumOn, kNumHeld);
+            break;
+        case 0x46:
+            toggle(kScrollOn, kScrollHeld);
+            break;
         case 0x52:
             // Insert toggles and still goes into the ring.
             toggle(kInsertOn, kInsertHeld);

@@ -35,7 +35,8 @@ enum Function : std::uint16_t {
 MouseBios::MouseBios(Processor& processor, MouseDriver& driver) : processor_(processor), driver_(driver) {
     for (std::uint16_t i = 0; i < 3; ++i)
         processor.writeByte(kStubSegment, static_cast<std::uint16_t>(kReturnStubOffset + i), kTrap[i]);
-    processor.setService(kVector, [this](Processor& p) { service(p); }, kStubSegment, stubOffset(kVector));
+    processor.setService(
+        kVector, [this](Processor& p) { service(p); }, kStubSegment, stubOffset(kVector));
     screenX_ = driver.x();
     screenY_ = driver.y();
     reset();
@@ -56,16 +57,17 @@ void MouseBios::reset() {
 
 MouseBios::Range MouseBios::xRange() const { return xRange_.value_or(Range{0, kPictureWidth - 1}); }
 
-MouseBios::Range MouseBios::yRange() const {
-    return yRange_.value_or(Range{0, tallMode() ? kPictureHeight - 1 : 199});
-}
+MouseBios::Range MouseBios::yRange() const { return yRange_.value_or(Range{0, tallMode() ? kPictureHeight - 1 : 199}); }
 
 int MouseBios::toProgramX(int screenX) const {
     const std::uint8_t m = mode();
     int x = screenX;
-    if (m <= 0x01) x = x / 16 * 16;      // 40 columns
-    else if (m <= 0x07) x = x / 8 * 8;   // 80 columns
-    else if (m == 0x13) x = x / 2 * 2;   // 320 pixels, each two wide
+    if (m <= 0x01)
+        x = x / 16 * 16;  // 40 columns
+    else if (m <= 0x07)
+        x = x / 8 * 8;  // 80 columns
+    else if (m == 0x13)
+        x = x / 2 * 2;  // 320 pixels, each two wide
     return std::clamp(x, xRange().low, xRange().high);
 }
 

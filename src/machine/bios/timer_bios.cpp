@@ -45,10 +45,12 @@ TimerBios::TimerBios(Processor& processor, IoBus& io, Clock clock, DateTime star
     const std::int64_t secondOfDay = start.hour * 3600 + start.minute * 60 + start.second;
     setTicks(static_cast<std::uint32_t>(static_cast<double>(secondOfDay) * kTicksPerSecond));
     processor.writeByte(kDataSegment, bda::kMidnight, 0);
-    processor.setService(kTimerVector, [this](Processor& p) { tick(p); }, kStubSegment, stubOffset(kTimerVector));
-    processor.setService(kUserTickVector, [](Processor&) {}, kStubSegment, stubOffset(kUserTickVector));
-    processor.setService(kTimeVector, [this](Processor& p) { timeService(p); }, kStubSegment,
-                         stubOffset(kTimeVector));
+    processor.setService(
+        kTimerVector, [this](Processor& p) { tick(p); }, kStubSegment, stubOffset(kTimerVector));
+    processor.setService(
+        kUserTickVector, [](Processor&) {}, kStubSegment, stubOffset(kUserTickVector));
+    processor.setService(
+        kTimeVector, [this](Processor& p) { timeService(p); }, kStubSegment, stubOffset(kTimeVector));
 }
 
 std::uint32_t TimerBios::ticks() const {

@@ -51,7 +51,8 @@ struct ProgramBench {
             cpu.writeByte(seg, static_cast<std::uint16_t>(off + i), bytes[i]);
     }
     std::uint16_t word(std::uint16_t seg, std::uint16_t off) const {
-        return static_cast<std::uint16_t>(cpu.readByte(seg, off) | (cpu.readByte(seg, static_cast<std::uint16_t>(off + 1)) << 8));
+        return static_cast<std::uint16_t>(cpu.readByte(seg, off) |
+                                          (cpu.readByte(seg, static_cast<std::uint16_t>(off + 1)) << 8));
     }
     std::uint16_t programWord(std::uint16_t off) const { return word(kCode, off); }
 
@@ -62,8 +63,8 @@ struct ProgramBench {
         cpu::Stop stop = cpu::Stop::Budget;
         while (now < end) {
             const Nanoseconds next = std::min(scheduler.nextEventTime(), end);
-            const std::uint64_t budget =
-                std::min<std::uint64_t>(kSliceInstructions, next > now ? (next - now + kInstructionTime - 1) / kInstructionTime : 1);
+            const std::uint64_t budget = std::min<std::uint64_t>(
+                kSliceInstructions, next > now ? (next - now + kInstructionTime - 1) / kInstructionTime : 1);
             const std::uint64_t before = cpu.instructionCount();
             stop = cpu.run(budget);
             now += (cpu.instructionCount() - before) * kInstructionTime;

@@ -17,14 +17,10 @@ TEST(SystemBios, AnswersAsAnAtWithAVgaAMouseAndNothingElse) {
         bool carry;
     };
     const Case cases[] = {
-        {"equipment", 0x11, 0x0000, 0x0004, false},
-        {"memory", 0x12, 0x0000, 640, false},
-        {"extended memory", 0x15, 0x8800, 0x0000, false},
-        {"the configuration table", 0x15, 0xC000, 0x8600, true},
-        {"a wait", 0x15, 0x8600, 0x8600, true},
-        {"a PS/2 mouse", 0x15, 0xC200, 0x8600, true},
-        {"a disk", 0x13, 0x0200, 0x0100, true},
-        {"a serial port", 0x14, 0x0300, 0x8000, false},
+        {"equipment", 0x11, 0x0000, 0x0004, false},       {"memory", 0x12, 0x0000, 640, false},
+        {"extended memory", 0x15, 0x8800, 0x0000, false}, {"the configuration table", 0x15, 0xC000, 0x8600, true},
+        {"a wait", 0x15, 0x8600, 0x8600, true},           {"a PS/2 mouse", 0x15, 0xC200, 0x8600, true},
+        {"a disk", 0x13, 0x0200, 0x0100, true},           {"a serial port", 0x14, 0x0300, 0x8000, false},
         {"a printer", 0x17, 0x0200, 0x0900, false},
     };
     testing::ProgramBench pc;

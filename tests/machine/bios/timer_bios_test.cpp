@@ -25,7 +25,8 @@ struct TimerPc : testing::ProgramBench {
     TimerBios bios;
     explicit TimerPc(DateTime start = {1994, 6, 1, 0, 0, 0}) : bios(cpu, io, clock(), start) {}
     std::uint32_t ticks() const {
-        return word(kDataSegment, bda::kTicks) | (static_cast<std::uint32_t>(word(kDataSegment, bda::kTicks + 2)) << 16);
+        return word(kDataSegment, bda::kTicks) |
+               (static_cast<std::uint32_t>(word(kDataSegment, bda::kTicks + 2)) << 16);
     }
 };
 
