@@ -44,6 +44,8 @@ KeyboardBios::KeyboardBios(Processor& processor, KeyboardController& controller,
         kBreakVector, [](Processor&) {}, kStubSegment, stubOffset(kBreakVector));
 }
 
+KeyboardBios::~KeyboardBios() { dropServices(processor_, {kKeyVector, kKeyServiceVector, kBreakVector}); }
+
 std::uint8_t KeyboardBios::data(std::uint16_t at) const { return processor_.readByte(kDataSegment, at); }
 void KeyboardBios::setData(std::uint16_t at, std::uint8_t value) { processor_.writeByte(kDataSegment, at, value); }
 std::uint16_t KeyboardBios::dataWord(std::uint16_t at) const { return readWord(processor_, kDataSegment, at); }

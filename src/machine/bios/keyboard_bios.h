@@ -26,6 +26,7 @@ public:
 
     // `io` takes the end of interrupt.
     KeyboardBios(cpu::Processor& processor, KeyboardController& controller, IoBus& io);
+    ~KeyboardBios();
     KeyboardBios(const KeyboardBios&) = delete;
     KeyboardBios& operator=(const KeyboardBios&) = delete;
 

@@ -42,6 +42,8 @@ MouseBios::MouseBios(Processor& processor, MouseDriver& driver) : processor_(pro
     reset();
 }
 
+MouseBios::~MouseBios() { dropServices(processor_, {kVector}); }
+
 std::uint8_t MouseBios::mode() const { return processor_.readByte(kDataSegment, bda::kVideoMode) & 0x7F; }
 
 bool MouseBios::tallMode() const { return mode() == 0x11 || mode() == 0x12; }

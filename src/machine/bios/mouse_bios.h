@@ -33,6 +33,7 @@ public:
     enum Event : std::uint16_t { Moved = 1, LeftDown = 2, LeftUp = 4, RightDown = 8, RightUp = 16 };
 
     MouseBios(cpu::Processor& processor, MouseDriver& driver);
+    ~MouseBios();
     MouseBios(const MouseBios&) = delete;
     MouseBios& operator=(const MouseBios&) = delete;
 

@@ -39,6 +39,10 @@ void raiseInterrupt(Processor& p, std::uint8_t fromVector, std::uint8_t vector) 
     p.setIp(handlerIp);
 }
 
+void dropServices(Processor& p, std::initializer_list<std::uint8_t> vectors) {
+    for (const std::uint8_t vector : vectors) p.setService(vector, nullptr, kStubSegment, stubOffset(vector));
+}
+
 void setFlag(Processor& p, std::uint16_t flag, bool on) {
     p.setFlags(static_cast<std::uint16_t>(on ? p.flags() | flag : p.flags() & ~flag));
 }

@@ -3,6 +3,7 @@
 // interrupt the BIOS raises itself (INT 1Ch at each tick, INT 1Bh on
 // Ctrl+Break), whichever handler the table holds, ours or a program's.
 #include <cstdint>
+#include <initializer_list>
 
 #include "machine/cpu/processor.h"
 
@@ -18,6 +19,10 @@ std::uint16_t readWord(const cpu::Processor& p, std::uint16_t seg, std::uint16_t
 // (a program's handler chained on), the return is still on the stack: the
 // handler's frame goes above it, and the stub's return enters the handler.
 void raiseInterrupt(cpu::Processor& p, std::uint8_t fromVector, std::uint8_t vector);
+
+// Takes back the services of `vectors`, which then have none: for a
+// service's owner going before the processor.
+void dropServices(cpu::Processor& p, std::initializer_list<std::uint8_t> vectors);
 
 // Sets or clears the carry or zero flag of what the program gets back.
 void setFlag(cpu::Processor& p, std::uint16_t flag, bool on);

@@ -31,7 +31,7 @@ void setAh(Processor& p, std::uint8_t ah) {
 }
 }  // namespace
 
-SystemBios::SystemBios(Processor& processor) {
+SystemBios::SystemBios(Processor& processor) : processor_(processor) {
     const auto put16 = [&](std::uint16_t at, std::uint16_t value) {
         processor.writeByte(kDataSegment, at, static_cast<std::uint8_t>(value));
         processor.writeByte(kDataSegment, static_cast<std::uint16_t>(at + 1), static_cast<std::uint8_t>(value >> 8));
@@ -50,6 +50,11 @@ SystemBios::SystemBios(Processor& processor) {
     });
     serve(kSerialVector, [](Processor& p) { p.setReg(cpu::AX, static_cast<std::uint16_t>(kSerialTimeout << 8)); });
     serve(kPrinterVector, [](Processor& p) { setAh(p, kPrinterAbsent); });
+}
+
+SystemBios::~SystemBios() {
+    dropServices(processor_,
+                 {kEquipmentVector, kMemoryVector, kDiskVector, kSerialVector, kSystemVector, kPrinterVector});
 }
 
 void SystemBios::systemServices(Processor& p) {

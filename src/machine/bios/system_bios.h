@@ -16,11 +16,14 @@ public:
     static constexpr std::uint16_t kMemoryKilobytes = 640;
 
     explicit SystemBios(cpu::Processor& processor);
+    ~SystemBios();
     SystemBios(const SystemBios&) = delete;
     SystemBios& operator=(const SystemBios&) = delete;
 
 private:
     static void systemServices(cpu::Processor& p);
+
+    cpu::Processor& processor_;
 };
 
 }  // namespace machine::bios

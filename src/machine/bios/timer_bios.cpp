@@ -53,6 +53,8 @@ TimerBios::TimerBios(Processor& processor, IoBus& io, Clock clock, DateTime star
         kTimeVector, [this](Processor& p) { timeService(p); }, kStubSegment, stubOffset(kTimeVector));
 }
 
+TimerBios::~TimerBios() { dropServices(processor_, {kTimerVector, kUserTickVector, kTimeVector}); }
+
 std::uint32_t TimerBios::ticks() const {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i)

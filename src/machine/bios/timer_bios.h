@@ -28,6 +28,7 @@ public:
 
     // `io` takes the end of interrupt; the tick count starts at `start`'s time of day.
     TimerBios(cpu::Processor& processor, IoBus& io, Clock clock, DateTime start);
+    ~TimerBios();
     TimerBios(const TimerBios&) = delete;
     TimerBios& operator=(const TimerBios&) = delete;
 
