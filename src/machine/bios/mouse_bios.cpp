@@ -32,7 +32,9 @@ enum Function : std::uint16_t {
 };
 }  // namespace
 
-MouseBios::MouseBios(Processor& processor, MouseDriver& driver) : processor_(processor), driver_(driver) {
+MouseBios::MouseBios(Processor& processor, MouseDriver& driver)
+    : processor_(processor), driver_(driver), shellHideCount_(driver.hideCount()),
+      shellLastChange_(driver.lastChange()) {
     for (std::uint16_t i = 0; i < 3; ++i)
         processor.writeByte(kStubSegment, static_cast<std::uint16_t>(kReturnStubOffset + i), kTrap[i]);
     processor.setService(
@@ -42,7 +44,12 @@ MouseBios::MouseBios(Processor& processor, MouseDriver& driver) : processor_(pro
     reset();
 }
 
-MouseBios::~MouseBios() { dropServices(processor_, {kVector}); }
+MouseBios::~MouseBios() {
+    dropServices(processor_, {kVector});
+    driver_.setHideCount(shellHideCount_);
+    driver_.discardChangesAfter(shellLastChange_);
+    if (movedByProgram_) driver_.movePointer(hostX_, hostY_);
+}
 
 std::uint8_t MouseBios::mode() const { return processor_.readByte(kDataSegment, bda::kVideoMode) & 0x7F; }
 
@@ -84,6 +91,7 @@ int MouseBios::toProgramY(int screenY) const {
 
 void MouseBios::follow() {
     if (driver_.x() == screenX_ && driver_.y() == screenY_) return;
+    movedByProgram_ = false;
     motionX_ += driver_.x() - screenX_;
     motionY_ += (driver_.y() - screenY_) * (tallMode() ? 1 : 2);
     screenX_ = driver_.x();
@@ -103,9 +111,15 @@ int MouseBios::y() {
 }
 
 void MouseBios::setPosition(int x, int y) {
+    follow();
     x_ = std::clamp(x, xRange().low, xRange().high);
     y_ = std::clamp(y, yRange().low, yRange().high);
     const int screenY = tallMode() ? y_ : y_ * 2 + kShortModeTop;
+    if (!movedByProgram_) {
+        hostX_ = driver_.x();
+        hostY_ = driver_.y();
+        movedByProgram_ = true;
+    }
     driver_.movePointer(x_, screenY);
     screenX_ = driver_.x();
     screenY_ = driver_.y();

@@ -14,6 +14,10 @@
 // with AX the events, BX the buttons, CX and DX the position, SI and DI the
 // motion; its RETF reaches a stub of ours, which gives the program back
 // every register as it was.
+//
+// Gone, it leaves the shell's pointer as the program found it: shown or
+// hidden as before, where the host last put it, and without the clicks the
+// program was given.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -86,6 +90,13 @@ private:
     std::uint16_t handlerSegment_ = 0, handlerOffset_ = 0;
     bool inHandler_ = false;
     cpu::Registers saved_{};
+    // The shell's pointer as the program found it, to give back: its hide
+    // counter, its last change, and where the host last put it when the
+    // program moved it since.
+    int shellHideCount_;
+    std::uint64_t shellLastChange_;
+    bool movedByProgram_ = false;
+    int hostX_ = 0, hostY_ = 0;
     Unbuilt unbuilt_;
     std::vector<std::uint16_t> unbuiltSeen_;
 };

@@ -84,6 +84,31 @@ TEST(MouseBios, SaysOnceOfEachFunctionItDoesNotAnswer) {
     EXPECT_EQ(told, (std::vector<std::uint16_t>{0x05, 0x09}));
 }
 
+TEST(MouseBios, GivesTheShellItsPointerBackAsTheProgramFoundIt) {
+    testing::ProgramBench pc;
+    InterruptTable table;
+    MouseDriver driver(table, pc.changes);
+    driver.movePointer(300, 200);
+    driver.setButtons(1);
+    const int shownBefore = driver.hideCount();
+    {
+        MouseBios bios(pc.cpu, driver);
+        pc.cpu.writeByte(kDataSegment, bda::kVideoMode, 0x12);
+        pc.interrupt(0x33, {.ax = 0});
+        pc.interrupt(0x33, {.ax = 1});
+        pc.interrupt(0x33, {.ax = 1});
+        pc.interrupt(0x33, {.ax = 4, .cx = 10, .dx = 10});
+        driver.setButtons(0);
+        driver.setButtons(2);
+    }
+    EXPECT_EQ(driver.hideCount(), shownBefore);
+    EXPECT_EQ(driver.x(), 300);
+    EXPECT_EQ(driver.y(), 200);
+    // The program's reset dropped the shell's own press; its clicks go with it.
+    EXPECT_FALSE(driver.changeQueued());
+    EXPECT_EQ(driver.buttons(), 2);
+}
+
 // Sets a handler for every event that logs AX, BX, CX and DX at
 // 1000:0104-010Ah (calls at 0102h) and clobbers SI; the main loop halts if
 // its SI ever changes.
