@@ -70,6 +70,24 @@ TEST(TimerBios, TheUserTickComesWithEachTickAtTheBiosRate) {
     EXPECT_EQ((static_cast<std::uint32_t>(read.cx) << 16) | read.dx, noon + 18);
 }
 
+TEST(TimerBios, AHookedTickChainedOnToTheBiosStillReachesAHookedUserTick) {
+    TimerPc pc;
+    // Hooks INT 08h (counting at 0104h, chaining on) and INT 1Ch (counting
+    // at 0106h), then halts in a loop.
+    pc.start({0xfa, 0x31, 0xc0, 0x8e, 0xc0, 0x26, 0xa1, 0x20, 0x00, 0xa3, 0x00, 0x01, 0x26, 0xa1, 0x22, 0x00,
+              0xa3, 0x02, 0x01, 0x26, 0xc7, 0x06, 0x20, 0x00, 0x2f, 0x00, 0x26, 0x8c, 0x0e, 0x22, 0x00, 0x26,
+              0xc7, 0x06, 0x70, 0x00, 0x39, 0x00, 0x26, 0x8c, 0x0e, 0x72, 0x00, 0xfb, 0xf4, 0xeb, 0xfd, 0x2e,
+              0xff, 0x06, 0x04, 0x01, 0x2e, 0xff, 0x2e, 0x00, 0x01, 0x2e, 0xff, 0x06, 0x06, 0x01, 0xcf});
+    EXPECT_EQ(pc.runUntil(1'000'000'000), cpu::Stop::Halted);
+    EXPECT_EQ(pc.programWord(0x104), 18);
+    EXPECT_EQ(pc.programWord(0x106), 18);
+    EXPECT_EQ(pc.ticks(), 18u);
+    // Back in its loop with its stack as it was and interrupts on.
+    EXPECT_EQ(pc.cpu.reg(cpu::SP), 0x8000);
+    EXPECT_EQ(pc.cpu.segment(cpu::CS), pc.kCode);
+    EXPECT_TRUE(pc.cpu.flags() & cpu::flag::IF);
+}
+
 TEST(TimerBios, TheCountRollsOverAtMidnightAndSaysSoOnce) {
     TimerPc pc;
     constexpr std::uint32_t kLast = kTicksPerDay - 1;
