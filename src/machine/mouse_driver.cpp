@@ -44,6 +44,16 @@ void MouseDriver::takeReportedChange() {
     if (!queued_.empty()) queued_.pop_front();
 }
 
+void MouseDriver::discardChangesAfter(std::uint64_t number) {
+    while (!queued_.empty() && queued_.back().number > number) queued_.pop_back();
+}
+
+void MouseDriver::setHideCount(int count) {
+    if (count == hideCount_) return;
+    hideCount_ = std::max(0, count);
+    changes_.note(Change::Pointer);
+}
+
 void MouseDriver::handleInterrupt(RegisterSet& r) {
     switch (r.ax) {
         case Reset:

@@ -59,6 +59,13 @@ public:
 
     void handleInterrupt(RegisterSet& registers);
 
+    // For a DOS program's use of the driver, which gives the shell back the
+    // pointer as it had it: the number of the last change made so far, the
+    // changes after one dropped, the hide counter put back.
+    std::uint64_t lastChange() const { return changesMade_; }
+    void discardChangesAfter(std::uint64_t number);
+    void setHideCount(int count);
+
 private:
     // Changes of the buttons beyond this many waiting to be reported are
     // folded into the last, which still ends with the buttons as they are.
