@@ -24,6 +24,10 @@ public:
     std::uint8_t readChained(std::uint16_t address) const;
 
     std::uint8_t at(int plane, std::uint16_t offset) const { return planes_[static_cast<std::size_t>(plane)][offset]; }
+    // A plane's byte as it is, past the registers and the latches.
+    void put(int plane, std::uint16_t offset, std::uint8_t value) {
+        planes_[static_cast<std::size_t>(plane)][offset] = value;
+    }
     // The 4-bit colour of the eight pixels of `offset`, leftmost first.
     std::array<std::uint8_t, 8> colours(std::uint16_t offset) const;
     void clear();

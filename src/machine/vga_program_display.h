@@ -44,6 +44,13 @@ public:
     void writePort(std::uint16_t port, std::uint8_t value);
     const VgaRegisters& registers() const { return registers_; }
 
+    // The graphics modes' pixels as the video BIOS reaches them, past the
+    // registers: 640 x 480 in 16 colours (mode 12h) or 320 x 200 in 256
+    // (mode 13h). `exclusiveOr` combines the colour with the pixel's.
+    // Outside the picture or in a text mode nothing happens, and 0 is read.
+    void plot(int x, int y, std::uint8_t colour, bool exclusiveOr = false);
+    std::uint8_t pixelAt(int x, int y) const;
+
     // The text memory at B8000h, 32 KiB, character and attribute in turn.
     static constexpr std::uint32_t kTextBytes = 0x8000;
     std::uint8_t textByte(std::uint32_t offset) const { return text_[offset % kTextBytes]; }
