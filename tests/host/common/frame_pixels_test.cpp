@@ -116,7 +116,8 @@ TEST(FramePixelsTest, RgbaWordsHoldRedGreenBlueAndOpaqueInMemoryOrder) {
     EXPECT_EQ(bytes[2], 0x56);
     EXPECT_EQ(bytes[3], 0xFF);
     const host::PaletteWords words = host::rgbaWords(machine::kDefaultPalette);
-    for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i], host::rgbaWord(machine::kDefaultPalette[i]));
+    for (std::size_t i = 0; i < machine::kDefaultPalette.size(); ++i)
+        EXPECT_EQ(words[i], host::rgbaWord(machine::kDefaultPalette[i]));
 }
 
 }  // namespace
