@@ -96,7 +96,12 @@ void VideoBios::service(Processor& p) {
         case 0x08:
         case 0x09:
         case 0x0A: characterService(p, high(ax)); break;
-        case 0x0C: display_.plot(cx, dx, low(ax) & 0x7F, (low(ax) & 0x80) != 0 && display_.mode() != 0x13); break;
+        case 0x0C: {
+            // Bit 7 combines with the pixel in 16 colours; 256 colours take the whole byte.
+            const bool all = display_.mode() == 0x13;
+            display_.plot(cx, dx, all ? low(ax) : low(ax) & 0x7F, !all && (low(ax) & 0x80) != 0);
+            break;
+        }
         case 0x0D: p.setReg(Reg16::AX, join(high(ax), display_.pixelAt(cx, dx))); break;
         case 0x0E: teletypeOn(activePage(), low(ax), low(bx)); break;
         case 0x0F:
