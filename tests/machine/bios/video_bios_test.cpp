@@ -72,6 +72,12 @@ TEST(VideoBiosTest, SettingAModeKeepsTheDataAreaAsProgramsReadIt) {
         EXPECT_EQ(b.cpu.reg(Reg16::AX), c.columns << 8 | c.mode);
     }
     Bench b;
+    b.bios.teletype('Q');
+    b.call(0x0083);  // bit 7: the memory stays
+    EXPECT_EQ(b.row(0), "Q");
+    EXPECT_EQ(b.data(bda::kVideoMode), 0x03);
+    b.call(0x0003);
+    EXPECT_EQ(b.row(0), "");
     b.call(0x0004);  // CGA graphics: not built
     EXPECT_EQ(b.cpu.reg(Reg16::AX), 0x0004);
     EXPECT_EQ(b.data(bda::kVideoMode), 0x03);
