@@ -45,12 +45,19 @@ void loadTwoHundredFiftySix(VgaRegisters& registers) {
         const Rgb c = kDefaultPalette[i];
         put(registers, i, c.r >> 2, c.g >> 2, c.b >> 2);
     }
-    static constexpr std::array<std::uint8_t, 16> kGreys = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    static constexpr std::array<std::uint8_t, 16> kGreys = {0,  5,  8,  11, 14, 17, 20, 24,
+                                                            28, 32, 36, 40, 45, 50, 56, 63};
     for (std::size_t i = 0; i < 16; ++i) put(registers, 16 + i, kGreys[i], kGreys[i], kGreys[i]);
     static constexpr std::array<Levels, 9> kBlocks = {{
-        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28}, {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16}, {8, 10, 12, 14, 16}, {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63},
+        {31, 39, 47, 55, 63},
+        {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},
+        {14, 17, 21, 24, 28},
+        {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},
+        {8, 10, 12, 14, 16},
+        {11, 12, 13, 15, 16},
     }};
     for (std::size_t block = 0; block < kBlocks.size(); ++block) loadHues(registers, 32 + 24 * block, kBlocks[block]);
 }
@@ -58,8 +65,10 @@ void loadTwoHundredFiftySix(VgaRegisters& registers) {
 }  // namespace
 
 void loadDefaultDac(VgaRegisters& registers, bool forTwoHundredFiftySixColours) {
-    if (forTwoHundredFiftySixColours) loadTwoHundredFiftySix(registers);
-    else loadSixtyFourColours(registers);
+    if (forTwoHundredFiftySixColours)
+        loadTwoHundredFiftySix(registers);
+    else
+        loadSixtyFourColours(registers);
 }
 
 }  // namespace machine

@@ -20,8 +20,10 @@ void ProgramDisplay::plot(int x, int y, std::uint8_t colour, bool exclusiveOr) {
         const std::uint8_t old = planes_.at(plane, offset);
         const bool set = ((colour >> plane) & 1) != 0;
         std::uint8_t value = old;
-        if (exclusiveOr) value = set ? static_cast<std::uint8_t>(old ^ bit) : old;
-        else value = set ? static_cast<std::uint8_t>(old | bit) : static_cast<std::uint8_t>(old & ~bit);
+        if (exclusiveOr)
+            value = set ? static_cast<std::uint8_t>(old ^ bit) : old;
+        else
+            value = set ? static_cast<std::uint8_t>(old | bit) : static_cast<std::uint8_t>(old & ~bit);
         planes_.put(plane, offset, value);
     }
     drawPlanarByte(offset);
@@ -29,7 +31,8 @@ void ProgramDisplay::plot(int x, int y, std::uint8_t colour, bool exclusiveOr) {
 
 std::uint8_t ProgramDisplay::pixelAt(int x, int y) const {
     if (mode_ == 0x13)
-        return x < 0 || y < 0 || x >= 320 || y >= 200 ? 0 : planes_.readChained(static_cast<std::uint16_t>(y * 320 + x));
+        return x < 0 || y < 0 || x >= 320 || y >= 200 ? 0
+                                                      : planes_.readChained(static_cast<std::uint16_t>(y * 320 + x));
     if (mode_ != 0x12 || x < 0 || y < 0 || x >= 640 || y >= 480) return 0;
     return planes_.colours(static_cast<std::uint16_t>(y * 80 + x / 8))[static_cast<std::size_t>(x & 7)];
 }

@@ -10,10 +10,14 @@ std::uint8_t rotateRight(std::uint8_t value, int count) {
 
 std::uint8_t combine(std::uint8_t value, std::uint8_t latch, int function) {
     switch (function) {
-        case 1: return static_cast<std::uint8_t>(value & latch);
-        case 2: return static_cast<std::uint8_t>(value | latch);
-        case 3: return static_cast<std::uint8_t>(value ^ latch);
-        default: return value;
+        case 1:
+            return static_cast<std::uint8_t>(value & latch);
+        case 2:
+            return static_cast<std::uint8_t>(value | latch);
+        case 3:
+            return static_cast<std::uint8_t>(value ^ latch);
+        default:
+            return value;
     }
 }
 
@@ -40,9 +44,14 @@ void VgaPlanes::write(std::uint16_t offset, std::uint8_t value, const VgaRegiste
                 result = combine(fromSetReset ? spread(setReset) : rotated, latch, function);
                 break;
             }
-            case 1: break;
-            case 2: result = combine(spread((value >> plane) & 1), latch, function); break;
-            default: result = combine(spread(setReset), latch, function); break;
+            case 1:
+                break;
+            case 2:
+                result = combine(spread((value >> plane) & 1), latch, function);
+                break;
+            default:
+                result = combine(spread(setReset), latch, function);
+                break;
         }
         if (writeMode != 1) result = static_cast<std::uint8_t>((result & mask) | (latch & ~mask));
         planes_[static_cast<std::size_t>(plane)][offset] = result;
@@ -79,7 +88,8 @@ std::array<std::uint8_t, 8> VgaPlanes::colours(std::uint16_t offset) const {
     for (int plane = 0; plane < 4; ++plane) {
         const std::uint8_t bits = planes_[static_cast<std::size_t>(plane)][offset];
         for (int dot = 0; dot < 8; ++dot)
-            if ((bits & (0x80 >> dot)) != 0) out[static_cast<std::size_t>(dot)] |= static_cast<std::uint8_t>(1 << plane);
+            if ((bits & (0x80 >> dot)) != 0)
+                out[static_cast<std::size_t>(dot)] |= static_cast<std::uint8_t>(1 << plane);
     }
     return out;
 }

@@ -13,14 +13,20 @@ constexpr int kChainedTop = (480 - 400) / 2;
 
 VideoMode pictureOf(std::uint8_t mode) {
     switch (mode) {
-        case 0x01: return VideoMode::Text40x25;
-        case 0x12: return VideoMode::Graphics640x480;
-        case 0x13: return VideoMode::Graphics320x200x256;
-        default: return VideoMode::Text80x25;
+        case 0x01:
+            return VideoMode::Text40x25;
+        case 0x12:
+            return VideoMode::Graphics640x480;
+        case 0x13:
+            return VideoMode::Graphics320x200x256;
+        default:
+            return VideoMode::Text80x25;
     }
 }
 
-std::uint8_t eightBits(std::uint8_t sixBits) { return static_cast<std::uint8_t>((sixBits & 0x3F) << 2 | (sixBits & 0x3F) >> 4); }
+std::uint8_t eightBits(std::uint8_t sixBits) {
+    return static_cast<std::uint8_t>((sixBits & 0x3F) << 2 | (sixBits & 0x3F) >> 4);
+}
 
 }  // namespace
 
@@ -156,7 +162,8 @@ void ProgramDisplay::drawCell(std::uint32_t offset) {
 void ProgramDisplay::drawAll() {
     if (isTextMode(vga_.mode())) {
         const std::uint32_t start = 2u * registers_.startAddress();
-        for (int i = 0; i < textColumns() * Vga::kTextRows; ++i) drawCell((start + 2u * static_cast<std::uint32_t>(i)) % kTextBytes);
+        for (int i = 0; i < textColumns() * Vga::kTextRows; ++i)
+            drawCell((start + 2u * static_cast<std::uint32_t>(i)) % kTextBytes);
     } else if (mode_ == 0x12) {
         for (int i = 0; i < kPlanarBytesShown; ++i)
             drawPlanarByte(static_cast<std::uint16_t>(registers_.startAddress() + i));

@@ -30,7 +30,9 @@ inline std::uint8_t inputStatus(Nanoseconds now) {
 // When bit 3 next changes after `now`.
 inline Nanoseconds nextRetraceChange(Nanoseconds now) {
     const Nanoseconds frameStart = now - now % kFrame;
-    const auto lineStart = [frameStart](Nanoseconds line) { return frameStart + (line * kFrame + kLines - 1) / kLines; };
+    const auto lineStart = [frameStart](Nanoseconds line) {
+        return frameStart + (line * kFrame + kLines - 1) / kLines;
+    };
     if (now < lineStart(kRetraceFirst)) return lineStart(kRetraceFirst);
     if (now < lineStart(kRetraceEnd)) return lineStart(kRetraceEnd);
     return frameStart + kFrame + (kRetraceFirst * kFrame + kLines - 1) / kLines;

@@ -25,7 +25,8 @@ struct Bench {
     Bench() { cpu.setMemoryWindow(&display); }
     // The program at 1000:0000, SS = 0, run to its HLT.
     void run(const std::vector<std::uint8_t>& program) {
-        for (std::size_t i = 0; i < program.size(); ++i) cpu.writeByte(0x1000, static_cast<std::uint16_t>(i), program[i]);
+        for (std::size_t i = 0; i < program.size(); ++i)
+            cpu.writeByte(0x1000, static_cast<std::uint16_t>(i), program[i]);
         cpu.setSegment(cpu::CS, 0x1000);
         cpu.setIp(0);
         cpu.setSegment(cpu::SS, 0);
@@ -35,13 +36,23 @@ struct Bench {
     Rgb shown(int x, int y) const { return at(host::renderScreen(m.frame()), x, y); }
     static Rgb at(const host::RgbImage& image, int x, int y) {
         const std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                            static_cast<std::size_t>(x)) * 3];
+                                            static_cast<std::size_t>(x)) *
+                                           3];
         return {p[0], p[1], p[2]};
     }
 };
 
 // Write modes 0 (set/reset, data with the map mask, rotation, XOR with the
-// latches), 1 (latch copy), 2 and 3, and read mode 1's colour compare.
+// latches), 1 (latch copy), 2 and 3, and read mode 1's colour compare. The
+// program, with ES = A000h and words out to 3CEh (index, value) unless said:
+//   set/reset 0Ch, enable 0Fh, bit mask F0h; [0] = FFh
+//   enable 0, bit mask FFh, map mask (3C4h) 02h; [1] = AAh; map mask 0Fh
+//   mode 02h, bit mask 0Fh; [2] = 09h
+//   mode 08h, compare 0Ch, don't care 0Fh; [0000:0600] = [0]
+//   mode 01h; [3] = 0
+//   mode 03h, set/reset 05h, bit mask FFh; read [4]; [4] = 3Ch
+//   mode 00h, function XOR; read [0]; [0] = FFh
+//   rotate 4, map mask 01h; [5] = 0Fh; HLT
 TEST(ProgramDisplayTest, PlanarWritesAndReadsGiveTheirPixels) {
     Bench b;
     ASSERT_TRUE(b.display.setMode(0x12));
@@ -55,12 +66,12 @@ TEST(ProgramDisplayTest, PlanarWritesAndReadsGiveTheirPixels) {
            0x18, 0xef, 0x26, 0xa0, 0x00, 0x00, 0x26, 0xc6, 0x06, 0x00, 0x00, 0xff, 0xb8, 0x03, 0x04, 0xef, 0xba, 0xc4,
            0x03, 0xb8, 0x02, 0x01, 0xef, 0x26, 0xc6, 0x06, 0x05, 0x00, 0x0f, 0xf4});
     const std::vector<int> want = {
-        3, 3, 3, 3, 15, 15, 15, 15,  // XOR of FFh with byte 0's latches (colour 12 then 0)
-        2, 0, 2, 0, 2,  0,  2,  0,   // AAh to plane 1 only
-        0, 0, 0, 0, 9,  9,  9,  9,   // write mode 2, colour 9 through bit mask 0Fh
-        12, 12, 12, 12, 0, 0, 0, 0,  // write mode 1: byte 0's latches
-        0, 0, 5, 5, 5,  5,  0,  0,   // write mode 3: colour 5 where 3Ch
-        1, 1, 1, 1, 0,  0,  0,  0,   // 0Fh rotated by 4 to plane 0
+        3,  3,  3,  3,  15, 15, 15, 15,  // XOR of FFh with byte 0's latches (colour 12 then 0)
+        2,  0,  2,  0,  2,  0,  2,  0,   // AAh to plane 1 only
+        0,  0,  0,  0,  9,  9,  9,  9,   // write mode 2, colour 9 through bit mask 0Fh
+        12, 12, 12, 12, 0,  0,  0,  0,   // write mode 1: byte 0's latches
+        0,  0,  5,  5,  5,  5,  0,  0,   // write mode 3: colour 5 where 3Ch
+        1,  1,  1,  1,  0,  0,  0,  0,   // 0Fh rotated by 4 to plane 0
     };
     std::vector<int> all;
     for (int x = 0; x < static_cast<int>(want.size()); ++x) all.push_back(b.m.vga.pixel(x, 0));
@@ -91,8 +102,15 @@ TEST(ProgramDisplayTest, ChainedPixelsAreDoubledAndCentredInTheirDacColours) {
         Rgb want;
     };
     const host::RgbImage picture = host::renderScreen(frame);
-    for (const Case& c : std::vector<Case>{{0, 40, pink}, {1, 41, pink}, {2, 40, red}, {3, 41, red}, {0, 39, black},
-                                           {4, 40, black}, {638, 438, pink}, {639, 439, pink}, {639, 440, black}})
+    for (const Case& c : std::vector<Case>{{0, 40, pink},
+                                           {1, 41, pink},
+                                           {2, 40, red},
+                                           {3, 41, red},
+                                           {0, 39, black},
+                                           {4, 40, black},
+                                           {638, 438, pink},
+                                           {639, 439, pink},
+                                           {639, 440, black}})
         EXPECT_EQ(Bench::at(picture, c.x, c.y), c.want) << c.x << ", " << c.y;
     EXPECT_EQ(b.cpu.readByte(0, 0x600), 63);
     EXPECT_EQ(b.cpu.readByte(0, 0x601), 0);
@@ -103,15 +121,17 @@ TEST(ProgramDisplayTest, ChainedPixelsAreDoubledAndCentredInTheirDacColours) {
 // cell, as the phases follow from machine time.
 TEST(ProgramDisplayTest, TextCellsShowTheirAttributeTheCursorAndTheBlink) {
     Bench b;
-    b.run({0xb8, 0x00, 0xb8, 0x8e, 0xc0, 0x26, 0xc7, 0x06, 0xa4, 0x00, 0x41, 0x1e, 0x26, 0xc7,
-           0x06, 0xa6, 0x00, 0x42, 0x9f, 0xba, 0xd4, 0x03, 0xb8, 0x0a, 0x0e, 0xef, 0xb8, 0x0b,
-           0x0f, 0xef, 0xb8, 0x0e, 0x00, 0xef, 0xb8, 0x0f, 0x52, 0xef, 0xf4});
+    b.run({0xb8, 0x00, 0xb8, 0x8e, 0xc0, 0x26, 0xc7, 0x06, 0xa4, 0x00, 0x41, 0x1e, 0x26,
+           0xc7, 0x06, 0xa6, 0x00, 0x42, 0x9f, 0xba, 0xd4, 0x03, 0xb8, 0x0a, 0x0e, 0xef,
+           0xb8, 0x0b, 0x0f, 0xef, 0xb8, 0x0e, 0x00, 0xef, 0xb8, 0x0f, 0x52, 0xef, 0xf4});
     EXPECT_EQ(b.m.vga.mode(), VideoMode::Text80x25);
     EXPECT_EQ(b.m.vga.cell(1, 2).character, 'A');
     EXPECT_EQ(b.m.vga.cell(1, 2).attribute, 0x1E);
     const Rgb yellow{0xFF, 0xFF, 0x55}, blue{0x00, 0x00, 0xAA};
     const int left = 2 * 8, top = 16;
-    const auto glyph = [](char c, int line, int dot) { return (kCharacterSet[static_cast<std::size_t>(c) * 16 + static_cast<std::size_t>(line)] & (0x80 >> dot)) != 0; };
+    const auto glyph = [](char c, int line, int dot) {
+        return (kCharacterSet[static_cast<std::size_t>(c) * 16 + static_cast<std::size_t>(line)] & (0x80 >> dot)) != 0;
+    };
     struct Phase {
         Nanoseconds at;
         bool cursor;
@@ -124,7 +144,8 @@ TEST(ProgramDisplayTest, TextCellsShowTheirAttributeTheCursorAndTheBlink) {
         for (int line = 0; line < 16; ++line) {
             for (int dot = 0; dot < 8; ++dot) {
                 const bool lit = glyph('A', line, dot) || (phase.cursor && line >= 14);
-                ASSERT_EQ(Bench::at(picture, left + dot, top + line), lit ? yellow : blue) << phase.at << " line " << line;
+                ASSERT_EQ(Bench::at(picture, left + dot, top + line), lit ? yellow : blue)
+                    << phase.at << " line " << line;
                 const bool blinkLit = phase.blinkShown && glyph('B', line, dot);
                 ASSERT_EQ(Bench::at(picture, left + 8 + dot, top + line), blinkLit ? (Rgb{0xFF, 0xFF, 0xFF}) : blue)
                     << phase.at << " line " << line;

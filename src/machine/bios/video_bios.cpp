@@ -26,10 +26,14 @@ struct ModeLayout {
 
 ModeLayout layoutOf(std::uint8_t shown) {
     switch (shown) {
-        case 0x01: return {40, 25, 0x0800, 16};
-        case 0x12: return {80, 30, 0x9600, 16};
-        case 0x13: return {40, 25, 0xFA00, 8};
-        default: return {80, 25, 0x1000, 16};
+        case 0x01:
+            return {40, 25, 0x0800, 16};
+        case 0x12:
+            return {80, 30, 0x9600, 16};
+        case 0x13:
+            return {40, 25, 0xFA00, 8};
+        default:
+            return {80, 25, 0x1000, 16};
     }
 }
 
@@ -49,7 +53,8 @@ VideoBios::VideoBios(ConventionalMemory& memory, ProgramDisplay& display) : memo
 }
 
 void VideoBios::install(Processor& processor) {
-    processor.setService(0x10, [this](Processor& p) { service(p); }, kStubSegment, stubOffset(0x10));
+    processor.setService(
+        0x10, [this](Processor& p) { service(p); }, kStubSegment, stubOffset(0x10));
     const auto setVector = [this](std::uint8_t vector, std::uint16_t offset) {
         const std::uint32_t at = static_cast<std::uint32_t>(vector) * 4;
         setByteAt(at, low(offset));
@@ -79,49 +84,70 @@ void VideoBios::setDataWord(std::uint16_t offset, std::uint16_t value) {
 void VideoBios::service(Processor& p) {
     const std::uint16_t ax = p.reg(Reg16::AX), bx = p.reg(Reg16::BX), cx = p.reg(Reg16::CX), dx = p.reg(Reg16::DX);
     switch (high(ax)) {
-        case 0x00: setMode(low(ax)); break;
-        case 0x01: setCursorShape(cx); break;
-        case 0x02: setCursor(high(bx), {high(dx), low(dx)}); break;
+        case 0x00:
+            setMode(low(ax));
+            break;
+        case 0x01:
+            setCursorShape(cx);
+            break;
+        case 0x02:
+            setCursor(high(bx), {high(dx), low(dx)});
+            break;
         case 0x03: {
             const Position at = cursor(high(bx));
             p.setReg(Reg16::DX, join(static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)));
             p.setReg(Reg16::CX, dataWord(bda::kCursorShape));
             break;
         }
-        case 0x05: setActivePage(low(ax)); break;
+        case 0x05:
+            setActivePage(low(ax));
+            break;
         case 0x06:
         case 0x07:
             scroll(high(ax) == 0x06, low(ax), high(bx), {high(cx), low(cx)}, {high(dx), low(dx)});
             break;
         case 0x08:
         case 0x09:
-        case 0x0A: characterService(p, high(ax)); break;
+        case 0x0A:
+            characterService(p, high(ax));
+            break;
         case 0x0C: {
             // Bit 7 combines with the pixel in 16 colours; 256 colours take the whole byte.
             const bool all = display_.mode() == 0x13;
             display_.plot(cx, dx, all ? low(ax) : low(ax) & 0x7F, !all && (low(ax) & 0x80) != 0);
             break;
         }
-        case 0x0D: p.setReg(Reg16::AX, join(high(ax), display_.pixelAt(cx, dx))); break;
-        case 0x0E: teletypeOn(activePage(), low(ax), low(bx)); break;
+        case 0x0D:
+            p.setReg(Reg16::AX, join(high(ax), display_.pixelAt(cx, dx)));
+            break;
+        case 0x0E:
+            teletypeOn(activePage(), low(ax), low(bx));
+            break;
         case 0x0F:
             p.setReg(Reg16::AX, join(static_cast<std::uint8_t>(columns()), dataByte(bda::kVideoMode)));
             p.setReg(Reg16::BX, join(activePage(), low(bx)));
             break;
-        case 0x10: paletteService(p); break;
-        case 0x11: fontService(p); break;
+        case 0x10:
+            paletteService(p);
+            break;
+        case 0x11:
+            fontService(p);
+            break;
         case 0x12:
             if (low(bx) == 0x10) {
                 p.setReg(Reg16::BX, 0x0003);  // colour, 256 KiB
                 p.setReg(Reg16::CX, 0x0009);  // no feature bits, the switches of a colour display
             }
             break;
-        case 0x13: writeString(p); break;
+        case 0x13:
+            writeString(p);
+            break;
         case 0x1A:
             if (low(ax) <= 0x01) p.setReg(Reg16::AX, join(high(ax), 0x1A));
             if (low(ax) == 0x00) p.setReg(Reg16::BX, 0x0008);  // a VGA with a colour display, none second
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -143,7 +169,8 @@ void VideoBios::noteMode(std::uint8_t mode) {
     setDataWord(bda::kColumns, layout.columns);
     setDataWord(bda::kPageBytes, layout.pageBytes);
     setDataWord(bda::kPageStart, 0);
-    for (std::uint16_t page = 0; page < 8; ++page) setDataWord(static_cast<std::uint16_t>(bda::kCursorPositions + 2 * page), 0);
+    for (std::uint16_t page = 0; page < 8; ++page)
+        setDataWord(static_cast<std::uint16_t>(bda::kCursorPositions + 2 * page), 0);
     setDataWord(bda::kCursorShape, 0x0607);
     setDataByte(bda::kActivePage, 0);
     setDataWord(bda::kCrtcPort, 0x3D4);

@@ -69,7 +69,8 @@ private:
 
     // Cells: text memory, or a glyph drawn in the graphics modes.
     std::uint32_t cellAddress(std::uint8_t page, Position at) const;
-    void putCharacter(std::uint8_t page, Position at, std::uint8_t character, std::uint8_t attribute, bool withAttribute);
+    void putCharacter(std::uint8_t page, Position at, std::uint8_t character, std::uint8_t attribute,
+                      bool withAttribute);
     void drawGlyph(Position at, std::uint8_t character, std::uint8_t colour);
     std::uint16_t characterAt(std::uint8_t page, Position at) const;
     void scroll(bool up, int lines, std::uint8_t blank, Position first, Position last);

@@ -44,15 +44,21 @@ void VideoBios::paletteService(Processor& p) {
         case 0x00:
             if (low(bx) <= kColourSelect) writeAttributeRegister(low(bx), high(bx));
             break;
-        case 0x01: writeAttributeRegister(kOverscan, high(bx)); break;
+        case 0x01:
+            writeAttributeRegister(kOverscan, high(bx));
+            break;
         case 0x03: {
             const std::uint8_t control = readAttributeRegister(kModeControl);
             if (low(bx) <= 1)
                 writeAttributeRegister(kModeControl, static_cast<std::uint8_t>((control & ~0x08) | (low(bx) << 3)));
             break;
         }
-        case 0x07: p.setReg(Reg16::BX, join(readAttributeRegister(low(bx) & 0x1F), low(bx))); break;
-        case 0x08: p.setReg(Reg16::BX, join(readAttributeRegister(kOverscan), low(bx))); break;
+        case 0x07:
+            p.setReg(Reg16::BX, join(readAttributeRegister(low(bx) & 0x1F), low(bx)));
+            break;
+        case 0x08:
+            p.setReg(Reg16::BX, join(readAttributeRegister(kOverscan), low(bx)));
+            break;
         case 0x10:
             display_.writePort(0x3C8, low(bx));
             for (const std::uint8_t component : {high(dx), high(cx), low(cx)}) display_.writePort(0x3C9, component);
@@ -70,7 +76,9 @@ void VideoBios::paletteService(Processor& p) {
                                      sixteenPages ? 1 : 0));
             break;
         }
-        default: paletteBlock(p, low(ax)); break;
+        default:
+            paletteBlock(p, low(ax));
+            break;
     }
 }
 
@@ -91,13 +99,16 @@ void VideoBios::paletteBlock(Processor& p, std::uint8_t function) {
             break;
         case 0x12:
             display_.writePort(0x3C8, low(first));
-            for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i) display_.writePort(0x3C9, p.readByte(segment, at(i)));
+            for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i)
+                display_.writePort(0x3C9, p.readByte(segment, at(i)));
             break;
         case 0x17:
             display_.writePort(0x3C7, low(first));
-            for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i) p.writeByte(segment, at(i), display_.readPort(0x3C9));
+            for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i)
+                p.writeByte(segment, at(i), display_.readPort(0x3C9));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -116,12 +127,21 @@ void VideoBios::fontService(Processor& p) {
             break;
         }
         case 0x02:
-        case 0x05: offset = kFont8x14; break;
-        case 0x03: offset = kFont8x8; break;
-        case 0x04: offset = kFont8x8 + 128 * 8; break;
+        case 0x05:
+            offset = kFont8x14;
+            break;
+        case 0x03:
+            offset = kFont8x8;
+            break;
+        case 0x04:
+            offset = kFont8x8 + 128 * 8;
+            break;
         case 0x06:
-        case 0x07: offset = kFont8x16; break;
-        default: return;
+        case 0x07:
+            offset = kFont8x16;
+            break;
+        default:
+            return;
     }
     p.setSegment(cpu::Segment::ES, segment);
     p.setReg(Reg16::BP, offset);
@@ -138,7 +158,8 @@ void VideoBios::installFonts() {
         const std::uint8_t* glyph = &kCharacterSet[c * 16];
         memory_.write(rom + kFont8x14 + c * 14, std::span<const std::uint8_t>(glyph + 1, 14));
         std::uint8_t eight[8];
-        for (int line = 0; line < 8; ++line) eight[line] = static_cast<std::uint8_t>(glyph[2 * line] | glyph[2 * line + 1]);
+        for (int line = 0; line < 8; ++line)
+            eight[line] = static_cast<std::uint8_t>(glyph[2 * line] | glyph[2 * line + 1]);
         memory_.write(rom + kFont8x8 + c * 8, eight);
     }
 }

@@ -50,11 +50,14 @@ void VideoBios::drawGlyph(Position at, std::uint8_t character, std::uint8_t colo
     const auto ink = static_cast<std::uint8_t>(display_.mode() == 0x13 ? colour : colour & 0x0F);
     const std::uint8_t* glyph = &kCharacterSet[static_cast<std::size_t>(character) * 16];
     for (int line = 0; line < height; ++line) {
-        const std::uint8_t bits = height == 16 ? glyph[line] : static_cast<std::uint8_t>(glyph[2 * line] | glyph[2 * line + 1]);
+        const std::uint8_t bits =
+            height == 16 ? glyph[line] : static_cast<std::uint8_t>(glyph[2 * line] | glyph[2 * line + 1]);
         for (int dot = 0; dot < 8; ++dot) {
             const int x = at.column * 8 + dot, y = at.row * height + line;
-            if ((bits & (0x80 >> dot)) != 0) display_.plot(x, y, ink, exclusiveOr);
-            else if (!exclusiveOr) display_.plot(x, y, 0);
+            if ((bits & (0x80 >> dot)) != 0)
+                display_.plot(x, y, ink, exclusiveOr);
+            else if (!exclusiveOr)
+                display_.plot(x, y, 0);
         }
     }
 }
@@ -92,7 +95,8 @@ void VideoBios::copyRow(int from, int to, int firstColumn, int lastColumn) {
 
 void VideoBios::blankRow(int row, int firstColumn, int lastColumn, std::uint8_t blank) {
     if (textMode()) {
-        for (int column = firstColumn; column <= lastColumn; ++column) putCharacter(activePage(), {row, column}, ' ', blank, true);
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            putCharacter(activePage(), {row, column}, ' ', blank, true);
         return;
     }
     const int height = cellHeight();
@@ -119,10 +123,17 @@ void VideoBios::scroll(bool up, int lines, std::uint8_t blank, Position first, P
 void VideoBios::teletypeOn(std::uint8_t page, std::uint8_t character, std::uint8_t colour, bool withAttribute) {
     Position at = cursor(page);
     switch (character) {
-        case 0x07: return;
-        case 0x08: at.column = std::max(at.column - 1, 0); break;
-        case 0x0D: at.column = 0; break;
-        case 0x0A: ++at.row; break;
+        case 0x07:
+            return;
+        case 0x08:
+            at.column = std::max(at.column - 1, 0);
+            break;
+        case 0x0D:
+            at.column = 0;
+            break;
+        case 0x0A:
+            ++at.row;
+            break;
         default:
             putCharacter(page, at, character, colour, withAttribute || !textMode());
             if (++at.column >= columns()) {

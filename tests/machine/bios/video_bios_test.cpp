@@ -218,7 +218,8 @@ TEST(VideoBiosTest, PaletteDacAndCharacterSets) {
     EXPECT_EQ(b.cpu.reg(Reg16::DX) & 0xFF, 24);
     const std::uint16_t segment = b.cpu.segment(cpu::ES), offset = b.cpu.reg(Reg16::BP);
     for (int i = 0; i < 256 * 16; i += 37)
-        ASSERT_EQ(b.cpu.readByte(segment, static_cast<std::uint16_t>(offset + i)), kCharacterSet[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(b.cpu.readByte(segment, static_cast<std::uint16_t>(offset + i)),
+                  kCharacterSet[static_cast<std::size_t>(i)]);
     b.call(0x1A00);
     EXPECT_EQ(b.cpu.reg(Reg16::AX) & 0xFF, 0x1A);
     EXPECT_EQ(b.cpu.reg(Reg16::BX), 0x0008);
