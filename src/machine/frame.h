@@ -24,13 +24,17 @@ struct Frame {
     // Moves with every visible change of the display's memory; the pointer
     // is apart from it.
     std::uint64_t generation = 0;
-    // 640 x 480, 320 x 200, or 640 x 400 in the text mode.
+    // 640 x 480 (the 256-colour mode's 320 x 200 doubled and centred in
+    // it), 320 x 200, or 640 x 400 in the text modes.
     int width = 0;
     int height = 0;
     // Graphics modes: a palette index a pixel, rows top to bottom.
     std::span<const std::uint8_t> pixels;
-    // Text mode: 80 x 25 cells, rows top to bottom.
+    // Text modes: `columns` x 25 cells, rows top to bottom.
     std::span<const Vga::TextCell> cells;
+    int columns = Vga::kTextColumns;
+    TextLook text;
+    // 16 colours, 256 in the 256-colour mode.
     std::span<const Rgb> palette;
     // The text mode's 8 x 16 glyphs, 16 bytes a character.
     std::span<const std::uint8_t> characterSet;

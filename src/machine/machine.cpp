@@ -29,7 +29,9 @@ Frame Machine::frame() const {
     frame.height = vga.height();
     frame.pixels = vga.pixels();
     frame.cells = vga.cells();
-    frame.palette = kDefaultPalette;
+    frame.columns = vga.textColumns();
+    frame.text = vga.textLook();
+    frame.palette = vga.palette();
     frame.characterSet = kCharacterSet;
     frame.changes = &vga.dirty();
     frame.pointer = {mouse.pointerVisible(), mouse.x(), mouse.y(), &mouse.pointerShape()};

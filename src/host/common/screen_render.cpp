@@ -13,11 +13,6 @@ using machine::Frame;
 using machine::PointerDot;
 using machine::PointerShape;
 using machine::Rgb;
-using machine::Vga;
-using machine::VideoMode;
-
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 
 void putPixel(RgbImage& image, int x, int y, Rgb colour) {
     std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
@@ -39,9 +34,7 @@ RgbImage blankImage(int width, int height) {
 // Through the words of the one frame-to-pixels step, each then cut to its
 // first three bytes.
 RgbImage renderScreen(const Frame& frame) {
-    const bool text = frame.mode == VideoMode::Text80x25;
-    RgbImage image = blankImage(text ? Vga::kTextColumns * kCellWidth : frame.width,
-                                text ? Vga::kTextRows * kCellHeight : frame.height);
+    RgbImage image = blankImage(frame.width, frame.height);
     std::vector<std::uint32_t> words(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     writeFramePixels(frame, {0, 0, image.width, image.height}, rgbaWords(frame.palette), words.data(),
                      static_cast<std::size_t>(image.width));

@@ -16,7 +16,7 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
 };
 
-// 640 x 480, 320 x 200 or 640 x 400 (text mode).
+// 640 x 480, 320 x 200 or 640 x 400 (the text modes).
 RgbImage renderScreen(const machine::Frame& frame);
 // The pointer's shape, white body with a black edge, tip at its position
 // given in the 640 x 480 coordinates of the mouse driver (scaled for the

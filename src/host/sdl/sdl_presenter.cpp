@@ -136,8 +136,9 @@ void SdlPresenter::useWindowSurface() {
 }
 
 void SdlPresenter::setPalette(const SDL_PixelFormat* format) {
-    for (std::size_t i = 0; i < 16; ++i) {
-        const machine::Rgb c = machine::kDefaultPalette[i];
+    paletteFormat_ = format;
+    for (std::size_t i = 0; i < shownPalette_.size(); ++i) {
+        const machine::Rgb c = shownPalette_[i];
         palette_[i] = SDL_MapRGB(format, c.r, c.g, c.b);
     }
     pointerEdge_ = SDL_MapRGB(format, kPointerEdge.r, kPointerEdge.g, kPointerEdge.b);
@@ -186,6 +187,11 @@ void SdlPresenter::buildMap(SizedMap& map, int sourceSize, int targetSize) {
 bool SdlPresenter::present(const machine::Frame& frame, const DrawnPointer& pointer) {
     const int width = frame.width, height = frame.height;
     bool whole = stale_ || !frame.changes || frame.mode != shownMode_ || width != frameWidth_ || height != frameHeight_;
+    if (!std::equal(frame.palette.begin(), frame.palette.end(), shownPalette_.begin(), shownPalette_.end())) {
+        shownPalette_.assign(frame.palette.begin(), frame.palette.end());
+        if (paletteFormat_) setPalette(paletteFormat_);
+        whole = true;
+    }
 
     if (path_ == PresentationPath::WindowSurface) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);

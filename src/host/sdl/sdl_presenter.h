@@ -93,8 +93,10 @@ private:
     SizedMap columns_;
     SizedMap rows_;
 
-    // The colours of the 16 palette entries and of the pointer, in the
+    // The colours of the frame's palette and of the pointer, in the
     // drawable's pixel format.
+    std::vector<machine::Rgb> shownPalette_{machine::kDefaultPalette.begin(), machine::kDefaultPalette.end()};
+    const SDL_PixelFormat* paletteFormat_ = nullptr;
     PaletteWords palette_{};
     std::uint32_t pointerEdge_ = 0;
     std::uint32_t pointerBody_ = 0;

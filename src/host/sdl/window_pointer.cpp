@@ -55,7 +55,10 @@ WindowPointer::Showing WindowPointer::showing(const machine::Frame& frame, const
         return showing;
     }
     const machine::PointerView& mouse = frame.pointer;
-    if (!mouse.visible || frame.mode != machine::VideoMode::Graphics640x480) return showing;
+    // The two modes whose picture is 640 x 480, the driver's own coordinates.
+    const bool fullPicture =
+        frame.mode == machine::VideoMode::Graphics640x480 || frame.mode == machine::VideoMode::Graphics320x200x256;
+    if (!mouse.visible || !fullPicture) return showing;
     if (seen_ && cursor_ && cursor_->available()) {
         const PictureArea area = presenter.windowArea();
         const ScreenPoint at = screenPointAt(area, windowX_, windowY_);

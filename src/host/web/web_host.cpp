@@ -117,7 +117,7 @@ void WebHost::present() {
     if (frame.generation == shownGeneration_) return;
     machine::PixelRect area{0, 0, frame.width, frame.height};
     const bool sameSize = frame.width == shownWidth_ && frame.height == shownHeight_;
-    if (sameSize && frame.changes && frame.mode != machine::VideoMode::Text80x25) {
+    if (sameSize && frame.changes && !machine::isTextMode(frame.mode)) {
         area = frame.changes->bounds();
         area.left = std::max(area.left, 0);
         area.top = std::max(area.top, 0);

@@ -71,7 +71,27 @@ TEST(FramePixelsTest, APartIsThatPartOfTheWholeAndNothingBeyondIt) {
     for (const Case& c : {Case{"text, whole cells", {8, 16, 24, 32}}, Case{"text, cells cut on every side", {3, 5, 13, 21}},
                           Case{"text, inside one cell", {10, 20, 3, 4}}, Case{"text, the last dot", {639, 399, 1, 1}}})
         expectPartOfWhole(m.frame(), c.area, c.what);
-    for (const VideoMode mode : {VideoMode::Graphics640x480, VideoMode::Graphics320x200}) {
+    // 40 columns of 16-dot cells, the cursor over one of them and blinking
+    // characters in their hidden phase.
+    vga.setMode(VideoMode::Text40x25);
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 40; ++column)
+            vga.setCell(row, column, {static_cast<std::uint8_t>('a' + (row + column) % 26),
+                                      static_cast<std::uint8_t>((row * 11 + column * 3) & 0xFF)});
+    machine::TextLook look;
+    look.blinkAttribute = true;
+    look.blinkShown = false;
+    look.cursorShown = true;
+    look.cursorRow = 1;
+    look.cursorColumn = 1;
+    look.cursorFirstLine = 3;
+    look.cursorLastLine = 9;
+    vga.setTextLook(look);
+    for (const Case& c : {Case{"40 columns, cells cut on every side", {5, 5, 40, 30}},
+                          Case{"40 columns, half a cell with the cursor", {24, 20, 8, 8}},
+                          Case{"40 columns, the last dot", {639, 399, 1, 1}}})
+        expectPartOfWhole(m.frame(), c.area, c.what);
+    for (const VideoMode mode : {VideoMode::Graphics640x480, VideoMode::Graphics320x200, VideoMode::Graphics320x200x256}) {
         vga.setMode(mode);
         for (int y = 0; y < vga.height(); ++y)
             for (int x = 0; x < vga.width(); ++x) vga.setPixel(x, y, static_cast<std::uint8_t>((x * 3 + y * 5) & 0xFF));
@@ -105,6 +125,42 @@ TEST(FramePixelsTest, WholeFramesUseThePaletteAndTheCharacterSet) {
     const std::vector<std::uint32_t> graphics = whole(m.frame());
     EXPECT_EQ(graphics[7 * 640 + 5], 0x10Eu);
     EXPECT_EQ(graphics[0], 0x100u);
+    vga.setMode(VideoMode::Graphics320x200x256);
+    vga.setPixel(5, 7, 0x1E);  // all 256 entries
+    EXPECT_EQ(whole(m.frame())[7 * 640 + 5], 0x11Eu);
+}
+
+// 40 columns: each glyph dot two pixels wide; the cursor's lines solid in
+// the foreground; a blinking character gone in the hidden phase, its
+// background from attribute bits 4-6 alone.
+TEST(FramePixelsTest, FortyColumnsTheCursorAndTheBlink) {
+    machine::Machine m;
+    machine::Vga& vga = m.vga;
+    vga.setMode(VideoMode::Text40x25);
+    vga.setCell(0, 1, {'A', 0x1E});
+    vga.setCell(0, 2, {'B', 0xCF});
+    machine::TextLook look;
+    look.blinkAttribute = true;
+    look.blinkShown = false;
+    look.cursorShown = true;
+    look.cursorRow = 0;
+    look.cursorColumn = 1;
+    look.cursorFirstLine = 14;
+    look.cursorLastLine = 15;
+    vga.setTextLook(look);
+    const machine::Frame frame = m.frame();
+    ASSERT_EQ(frame.columns, 40);
+    const std::vector<std::uint32_t> out = whole(frame);
+    for (int line = 0; line < 16; ++line) {
+        const std::uint8_t bits = frame.characterSet[std::size_t{'A'} * 16 + static_cast<std::size_t>(line)];
+        for (int dot = 0; dot < 16; ++dot) {
+            const bool on = line >= 14 || (bits & (0x80 >> (dot / 2))) != 0;
+            EXPECT_EQ(out[static_cast<std::size_t>(line) * 640 + 16 + static_cast<std::size_t>(dot)], on ? 0x10Eu : 0x101u)
+                << "line " << line << ", dot " << dot;
+            EXPECT_EQ(out[static_cast<std::size_t>(line) * 640 + 32 + static_cast<std::size_t>(dot)], 0x104u)
+                << "the blinking cell, line " << line << ", dot " << dot;
+        }
+    }
 }
 
 TEST(FramePixelsTest, RgbaWordsHoldRedGreenBlueAndOpaqueInMemoryOrder) {
@@ -116,7 +172,8 @@ TEST(FramePixelsTest, RgbaWordsHoldRedGreenBlueAndOpaqueInMemoryOrder) {
     EXPECT_EQ(bytes[2], 0x56);
     EXPECT_EQ(bytes[3], 0xFF);
     const host::PaletteWords words = host::rgbaWords(machine::kDefaultPalette);
-    for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i], host::rgbaWord(machine::kDefaultPalette[i]));
+    for (std::size_t i = 0; i < machine::kDefaultPalette.size(); ++i)
+        EXPECT_EQ(words[i], host::rgbaWord(machine::kDefaultPalette[i]));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "host/common/screen_render.h"
 #include "host/sdl/sdl_host.h"
 #include "machine/machine.h"
+#include "machine/vga_program_display.h"
 #include "support/xvfb_display.h"
 
 namespace {
@@ -235,6 +236,25 @@ TEST_P(SdlWindowTest, ShowsWhatTheHeadlessScreenshotShowsAfterEveryChange) {
     vga.setPixel(0, 0, 3);
     vga.setPixel(319, 199, 12);
     expectShowsTheScreen("the 320 x 200 mode");
+
+    // A DOS program's display: 256 colours from its DAC, a DAC colour
+    // changed alone, 40 columns with the cursor, and the shell's picture back.
+    {
+        machine::ProgramDisplay program(vga, machine.io, machine.scheduler, [this] { return machine.now(); });
+        program.setMode(0x13);
+        for (std::uint32_t i = 0; i < 64000; i += 3) program.write(0xA0000 + i, static_cast<std::uint8_t>(i / 3));
+        expectShowsTheScreen("the 256-colour mode");
+        program.writePort(0x3C8, 5);
+        for (const int component : {63, 40, 0}) program.writePort(0x3C9, static_cast<std::uint8_t>(component));
+        expectShowsTheScreen("a DAC colour changed");
+        program.setMode(0x01);
+        for (std::uint32_t i = 0; i < 40 * 25; ++i) {
+            program.write(0xB8000 + 2 * i, static_cast<std::uint8_t>('a' + i % 26));
+            program.write(0xB8000 + 2 * i + 1, static_cast<std::uint8_t>(i % 128));
+        }
+        expectShowsTheScreen("40 columns with the cursor");
+    }
+    expectShowsTheScreen("the shell's picture back");
 }
 
 TEST_P(SdlWindowTest, TheArrowIsTheWindowSystemsCursorAsTheDriverCountsIt) {
