@@ -160,8 +160,9 @@ private:
     template <typename Body>
     void repeat(Body body, bool compares, bool comparesBoth = false);
 
-    // The small accessors below are always inlined: a build for size (the
-    // page's) would otherwise make a call of each register or byte access.
+    // The smallest accessors (fetching, registers, the snapshot) are always
+    // inlined: a build for size (the page's) would otherwise make a call of
+    // each of them, and inlined they take little more room than the call.
     // Fetching from CS:IP.
     [[gnu::always_inline]] std::uint8_t fetch8() {
         const std::uint8_t b = mem_[(base_[CS] + regs_.ip) & a20Mask_];
@@ -183,13 +184,13 @@ private:
 
     // Memory through a segment register's base.
     [[gnu::always_inline]] int seg(int defaultSeg) const { return override_ >= 0 ? override_ : defaultSeg; }
-    [[gnu::always_inline]] std::uint8_t rd8(int s, std::uint16_t off) const {
+    std::uint8_t rd8(int s, std::uint16_t off) const {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
         if (a - MemoryWindow::kStart < windowBytes_) [[unlikely]]
             return window_->read(a);
         return mem_[a];
     }
-    [[gnu::always_inline]] void wr8(int s, std::uint16_t off, std::uint8_t v) {
+    void wr8(int s, std::uint16_t off, std::uint8_t v) {
         if (overrun_) return;
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
         if (a - MemoryWindow::kStart < windowBytes_) [[unlikely]]
@@ -197,11 +198,11 @@ private:
         mem_[a] = v;
     }
     // Whether a word at `a` touches the memory window.
-    [[gnu::always_inline]] bool inWindow16(std::uint32_t a) const { return a + 1 - MemoryWindow::kStart < windowBytes_ + (windowBytes_ != 0); }
+    bool inWindow16(std::uint32_t a) const { return a + 1 - MemoryWindow::kStart < windowBytes_ + (windowBytes_ != 0); }
     // A word at offset FFFFh would run past the segment's end: the 286
     // faults (interrupt 13) instead of wrapping. The access does nothing;
     // the instruction is undone before the next one (handleAttention).
-    [[gnu::always_inline]] std::uint16_t rd16(int s, std::uint16_t off) {
+    std::uint16_t rd16(int s, std::uint16_t off) {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
         if (off != 0xFFFF && a != 0xFFFFF && !inWindow16(a)) {
             std::uint16_t v;
@@ -214,7 +215,7 @@ private:
         }
         return static_cast<std::uint16_t>(rd8(s, off) | (rd8(s, static_cast<std::uint16_t>(off + 1)) << 8));
     }
-    [[gnu::always_inline]] void wr16(int s, std::uint16_t off, std::uint16_t v) {
+    void wr16(int s, std::uint16_t off, std::uint16_t v) {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
         if (off != 0xFFFF && a != 0xFFFFF && !overrun_ && !inWindow16(a)) {
             std::memcpy(mem_ + a, &v, 2);
@@ -231,13 +232,13 @@ private:
     }
     [[gnu::always_inline]] std::uint8_t& r8(int i) { return reinterpret_cast<std::uint8_t*>(&regs_.gpr[i & 3])[i >> 2]; }
     [[gnu::always_inline]] std::uint16_t& r16(int i) { return regs_.gpr[i]; }
-    [[gnu::always_inline]] std::uint8_t getRm8(const ModRm& m) { return m.mod == 3 ? r8(m.rm) : rd8(m.seg, m.offset); }
-    [[gnu::always_inline]] std::uint16_t getRm16(const ModRm& m) { return m.mod == 3 ? r16(m.rm) : rd16(m.seg, m.offset); }
-    [[gnu::always_inline]] void setRm8(const ModRm& m, std::uint8_t v) {
+    std::uint8_t getRm8(const ModRm& m) { return m.mod == 3 ? r8(m.rm) : rd8(m.seg, m.offset); }
+    std::uint16_t getRm16(const ModRm& m) { return m.mod == 3 ? r16(m.rm) : rd16(m.seg, m.offset); }
+    void setRm8(const ModRm& m, std::uint8_t v) {
         if (m.mod == 3) r8(m.rm) = v;
         else wr8(m.seg, m.offset, v);
     }
-    [[gnu::always_inline]] void setRm16(const ModRm& m, std::uint16_t v) {
+    void setRm16(const ModRm& m, std::uint16_t v) {
         if (m.mod == 3) r16(m.rm) = v;
         else wr16(m.seg, m.offset, v);
     }
@@ -248,12 +249,12 @@ private:
         saved_ = regs_;
         snapped_ = true;
     }
-    [[gnu::always_inline]] void push(std::uint16_t v) {
+    void push(std::uint16_t v) {
         snapshot();
         regs_.gpr[SP] = static_cast<std::uint16_t>(regs_.gpr[SP] - 2);
         wr16(SS, regs_.gpr[SP], v);
     }
-    [[gnu::always_inline]] std::uint16_t pop() {
+    std::uint16_t pop() {
         snapshot();
         const std::uint16_t v = rd16(SS, regs_.gpr[SP]);
         regs_.gpr[SP] = static_cast<std::uint16_t>(regs_.gpr[SP] + 2);
@@ -264,7 +265,7 @@ private:
     void portOut8(std::uint16_t port, std::uint8_t v);
     void portOut16(std::uint16_t port, std::uint16_t v);
     void noteInterruptChanges();
-    [[gnu::always_inline]] void farJump(std::uint16_t cs, std::uint16_t ip) {
+    void farJump(std::uint16_t cs, std::uint16_t ip) {
         loadSegment(CS, cs);
         regs_.ip = ip;
     }
