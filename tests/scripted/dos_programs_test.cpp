@@ -54,7 +54,7 @@ TEST_F(ScriptedDosPrograms, WhatThePcDoesNotHaveStopsTheProgramWithOneLineAndThe
         const char* needs;
     };
     const Case cases[] = {
-        {"protected", "protected mode"},
+        {"protmode", "protected mode"},
         {"i386", "a 386 instruction (66 B8h)"},
         {"ems", "EMS (INT 67h)"},
     };
