@@ -101,6 +101,7 @@ TEST_F(ScriptedDosPrograms, WhatThePcDoesNotHaveStopsTheProgramWithOneLineAndThe
         {"protmode", "protected mode"},
         {"i386", "a 386 instruction (66 B8h)"},
         {"ems", "EMS (INT 67h)"},
+        {"mouse10", "INT 33h function 0010h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
