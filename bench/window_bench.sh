@@ -136,7 +136,7 @@ if [ -f "$poll" ]; then
     "$probe" click Tessarin 30 40
     sleep 3
     pc_poll=$(cpu_percent "$pid" "$each")
-    pc_keys=$("$probe" keys Tessarin 30)
+    pc_keys=$("$probe" keys Tessarin 30) || pc_keys="- -"
     stop "$pid"
 fi
 
@@ -158,7 +158,7 @@ if command -v dosbox >/dev/null 2>&1 && [ -f "$poll" ]; then
     mover=$!
     dosbox_moving=$(cpu_percent "$dosbox" "$each")
     wait "$mover"
-    dosbox_keys=$("$probe" keys DOSBox 30)
+    dosbox_keys=$("$probe" keys DOSBox 30) || dosbox_keys="- -"
     stop "$dosbox"
 fi
 
