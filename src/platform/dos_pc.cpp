@@ -6,6 +6,8 @@
 
 #include "machine/bios/service_stubs.h"
 #include "machine/machine.h"
+#include "platform/dos_pc_devices.h"
+#include "platform/dos_pc_loop.h"
 
 namespace platform {
 
@@ -59,24 +61,49 @@ std::string undefinedInstruction(const std::uint8_t* code, std::size_t bytes) {
     return "an instruction the 80286 does not have (" + hexBytes(code, shown) + ")";
 }
 
-DosPc::DosPc(machine::Machine& machine)
+machine::Nanoseconds DosPcClock::at(std::uint64_t count) const { return base + instructionTime(count - counted, rate); }
+
+DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
     : machine_(machine),
       savedMemory_(machine.memory.processorBytes(),
                    machine.memory.processorBytes() + machine::ConventionalMemory::kProcessorBytes),
       savedInterruptMask_(machine.interruptController.mask()),
-      cpu_(machine.memory, machine.io, &machine.interruptController) {
+      cpu_(machine.memory, machine.io, &machine.interruptController),
+      clock_{machine.now(), 0, std::max<std::uint64_t>(1, setup.instructionsPerSecond)},
+      drives_(std::move(setup.drives)) {
     const machine::Vga& vga = machine.vga;
     savedDisplay_.mode = vga.mode();
     savedDisplay_.pixels = vga.pixels();
     savedDisplay_.cells.assign(vga.cells().begin(), vga.cells().end());
     registerRefusals();
+    DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); }};
+    devices_ = std::make_unique<DosPcDevices>(machine_, cpu_, polls_, drives_, setup.start, hooks);
 }
 
 DosPc::~DosPc() {
+    devices_.reset();
     std::memcpy(machine_.memory.processorBytes(), savedMemory_.data(), savedMemory_.size());
     if (machine_.interruptController.mask() != savedInterruptMask_)
         machine_.io.write(machine::InterruptController::kDataPort, savedInterruptMask_);
     restoreDisplay();
+}
+
+machine::Nanoseconds DosPc::programTime() const {
+    return std::max(machine_.now(), clock_.at(cpu_.instructionCount()));
+}
+
+std::uint16_t DosPc::start(const std::string& dosPath, const std::string& tail, std::vector<std::string> environment) {
+    devices_->kernel.environment = std::move(environment);
+    return devices_->kernel.start(dosPath, tail);
+}
+
+void DosPc::between() {
+    if (devices_->kernel.ended()) end(devices_->kernel.exitCode());
+    if (over()) return;
+    // Ctrl+Break is the runner's: it ends the program (runDosPc).
+    if (!machine_.keyboard.breakPending()) devices_->controller.takeFrom(machine_.keyboard);
+    if (devices_->mouse.pending()) devices_->mouse.callHandler(cpu_);
+    cpu_.noteInterruptLine();
 }
 
 void DosPc::end(int status) {

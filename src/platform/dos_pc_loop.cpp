@@ -24,20 +24,6 @@ namespace {
 
 using machine::Nanoseconds;
 
-// Machine time of the program's instructions: from `base` on, when the
-// count stood at `counted`. Set again after every sleep, when machine time
-// moved on without instructions.
-struct ProgramClock {
-    Nanoseconds base = 0;
-    std::uint64_t counted = 0;
-    std::uint64_t rate = DosPcPace::kDefaultRate;
-    Nanoseconds at(std::uint64_t count) const { return base + instructionTime(count - counted, rate); }
-    void restart(Nanoseconds now, std::uint64_t count) {
-        base = now;
-        counted = count;
-    }
-};
-
 // What the user can send between slices: keys, the pointer, a closed window.
 class InputWatch {
 public:
@@ -87,7 +73,9 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
     machine::Machine& m = pc.machine();
     machine::cpu::Processor& cpu = pc.processor();
     m.advanceTo(host.now());
-    ProgramClock clock{m.now(), cpu.instructionCount(), std::max<std::uint64_t>(1, pace.instructionsPerSecond)};
+    DosPcClock& clock = pc.clock();
+    clock.rate = std::max<std::uint64_t>(1, pace.instructionsPerSecond);
+    clock.restart(m.now(), cpu.instructionCount());
     InputWatch input(m);
     for (;;) {
         if (pc.over()) return DosPcEnd::Over;
@@ -100,13 +88,13 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
         const machine::cpu::Stop stop = cpu.run(instructionsIn(until > now ? until - now : 0, clock.rate));
         if (stop == machine::cpu::Stop::ProtectedMode) pc.refuse("protected mode");
         m.advanceTo(clock.at(cpu.instructionCount()));
-        cpu.noteInterruptLine();
+        pc.between();
         if (pc.over()) continue;
         const bool waits = stop == machine::cpu::Stop::Halted || stop == machine::cpu::Stop::Waiting || pc.polls().idle();
         if (waits) {
             sleepUntilNews(host, m, input);
             clock.restart(m.now(), cpu.instructionCount());
-            cpu.noteInterruptLine();
+            pc.between();
         } else {
             keepPace(host, m);
         }

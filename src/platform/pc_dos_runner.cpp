@@ -1,8 +1,11 @@
 #include "platform/pc_dos_runner.h"
 
+#include <ctime>
+
 #include "host/common/file_bytes.h"
+#include "host/system/descriptor_calls.h"
+#include "platform/dos_environment.h"
 #include "platform/dos_pc.h"
-#include "platform/dos_pc_start.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -18,6 +21,46 @@ DosProgramRun failedRun(DosProgramResult result, std::string message) {
     run.exitStatus = 1;
     run.message = std::move(message);
     return run;
+}
+
+// A headless run's clock starts at one moment, so that every run is the same.
+constexpr machine::bios::DateTime kHeadlessStart{1994, 6, 1, 12, 0, 0};
+
+machine::bios::DateTime startTime(EmulatorDisplay display) {
+    if (display == EmulatorDisplay::Headless) return kHeadlessStart;
+    const host::LocalTime t = host::localTimeOf(static_cast<std::int64_t>(std::time(nullptr)));
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+// The program's name on its drive ("C:\GAMES\GUESS.COM"); empty for a
+// file on none.
+std::string dosPathOf(const DosDrives& drives, const std::filesystem::path& image) {
+    const std::filesystem::path folder = drives.driveFolderOf(image);
+    if (folder.empty()) return {};
+    for (char drive = 'A'; drive <= 'Z'; ++drive) {
+        if (!drives.isMapped(drive) || drives.hostFolder(drive) != folder) continue;
+        std::string path = std::string(1, drive) + ":";
+        for (const std::filesystem::path& part : image.lexically_relative(folder)) path += "\\" + part.string();
+        return path;
+    }
+    return {};
+}
+
+// COMSPEC, PATH and PROMPT of the shell's environment where they are DOS's
+// own (no host path), for the program's environment.
+std::vector<std::string> programEnvironment(const DosEnvironment& shell) {
+    std::vector<std::string> variables;
+    for (const char* name : {"COMSPEC", "PATH", "PROMPT"}) {
+        const std::string value = shell.value(name);
+        if (!value.empty() && value.find('/') == std::string::npos) variables.push_back(std::string(name) + "=" + value);
+    }
+    return variables;
+}
+
+std::string commandTail(const std::vector<std::string>& arguments) {
+    std::string tail;
+    for (const std::string& word : arguments) tail += " " + word;
+    return tail;
 }
 
 // How the run ended, as the shell is to learn it.
@@ -53,8 +96,15 @@ DosProgramRun PcDosRunner::run(const DosProgramLaunch& launch, const std::functi
     if (image.bytes.empty())
         return failedRun(DosProgramResult::EmptyImage, launch.shownName + " is empty: there is no program to start");
     Runtime& r = runtime();
-    DosPc pc(r.machine);
-    startProgram(pc, image.bytes, launch);
+    const std::string dosPath = dosPathOf(*r.drives, launch.image);
+    if (dosPath.empty())
+        return failedRun(DosProgramResult::CannotPrepare, launch.shownName + " is on no drive of this PC");
+    r.machine.advanceTo(r.host.now());
+    DosPc pc(r.machine, {*r.drives, startTime(launch.display), settings_.pace.instructionsPerSecond});
+    if (const std::uint16_t error = pc.start(dosPath, commandTail(launch.arguments), programEnvironment(r.environment));
+        error != 0)
+        return failedRun(DosProgramResult::CannotStart,
+                         launch.shownName + " cannot be started: DOS error " + std::to_string(error));
     const DosPcEnd end = runDosPc(pc, r.host, settings_.pace);
     return endedRun(pc, end, launch.shownName, settings_.dosBoxNamed);
 }

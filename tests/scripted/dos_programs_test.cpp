@@ -12,6 +12,7 @@
 #include "support/run_shell.h"
 #include "support/screen_text.h"
 #include "support/temp_folder.h"
+#include "support/text_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +28,12 @@ protected:
 
     // Slot 1 links to the fixture `program` (its base name) as C:\GAMES\NAME.COM.
     void linkTo(const std::string& program) {
+        linkToImage(fs::path(TESSARIN_DOS_FIXTURES) / (program + ".com"), program);
+    }
+    void linkToImage(const fs::path& image, const std::string& program) {
         fs::remove_all(driveFolder);
         fs::create_directories(driveFolder / "GAMES");
-        fs::copy_file(fs::path(TESSARIN_DOS_FIXTURES) / (program + ".com"), driveFolder / "GAMES" / (upper(program) + ".COM"));
+        fs::copy_file(image, driveFolder / "GAMES" / (upper(program) + ".COM"));
         drive.links[1] = test::linkFile("Game", "C:\\GAMES", "C:\\GAMES\\" + upper(program) + ".COM");
         drive.writeTo(driveFolder);
     }
@@ -54,7 +58,7 @@ TEST_F(ScriptedDosPrograms, WhatThePcDoesNotHaveStopsTheProgramWithOneLineAndThe
         const char* needs;
     };
     const Case cases[] = {
-        {"protected", "protected mode"},
+        {"protmode", "protected mode"},
         {"i386", "a 386 instruction (66 B8h)"},
         {"ems", "EMS (INT 67h)"},
     };
@@ -96,6 +100,32 @@ TEST_F(ScriptedDosPrograms, CtrlBreakEndsAProgramThatRunsOrWaits) {
             << r.standardError;
         expectDesktop(r, "after.png");
     }
+}
+
+// GUESS, the demo drive's game, on the shell's PC: every number from 1 to
+// 100 in turn finds the secret whatever it is; "n" then ends the game.
+TEST_F(ScriptedDosPrograms, GuessIsPlayedToAWinTheSameWayOnEveryRun) {
+    linkToImage(fs::path(TESSARIN_BUILD_DIR) / "demo-drive" / "GAMES" / "GUESS.COM", "guess");
+    std::string script = std::string(kClickTheLink) + "wait 1\nscreenshot start.png\n";
+    for (int guess = 1; guess <= 100; ++guess) script += "type " + std::to_string(guess) + "\nkey enter\n";
+    script += "wait 2\nscreenshot won.png\nkey n\nwait 2\nscreenshot after.png\n";
+    test::ShellRun first = test::runShell(driveFolder, script);
+    test::ShellRun second = test::runShell(driveFolder, script);
+    for (const test::ShellRun* r : {&first, &second}) {
+        EXPECT_EQ(r->exitStatus, 0) << r->standardError;
+        EXPECT_EQ(r->standardError.find("GUESS.COM"), std::string::npos) << r->standardError;
+        expectDesktop(*r, "after.png");
+    }
+    auto start = test::readPng(first.folder / "start.png"), won = test::readPng(first.folder / "won.png");
+    ASSERT_TRUE(start && won);
+    EXPECT_EQ(test::readTextRow(*start, 1), std::string(30, ' ') + " Guess the number");
+    EXPECT_EQ(test::readTextRow(*start, 3), "I am thinking of a number from 1 to 100. Esc ends the game.");
+    const std::string screen = test::readTextScreen(*won);
+    EXPECT_NE(screen.find("  Too low."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Right! You found it in "), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Play again (y/n)?"), std::string::npos) << screen;
+    for (const char* shot : {"start.png", "won.png", "after.png"})
+        EXPECT_EQ(test::readWholeFile(first.folder / shot), test::readWholeFile(second.folder / shot)) << shot;
 }
 
 }  // namespace

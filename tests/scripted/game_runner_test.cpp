@@ -69,7 +69,8 @@ TEST_F(ScriptedGameRunner, TheLinesAfterTheHeaderAreCopiedWithCrLfEnds) {
         {"empty lines", "header\r\n\r\n\r\nx\r\n", "\r\n\r\nx\r\n", " 3 regels"},
     };
     // The game is complete once the runner hands it on; without DOSBox the
-    // shell then ends with its line (or says that the game is empty).
+    // shell then ends with its line (or says that the game is empty), so
+    // that no unpacked bytes run as a program.
     test::SavedVariable path("PATH");
     setenv("PATH", (driveFolder / "no-programs-here").c_str(), 1);
     for (const Case& c : cases) {
@@ -78,7 +79,7 @@ TEST_F(ScriptedGameRunner, TheLinesAfterTheHeaderAreCopiedWithCrLfEnds) {
         store(c.stored);
         // An existing game is overwritten, whatever it was longer.
         writeBytes(driveFolder / "hetspel.qsx", std::string(200, 'x'));
-        test::ShellRun r = run(kUnpackAndGo);
+        test::ShellRun r = run(kUnpackAndGo, {kInDosBox});
         EXPECT_EQ(r.exitStatus, 1) << r.standardError;
         EXPECT_EQ(unpacked(), c.unpacked);
         EXPECT_TRUE(r.textOut.starts_with(std::string(c.count) + "\n")) << r.textOut;
