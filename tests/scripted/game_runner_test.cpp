@@ -19,6 +19,7 @@
 #include "support/screen_text.h"
 #include "support/saved_variable.h"
 #include "support/temp_folder.h"
+#include "support/text_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -319,6 +320,19 @@ const std::string kMarkingProgram(
     "\xB4\x3C\x31\xC9\xBA\x1E\x01\xCD\x21\x89\xC3\xB4\x40\xB9\x03\x00\xBA\x27\x01\xCD\x21"
     "\xB4\x3E\xCD\x21\xB8\x00\x4C\xCD\x21MARK.TXT\x00ran\r\n",
     44);
+
+// The demo drive's stored game on the shell's own PC: o unpacks and starts
+// it, Esc ends it, and the shell ends with it.
+TEST_F(ScriptedGameRunner, TheStoredDemoGameRunsOnTheShellsPcAndTheShellEndsWithIt) {
+    drive.writeTo(driveFolder);
+    store(test::readWholeFile(fs::path(TESSARIN_BUILD_DIR) / "demo-drive" / "TESSARIN" / "spel1.qsx"));
+    test::ShellRun r = run(std::string(kUnpackAndGo) + "screenshot game.png\nkey esc\nwait 1\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.standardError;
+    auto image = test::readPng(r.folder / "game.png");
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(test::readTextRow(*image, 1), std::string(30, ' ') + " Guess the number");
+    EXPECT_EQ(test::readTextRow(*image, 5), "Your guess:");
+}
 
 // DOSBox runs headless; its private folder goes into TMPDIR and nothing may
 // reach the user's HOME.
