@@ -1,6 +1,8 @@
 // The page's figures in headless Chromium on this machine, each beside its
 // target (a benchmark: nothing here passes or fails). Usage:
 //   node --no-experimental-fetch web_bench.js WEB_BUILD NATIVE_BUILD
+// With TESSARIN_BENCH_PROCESSOR_ONLY=1 it gives only the processor's figures
+// (a minute rather than the whole bench's many).
 // The 30 s sounds are the bench's own: written into the drive of the
 // bench's browser profile, never into the page's demo drive.
 "use strict";
@@ -97,7 +99,31 @@ const WATCH_AUDIO = `(() => {
   return true;
 })()`;
 
+// The processor on cpu_bench's loops, on the page's main thread between
+// two of the program's turns.
+async function processorFigures(page) {
+  for (const [index, name] of ["AluLoop", "StringCopy", "CallsAndPorts"].entries()) {
+    const mips = await page.evaluate(`Module._tessarin_cpu_bench(${index}, 2)`);
+    line(`processor, ${name}`, `${mips.toFixed(0)} M instructions/s`, ">= 60 M");
+  }
+}
+
+async function processorOnly() {
+  const server = spawn(process.execPath, [path.join(__dirname, "..", "tests", "web", "serve.js"), site, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  const address = await new Promise(resolve => server.stdout.once("data", d => resolve(String(d).trim())));
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.newPage(address);
+    await page.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", 30);
+    await processorFigures(page);
+  } finally {
+    await browser.close();
+    process.kill(server.pid);
+  }
+}
+
 async function main() {
+  if (process.env.TESSARIN_BENCH_PROCESSOR_ONLY === "1") return processorOnly();
   const wasm = fs.readFileSync(path.join(site, "tessarin.wasm"));
   line("wasm", `${Math.round(wasm.length / 1024)} KB`, "<= 600 KB");
   line("wasm gzipped, with the processor", `${Math.round(zlib.gzipSync(wasm, { level: 9 }).length / 1024)} KB`, "<= 260 KB");
@@ -193,12 +219,7 @@ async function main() {
       line("  least sound queued ahead meanwhile", `${least.toFixed(0)} ms`, "> 0 ms");
     }
 
-    // The processor on cpu_bench's loops, on the page's main thread between
-    // two of the program's turns.
-    for (const [index, name] of ["AluLoop", "StringCopy", "CallsAndPorts"].entries()) {
-      const mips = await page.evaluate(`Module._tessarin_cpu_bench(${index}, 2)`);
-      line(`processor, ${name}`, `${mips.toFixed(0)} M instructions/s`, ">= 60 M");
-    }
+    await processorFigures(page);
   } finally {
     await browser.close();
     process.kill(server.pid);

@@ -25,9 +25,15 @@ InterruptController::InterruptController(IoBus& io) {
                       });
 }
 
-void InterruptController::raise(int line) { requests_ |= static_cast<std::uint8_t>(1u << (line & 7)); }
+void InterruptController::raise(int line) {
+    ++changes_;
+    requests_ |= static_cast<std::uint8_t>(1u << (line & 7));
+}
 
-void InterruptController::lower(int line) { requests_ &= static_cast<std::uint8_t>(~(1u << (line & 7))); }
+void InterruptController::lower(int line) {
+    ++changes_;
+    requests_ &= static_cast<std::uint8_t>(~(1u << (line & 7)));
+}
 
 int InterruptController::acknowledge() {
     const std::uint8_t pending = requests_ & static_cast<std::uint8_t>(~mask_);
@@ -36,6 +42,7 @@ int InterruptController::acknowledge() {
         // A line in service blocks itself and every line of lower priority.
         if (inService_ & bit) return -1;
         if (pending & bit) {
+            ++changes_;
             requests_ &= static_cast<std::uint8_t>(~bit);
             inService_ |= bit;
             return line;
@@ -50,6 +57,7 @@ std::uint8_t InterruptController::readPort(std::uint16_t port) const {
 }
 
 void InterruptController::writeCommand(std::uint8_t value) {
+    ++changes_;
     if (value & kIcw1) {
         // Initialisation clears the mask and the in-service register.
         mask_ = 0;
@@ -85,6 +93,7 @@ void InterruptController::writeCommand(std::uint8_t value) {
 }
 
 void InterruptController::writeData(std::uint8_t value) {
+    ++changes_;
     if (initWordsLeft_ > 0) {
         // ICW2 (vector base), ICW3 (cascade), ICW4 (mode): taken and not needed.
         --initWordsLeft_;

@@ -29,6 +29,10 @@ public:
     std::uint8_t requests() const { return requests_; }
     std::uint8_t inService() const { return inService_; }
     std::uint8_t mask() const { return mask_; }
+    // Goes up whenever a line, the mask or the in-service register may have
+    // changed: a processor that saw the same count last time it looked has
+    // no new interrupt to look for.
+    std::uint32_t changes() const { return changes_; }
 
 private:
     std::uint8_t readPort(std::uint16_t port) const;
@@ -44,6 +48,7 @@ private:
     // Initialisation words still expected on the data port after ICW1.
     int initWordsLeft_ = 0;
     bool expectIcw4_ = false;
+    std::uint32_t changes_ = 0;
     // Last, so the ports are given back before the state they reach goes.
     PortClaim ports_;
 };

@@ -76,7 +76,8 @@ DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
     savedDisplay_.pixels = vga.pixels();
     savedDisplay_.cells.assign(vga.cells().begin(), vga.cells().end());
     registerRefusals();
-    DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); }};
+    DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); },
+                     std::move(setup.unbuilt)};
     devices_ = std::make_unique<DosPcDevices>(machine_, cpu_, polls_, drives_, setup.start, hooks);
 }
 

@@ -7,6 +7,7 @@
 // display, its memory, the interrupt controller's mask and the A20 gate are
 // given back then, so that the shell's machine is as it was before.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct DosPcSetup {
     // The real-time clock at the start.
     machine::bios::DateTime start;
     std::uint64_t instructionsPerSecond = 3'000'000;
+    // A DOS function the program asked for that is not built, said once
+    // a function; empty, nothing is said.
+    std::function<void(const std::string& what)> unbuilt;
 };
 
 class DosPc {

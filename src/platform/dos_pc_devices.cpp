@@ -48,7 +48,9 @@ DosPcDevices::DosPcDevices(machine::Machine& m, machine::cpu::Processor& process
         std::snprintf(name, sizeof name, "INT %02Xh function %04Xh", vector, function);
         refuse(name);
     });
-    kernel.unsupported = hooks.refuse;
+    // A function not built has answered carry set and AX=1, and the
+    // program goes on; what it needs and an INT with no service stop it.
+    kernel.unsupported = hooks.unbuilt;
     kernel.needs = hooks.refuse;
     kernel.install();
     // A program that idles through INT 28h polls as well.

@@ -46,8 +46,10 @@ private:
 struct DosPcHooks {
     // Machine time as the program has reached it.
     std::function<machine::Nanoseconds()> clock;
-    // What the program needs that this PC does not have.
+    // What the program needs that this PC does not have: it is stopped.
     std::function<void(const std::string& what)> refuse;
+    // A DOS function not built, said once: the program goes on.
+    std::function<void(const std::string& what)> unbuilt;
 };
 
 struct DosPcDevices {

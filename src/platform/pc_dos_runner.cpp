@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "host/common/file_bytes.h"
+#include "host/common/terminal_lines.h"
 #include "host/system/descriptor_calls.h"
 #include "platform/dos_environment.h"
 #include "platform/dos_pc.h"
@@ -100,7 +101,11 @@ DosProgramRun PcDosRunner::run(const DosProgramLaunch& launch, const std::functi
     if (dosPath.empty())
         return failedRun(DosProgramResult::CannotPrepare, launch.shownName + " is on no drive of this PC");
     r.machine.advanceTo(r.host.now());
-    DosPc pc(r.machine, {*r.drives, startTime(launch.display), settings_.pace.instructionsPerSecond});
+    const auto unbuilt = [&launch](const std::string& what) {
+        host::writeTerminalLine(launch.shownName + " asked for " + what +
+                                ", which this PC does not have: it was answered with error 1");
+    };
+    DosPc pc(r.machine, {*r.drives, startTime(launch.display), settings_.pace.instructionsPerSecond, unbuilt});
     if (const std::uint16_t error = pc.start(dosPath, commandTail(launch.arguments), programEnvironment(r.environment));
         error != 0)
         return failedRun(DosProgramResult::CannotStart,

@@ -3,8 +3,9 @@
 // shell runs on, in its window, its headless virtual time or the page, and
 // the shell's screen comes back when it ends (platform/dos_pc.h). It needs
 // the platform's runtime installed. A program that needs what this PC does
-// not have (protected mode, a 386 instruction, EMS, a service not built) is
-// stopped and named with what it needed.
+// not have (protected mode, a 386 instruction, EMS, XMS, an INT with no
+// service) is stopped and named with what it needed; a DOS function not
+// built answers with error 1 and is named once on the terminal.
 #include <cstdint>
 
 #include "platform/dos_pc_loop.h"

@@ -141,6 +141,9 @@ int WindowGeometry::firstScale(double pixelRatio) const {
 void WindowGeometry::keepState() {
     if (options_.stateFile.empty() || !window_) return;
     if (!fullscreen_) {
+        // A resize or move the window system has made but the shell has not
+        // read yet (the user let go and closed at once) still counts.
+        SDL_PumpEvents();
         SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
         SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     }

@@ -8,12 +8,11 @@ namespace machine::bios {
 
 namespace {
 
+using cpu::highByte;
+using cpu::joinBytes;
+using cpu::lowByte;
 using cpu::Processor;
 using cpu::Reg16;
-
-std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-std::uint16_t join(std::uint8_t hi, std::uint8_t lo) { return static_cast<std::uint16_t>(hi << 8 | lo); }
 
 constexpr std::uint32_t kDataArea = static_cast<std::uint32_t>(kDataSegment) << 4;
 
@@ -57,10 +56,10 @@ void VideoBios::install(Processor& processor) {
         0x10, [this](Processor& p) { service(p); }, kStubSegment, stubOffset(0x10));
     const auto setVector = [this](std::uint8_t vector, std::uint16_t offset) {
         const std::uint32_t at = static_cast<std::uint32_t>(vector) * 4;
-        setByteAt(at, low(offset));
-        setByteAt(at + 1, high(offset));
-        setByteAt(at + 2, low(kStubSegment));
-        setByteAt(at + 3, high(kStubSegment));
+        setByteAt(at, lowByte(offset));
+        setByteAt(at + 1, highByte(offset));
+        setByteAt(at + 2, lowByte(kStubSegment));
+        setByteAt(at + 3, highByte(kStubSegment));
     };
     setVector(0x1F, kFont8x8 + 128 * 8);
     setVector(0x43, display_.mode() == 0x13 ? kFont8x8 : kFont8x16);
@@ -74,58 +73,59 @@ void VideoBios::setByteAt(std::uint32_t address, std::uint8_t value) {
 std::uint8_t VideoBios::dataByte(std::uint16_t offset) const { return byteAt(kDataArea + offset); }
 void VideoBios::setDataByte(std::uint16_t offset, std::uint8_t value) { setByteAt(kDataArea + offset, value); }
 std::uint16_t VideoBios::dataWord(std::uint16_t offset) const {
-    return join(dataByte(static_cast<std::uint16_t>(offset + 1)), dataByte(offset));
+    return joinBytes(dataByte(static_cast<std::uint16_t>(offset + 1)), dataByte(offset));
 }
 void VideoBios::setDataWord(std::uint16_t offset, std::uint16_t value) {
-    setDataByte(offset, low(value));
-    setDataByte(static_cast<std::uint16_t>(offset + 1), high(value));
+    setDataByte(offset, lowByte(value));
+    setDataByte(static_cast<std::uint16_t>(offset + 1), highByte(value));
 }
 
 void VideoBios::service(Processor& p) {
     const std::uint16_t ax = p.reg(Reg16::AX), bx = p.reg(Reg16::BX), cx = p.reg(Reg16::CX), dx = p.reg(Reg16::DX);
-    switch (high(ax)) {
+    switch (highByte(ax)) {
         case 0x00:
-            setMode(low(ax));
+            setMode(lowByte(ax));
             break;
         case 0x01:
             setCursorShape(cx);
             break;
         case 0x02:
-            setCursor(high(bx), {high(dx), low(dx)});
+            setCursor(highByte(bx), {highByte(dx), lowByte(dx)});
             break;
         case 0x03: {
-            const Position at = cursor(high(bx));
-            p.setReg(Reg16::DX, join(static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)));
+            const Position at = cursor(highByte(bx));
+            p.setReg(Reg16::DX, joinBytes(static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)));
             p.setReg(Reg16::CX, dataWord(bda::kCursorShape));
             break;
         }
         case 0x05:
-            setActivePage(low(ax));
+            setActivePage(lowByte(ax));
             break;
         case 0x06:
         case 0x07:
-            scroll(high(ax) == 0x06, low(ax), high(bx), {high(cx), low(cx)}, {high(dx), low(dx)});
+            scroll(highByte(ax) == 0x06, lowByte(ax), highByte(bx), {highByte(cx), lowByte(cx)},
+                   {highByte(dx), lowByte(dx)});
             break;
         case 0x08:
         case 0x09:
         case 0x0A:
-            characterService(p, high(ax));
+            characterService(p, highByte(ax));
             break;
         case 0x0C: {
             // Bit 7 combines with the pixel in 16 colours; 256 colours take the whole byte.
             const bool all = display_.mode() == 0x13;
-            display_.plot(cx, dx, all ? low(ax) : low(ax) & 0x7F, !all && (low(ax) & 0x80) != 0);
+            display_.plot(cx, dx, all ? lowByte(ax) : lowByte(ax) & 0x7F, !all && (lowByte(ax) & 0x80) != 0);
             break;
         }
         case 0x0D:
-            p.setReg(Reg16::AX, join(high(ax), display_.pixelAt(cx, dx)));
+            p.setReg(Reg16::AX, joinBytes(highByte(ax), display_.pixelAt(cx, dx)));
             break;
         case 0x0E:
-            teletypeOn(activePage(), low(ax), low(bx));
+            teletypeOn(activePage(), lowByte(ax), lowByte(bx));
             break;
         case 0x0F:
-            p.setReg(Reg16::AX, join(static_cast<std::uint8_t>(columns()), dataByte(bda::kVideoMode)));
-            p.setReg(Reg16::BX, join(activePage(), low(bx)));
+            p.setReg(Reg16::AX, joinBytes(static_cast<std::uint8_t>(columns()), dataByte(bda::kVideoMode)));
+            p.setReg(Reg16::BX, joinBytes(activePage(), lowByte(bx)));
             break;
         case 0x10:
             paletteService(p);
@@ -134,7 +134,7 @@ void VideoBios::service(Processor& p) {
             fontService(p);
             break;
         case 0x12:
-            if (low(bx) == 0x10) {
+            if (lowByte(bx) == 0x10) {
                 p.setReg(Reg16::BX, 0x0003);  // colour, 256 KiB
                 p.setReg(Reg16::CX, 0x0009);  // no feature bits, the switches of a colour display
             }
@@ -143,8 +143,8 @@ void VideoBios::service(Processor& p) {
             writeString(p);
             break;
         case 0x1A:
-            if (low(ax) <= 0x01) p.setReg(Reg16::AX, join(high(ax), 0x1A));
-            if (low(ax) == 0x00) p.setReg(Reg16::BX, 0x0008);  // a VGA with a colour display, none second
+            if (lowByte(ax) <= 0x01) p.setReg(Reg16::AX, joinBytes(highByte(ax), 0x1A));
+            if (lowByte(ax) == 0x00) p.setReg(Reg16::BX, 0x0008);  // a VGA with a colour display, none second
             break;
         default:
             break;
@@ -156,10 +156,10 @@ bool VideoBios::setMode(std::uint8_t mode) {
     if (!display_.setMode(shownMode(requested), (mode & 0x80) != 0)) return false;
     noteMode(requested);
     const std::uint16_t font = requested == 0x13 ? kFont8x8 : kFont8x16;
-    setByteAt(0x43 * 4, low(font));
-    setByteAt(0x43 * 4 + 1, high(font));
-    setByteAt(0x43 * 4 + 2, low(kStubSegment));
-    setByteAt(0x43 * 4 + 3, high(kStubSegment));
+    setByteAt(0x43 * 4, lowByte(font));
+    setByteAt(0x43 * 4 + 1, highByte(font));
+    setByteAt(0x43 * 4 + 2, lowByte(kStubSegment));
+    setByteAt(0x43 * 4 + 3, highByte(kStubSegment));
     return true;
 }
 
@@ -182,29 +182,29 @@ void VideoBios::noteMode(std::uint8_t mode) {
 
 VideoBios::Position VideoBios::cursor(std::uint8_t page) const {
     const std::uint16_t at = dataWord(static_cast<std::uint16_t>(bda::kCursorPositions + 2 * (page & 7)));
-    return {high(at), low(at)};
+    return {highByte(at), lowByte(at)};
 }
 
 void VideoBios::setCursor(std::uint8_t page, Position at) {
     page &= 7;
     setDataWord(static_cast<std::uint16_t>(bda::kCursorPositions + 2 * page),
-                join(static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)));
+                joinBytes(static_cast<std::uint8_t>(at.row), static_cast<std::uint8_t>(at.column)));
     if (page != activePage()) return;
     const auto address = static_cast<std::uint16_t>(dataWord(bda::kPageStart) / 2 + at.row * columns() + at.column);
-    writeCrtc(0x0E, high(address));
-    writeCrtc(0x0F, low(address));
+    writeCrtc(0x0E, highByte(address));
+    writeCrtc(0x0F, lowByte(address));
 }
 
 // Shapes within 8 lines are the old adapters' and are stretched to the
 // 16 lines of the cell.
 void VideoBios::setCursorShape(std::uint16_t shape) {
     setDataWord(bda::kCursorShape, shape);
-    int start = high(shape) & 0x1F, end = low(shape) & 0x1F;
-    if ((high(shape) & 0x20) == 0 && start <= 7 && end <= 7 && cellHeight() == 16) {
+    int start = highByte(shape) & 0x1F, end = lowByte(shape) & 0x1F;
+    if ((highByte(shape) & 0x20) == 0 && start <= 7 && end <= 7 && cellHeight() == 16) {
         start = start == 0 ? 0 : start * 2 + 1;
         end = end * 2 + (start > end * 2 ? 1 : 0);
     }
-    writeCrtc(0x0A, static_cast<std::uint8_t>((high(shape) & 0x20) | start));
+    writeCrtc(0x0A, static_cast<std::uint8_t>((highByte(shape) & 0x20) | start));
     writeCrtc(0x0B, static_cast<std::uint8_t>(end));
 }
 
@@ -213,8 +213,8 @@ void VideoBios::setActivePage(std::uint8_t page) {
     setDataByte(bda::kActivePage, page);
     const auto start = static_cast<std::uint16_t>(page * dataWord(bda::kPageBytes));
     setDataWord(bda::kPageStart, start);
-    writeCrtc(0x0C, high(static_cast<std::uint16_t>(start / 2)));
-    writeCrtc(0x0D, low(static_cast<std::uint16_t>(start / 2)));
+    writeCrtc(0x0C, highByte(static_cast<std::uint16_t>(start / 2)));
+    writeCrtc(0x0D, lowByte(static_cast<std::uint16_t>(start / 2)));
     setCursor(page, cursor(page));
 }
 

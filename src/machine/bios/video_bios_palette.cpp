@@ -9,12 +9,11 @@ namespace machine::bios {
 
 namespace {
 
+using cpu::highByte;
+using cpu::joinBytes;
+using cpu::lowByte;
 using cpu::Processor;
 using cpu::Reg16;
-
-std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-std::uint16_t join(std::uint8_t hi, std::uint8_t lo) { return static_cast<std::uint16_t>(hi << 8 | lo); }
 
 constexpr std::uint8_t kOverscan = 0x11;
 constexpr std::uint8_t kModeControl = 0x10;
@@ -40,44 +39,45 @@ std::uint8_t VideoBios::readAttributeRegister(std::uint8_t index) {
 
 void VideoBios::paletteService(Processor& p) {
     const std::uint16_t ax = p.reg(Reg16::AX), bx = p.reg(Reg16::BX), cx = p.reg(Reg16::CX), dx = p.reg(Reg16::DX);
-    switch (low(ax)) {
+    switch (lowByte(ax)) {
         case 0x00:
-            if (low(bx) <= kColourSelect) writeAttributeRegister(low(bx), high(bx));
+            if (lowByte(bx) <= kColourSelect) writeAttributeRegister(lowByte(bx), highByte(bx));
             break;
         case 0x01:
-            writeAttributeRegister(kOverscan, high(bx));
+            writeAttributeRegister(kOverscan, highByte(bx));
             break;
         case 0x03: {
             const std::uint8_t control = readAttributeRegister(kModeControl);
-            if (low(bx) <= 1)
-                writeAttributeRegister(kModeControl, static_cast<std::uint8_t>((control & ~0x08) | (low(bx) << 3)));
+            if (lowByte(bx) <= 1)
+                writeAttributeRegister(kModeControl, static_cast<std::uint8_t>((control & ~0x08) | (lowByte(bx) << 3)));
             break;
         }
         case 0x07:
-            p.setReg(Reg16::BX, join(readAttributeRegister(low(bx) & 0x1F), low(bx)));
+            p.setReg(Reg16::BX, joinBytes(readAttributeRegister(lowByte(bx) & 0x1F), lowByte(bx)));
             break;
         case 0x08:
-            p.setReg(Reg16::BX, join(readAttributeRegister(kOverscan), low(bx)));
+            p.setReg(Reg16::BX, joinBytes(readAttributeRegister(kOverscan), lowByte(bx)));
             break;
         case 0x10:
-            display_.writePort(0x3C8, low(bx));
-            for (const std::uint8_t component : {high(dx), high(cx), low(cx)}) display_.writePort(0x3C9, component);
+            display_.writePort(0x3C8, lowByte(bx));
+            for (const std::uint8_t component : {highByte(dx), highByte(cx), lowByte(cx)})
+                display_.writePort(0x3C9, component);
             break;
         case 0x15:
-            display_.writePort(0x3C7, low(bx));
-            p.setReg(Reg16::DX, join(display_.readPort(0x3C9), low(dx)));
-            p.setReg(Reg16::CX, join(display_.readPort(0x3C9), 0));
-            p.setReg(Reg16::CX, join(high(p.reg(Reg16::CX)), display_.readPort(0x3C9)));
+            display_.writePort(0x3C7, lowByte(bx));
+            p.setReg(Reg16::DX, joinBytes(display_.readPort(0x3C9), lowByte(dx)));
+            p.setReg(Reg16::CX, joinBytes(display_.readPort(0x3C9), 0));
+            p.setReg(Reg16::CX, joinBytes(highByte(p.reg(Reg16::CX)), display_.readPort(0x3C9)));
             break;
         case 0x1A: {
             const std::uint8_t select = readAttributeRegister(kColourSelect);
             const bool sixteenPages = (readAttributeRegister(kModeControl) & 0x80) != 0;
-            p.setReg(Reg16::BX, join(static_cast<std::uint8_t>(sixteenPages ? select & 0x0F : (select >> 2) & 3),
-                                     sixteenPages ? 1 : 0));
+            p.setReg(Reg16::BX, joinBytes(static_cast<std::uint8_t>(sixteenPages ? select & 0x0F : (select >> 2) & 3),
+                                          sixteenPages ? 1 : 0));
             break;
         }
         default:
-            paletteBlock(p, low(ax));
+            paletteBlock(p, lowByte(ax));
             break;
     }
 }
@@ -98,12 +98,12 @@ void VideoBios::paletteBlock(Processor& p, std::uint8_t function) {
             p.writeByte(segment, at(16), readAttributeRegister(kOverscan));
             break;
         case 0x12:
-            display_.writePort(0x3C8, low(first));
+            display_.writePort(0x3C8, lowByte(first));
             for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i)
                 display_.writePort(0x3C9, p.readByte(segment, at(i)));
             break;
         case 0x17:
-            display_.writePort(0x3C7, low(first));
+            display_.writePort(0x3C7, lowByte(first));
             for (int i = 0; i < 3 * count && first + i / 3 < 256; ++i)
                 p.writeByte(segment, at(i), display_.readPort(0x3C9));
             break;
@@ -115,15 +115,15 @@ void VideoBios::paletteBlock(Processor& p, std::uint8_t function) {
 // 1130h: ES:BP the character set BH asks for, CX its height, DL the rows
 // less one.
 void VideoBios::fontService(Processor& p) {
-    if (low(p.reg(Reg16::AX)) != 0x30) return;
-    const std::uint8_t which = high(p.reg(Reg16::BX));
+    if (lowByte(p.reg(Reg16::AX)) != 0x30) return;
+    const std::uint8_t which = highByte(p.reg(Reg16::BX));
     std::uint16_t segment = kStubSegment, offset = 0;
     switch (which) {
         case 0x00:
         case 0x01: {
             const std::uint32_t vector = which == 0 ? 0x1F * 4 : 0x43 * 4;
-            offset = join(byteAt(vector + 1), byteAt(vector));
-            segment = join(byteAt(vector + 3), byteAt(vector + 2));
+            offset = joinBytes(byteAt(vector + 1), byteAt(vector));
+            segment = joinBytes(byteAt(vector + 3), byteAt(vector + 2));
             break;
         }
         case 0x02:
@@ -146,7 +146,7 @@ void VideoBios::fontService(Processor& p) {
     p.setSegment(cpu::Segment::ES, segment);
     p.setReg(Reg16::BP, offset);
     p.setReg(Reg16::CX, dataWord(bda::kCharacterHeight));
-    p.setReg(Reg16::DX, join(high(p.reg(Reg16::DX)), dataByte(bda::kRowsLessOne)));
+    p.setReg(Reg16::DX, joinBytes(highByte(p.reg(Reg16::DX)), dataByte(bda::kRowsLessOne)));
 }
 
 // The 8 x 16 set as it is, the 8 x 14 set without its top and bottom

@@ -10,13 +10,12 @@ namespace machine::bios {
 
 namespace {
 
+using cpu::highByte;
+using cpu::lowByte;
 using cpu::Processor;
 using cpu::Reg16;
 
 constexpr std::uint32_t kTextStart = 0xB8000;
-
-std::uint8_t low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-std::uint8_t high(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 
 }  // namespace
 
@@ -64,7 +63,7 @@ void VideoBios::drawGlyph(Position at, std::uint8_t character, std::uint8_t colo
 
 void VideoBios::characterService(Processor& p, std::uint8_t function) {
     const std::uint16_t ax = p.reg(Reg16::AX), bx = p.reg(Reg16::BX);
-    const std::uint8_t page = high(bx);
+    const std::uint8_t page = highByte(bx);
     const Position at = cursor(page);
     if (function == 0x08) {
         p.setReg(Reg16::AX, characterAt(page, at));
@@ -73,7 +72,8 @@ void VideoBios::characterService(Processor& p, std::uint8_t function) {
     // Written on along the page, the cursor staying where it is.
     const int first = at.row * columns() + at.column, end = std::min(first + p.reg(Reg16::CX), rows() * columns());
     for (int cell = first; cell < end; ++cell)
-        putCharacter(page, {cell / columns(), cell % columns()}, low(ax), low(bx), function == 0x09 || !textMode());
+        putCharacter(page, {cell / columns(), cell % columns()}, lowByte(ax), lowByte(bx),
+                     function == 0x09 || !textMode());
 }
 
 void VideoBios::copyRow(int from, int to, int firstColumn, int lastColumn) {
@@ -82,8 +82,8 @@ void VideoBios::copyRow(int from, int to, int firstColumn, int lastColumn) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const std::uint16_t cell = characterAt(page, {from, column});
             const std::uint32_t address = kTextStart + cellAddress(page, {to, column});
-            display_.write(address, low(cell));
-            display_.write(address + 1, high(cell));
+            display_.write(address, lowByte(cell));
+            display_.write(address + 1, highByte(cell));
         }
         return;
     }
@@ -144,7 +144,7 @@ void VideoBios::teletypeOn(std::uint8_t page, std::uint8_t character, std::uint8
     }
     if (at.row >= rows()) {
         at.row = rows() - 1;
-        const std::uint8_t blank = textMode() ? high(characterAt(page, at)) : 0;
+        const std::uint8_t blank = textMode() ? highByte(characterAt(page, at)) : 0;
         scroll(true, 1, blank, {0, 0}, {rows() - 1, columns() - 1});
     }
     setCursor(page, at);
@@ -155,15 +155,15 @@ void VideoBios::teletype(std::uint8_t character, std::uint8_t colour) { teletype
 // INT 10h 13h: AL bit 0 leaves the cursor after the string, bit 1 takes
 // an attribute after each character.
 void VideoBios::writeString(Processor& p) {
-    const std::uint8_t mode = low(p.reg(Reg16::AX)), page = high(p.reg(Reg16::BX));
+    const std::uint8_t mode = lowByte(p.reg(Reg16::AX)), page = highByte(p.reg(Reg16::BX));
     if (mode > 3) return;
     const Position before = cursor(page);
-    setCursor(page, {high(p.reg(Reg16::DX)), low(p.reg(Reg16::DX))});
+    setCursor(page, {highByte(p.reg(Reg16::DX)), lowByte(p.reg(Reg16::DX))});
     const std::uint16_t segment = p.segment(cpu::Segment::ES);
     std::uint16_t offset = p.reg(Reg16::BP);
     for (std::uint16_t i = 0; i < p.reg(Reg16::CX); ++i) {
         const std::uint8_t character = p.readByte(segment, offset++);
-        std::uint8_t attribute = low(p.reg(Reg16::BX));
+        std::uint8_t attribute = lowByte(p.reg(Reg16::BX));
         if ((mode & 2) != 0) attribute = p.readByte(segment, offset++);
         teletypeOn(page, character, attribute, true);
     }

@@ -44,7 +44,10 @@ bool Processor::handleAttention() {
         return true;
     }
     attention_ = false;
-    if (interrupts_ != nullptr && (regs_.flags & flag::IF)) takeHardwareInterrupt();
+    if (interrupts_ != nullptr) {
+        seenInterruptChanges_ = interrupts_->changes();
+        if (regs_.flags & flag::IF) takeHardwareInterrupt();
+    }
     if (regs_.flags & flag::TF) trapPending_ = attention_ = true;
     if (halted_) {
         attention_ = true;
@@ -173,16 +176,22 @@ std::uint16_t Processor::portIn16(std::uint16_t port) {
     return static_cast<std::uint16_t>(lo | (io_.read(static_cast<std::uint16_t>(port + 1)) << 8));
 }
 
-// A write may unmask or end an interrupt, or raise a line.
+// A write may unmask or end an interrupt, or make a device raise a line:
+// the interrupt controller is looked at again when anything in it changed
+// since it was last looked at (by this write or before it).
 void Processor::portOut8(std::uint16_t port, std::uint8_t v) {
     io_.write(port, v);
-    attention_ = true;
+    noteInterruptChanges();
 }
 
 void Processor::portOut16(std::uint16_t port, std::uint16_t v) {
     io_.write(port, static_cast<std::uint8_t>(v));
     io_.write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(v >> 8));
-    attention_ = true;
+    noteInterruptChanges();
+}
+
+void Processor::noteInterruptChanges() {
+    if (interrupts_ != nullptr && interrupts_->changes() != seenInterruptChanges_) attention_ = true;
 }
 
 }  // namespace machine::cpu

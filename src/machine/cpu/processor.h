@@ -160,13 +160,16 @@ private:
     template <typename Body>
     void repeat(Body body, bool compares, bool comparesBoth = false);
 
+    // The smallest accessors (fetching, registers, the snapshot) are always
+    // inlined: a build for size (the page's) would otherwise make a call of
+    // each of them, and inlined they take little more room than the call.
     // Fetching from CS:IP.
-    std::uint8_t fetch8() {
+    [[gnu::always_inline]] std::uint8_t fetch8() {
         const std::uint8_t b = mem_[(base_[CS] + regs_.ip) & a20Mask_];
         ++regs_.ip;
         return b;
     }
-    std::uint16_t fetch16() {
+    [[gnu::always_inline]] std::uint16_t fetch16() {
         const std::uint16_t lo = fetch8();
         return static_cast<std::uint16_t>(lo | (fetch8() << 8));
     }
@@ -180,7 +183,7 @@ private:
     ModRm decodeAddress(std::uint8_t b);
 
     // Memory through a segment register's base.
-    int seg(int defaultSeg) const { return override_ >= 0 ? override_ : defaultSeg; }
+    [[gnu::always_inline]] int seg(int defaultSeg) const { return override_ >= 0 ? override_ : defaultSeg; }
     std::uint8_t rd8(int s, std::uint16_t off) const {
         const std::uint32_t a = (base_[s] + off) & a20Mask_;
         if (a - MemoryWindow::kStart < windowBytes_) [[unlikely]]
@@ -227,8 +230,8 @@ private:
         if (!overrun_) overrunOnWrite_ = onWrite;
         overrun_ = attention_ = true;
     }
-    std::uint8_t& r8(int i) { return reinterpret_cast<std::uint8_t*>(&regs_.gpr[i & 3])[i >> 2]; }
-    std::uint16_t& r16(int i) { return regs_.gpr[i]; }
+    [[gnu::always_inline]] std::uint8_t& r8(int i) { return reinterpret_cast<std::uint8_t*>(&regs_.gpr[i & 3])[i >> 2]; }
+    [[gnu::always_inline]] std::uint16_t& r16(int i) { return regs_.gpr[i]; }
     std::uint8_t getRm8(const ModRm& m) { return m.mod == 3 ? r8(m.rm) : rd8(m.seg, m.offset); }
     std::uint16_t getRm16(const ModRm& m) { return m.mod == 3 ? r16(m.rm) : rd16(m.seg, m.offset); }
     void setRm8(const ModRm& m, std::uint8_t v) {
@@ -241,7 +244,7 @@ private:
     }
     // Before an instruction's first memory access: the registers it may
     // have to be undone to.
-    void snapshot() {
+    [[gnu::always_inline]] void snapshot() {
         if (snapped_) return;
         saved_ = regs_;
         snapped_ = true;
@@ -261,6 +264,7 @@ private:
     std::uint16_t portIn16(std::uint16_t port);
     void portOut8(std::uint16_t port, std::uint8_t v);
     void portOut16(std::uint16_t port, std::uint16_t v);
+    void noteInterruptChanges();
     void farJump(std::uint16_t cs, std::uint16_t ip) {
         loadSegment(CS, cs);
         regs_.ip = ip;
@@ -305,6 +309,8 @@ private:
 
     IoBus& io_;
     InterruptController* interrupts_;
+    // The controller's change count when handleAttention last looked at it.
+    std::uint32_t seenInterruptChanges_ = 0;
     std::array<Service, 256> services_;
     std::array<std::uint32_t, 256> serviceEntry_{};  // segment:offset the table held at registration
 };

@@ -41,6 +41,13 @@ constexpr std::uint16_t TS = 0x0008;
 constexpr std::uint16_t AtReset = 0xFFF0;
 }  // namespace msw
 
+// A register's halves, and a register made of two.
+constexpr std::uint8_t lowByte(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+constexpr std::uint8_t highByte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+constexpr std::uint16_t joinBytes(std::uint8_t high, std::uint8_t low) {
+    return static_cast<std::uint16_t>(high << 8 | low);
+}
+
 struct Registers {
     std::uint16_t gpr[8] = {};
     std::uint16_t seg[4] = {};

@@ -59,6 +59,7 @@ LoopMachine::LoopMachine(Loop loop) {
     cpu.setSegment(DS, 0x3000);
     cpu.setSegment(ES, 0x4000);
     cpu.setReg(BX, 3);
+    cpu.setFlags(flag::IF);
 }
 
 }  // namespace machine::cpu::speed

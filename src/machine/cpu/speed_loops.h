@@ -8,6 +8,7 @@
 
 #include "machine/conventional_memory.h"
 #include "machine/cpu/processor.h"
+#include "machine/interrupt_controller.h"
 #include "machine/io_bus.h"
 
 namespace machine::cpu::speed {
@@ -18,12 +19,14 @@ inline constexpr Loop kLoops[] = {Loop::AluLoop, Loop::StringCopy, Loop::CallsAn
 const char* loopName(Loop loop);
 std::vector<std::uint8_t> loopProgram(Loop loop);
 
-// A processor on its own memory and bus, with one latch at ports 60h-61h,
-// and the loop at 1000:0000.
+// A processor on its own memory and bus, with an interrupt controller (no
+// line raised, interrupts enabled, as a DOS program runs) and one latch at
+// ports 60h-61h, and the loop at 1000:0000.
 struct LoopMachine {
     ConventionalMemory memory;
     IoBus io;
-    Processor cpu{memory, io, nullptr};
+    InterruptController interrupts{io};
+    Processor cpu{memory, io, &interrupts};
     std::uint8_t latch = 0;
     PortClaim device = io.claim(
         0x60, 2, [this](std::uint16_t) { return latch; }, [this](std::uint16_t, std::uint8_t v) { latch = v; });

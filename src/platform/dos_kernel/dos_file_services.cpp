@@ -42,7 +42,11 @@ DosKernel::Located DosKernel::locate(const std::string& dosPath, std::uint16_t m
         located.error = i + 1 == parts.names.size() && !parts.trailingSeparator ? missingError : error::kPathNotFound;
         return located;
     }
-    const DosDrives::Resolved resolved = drives_.resolve(dosPath);
+    // DOS keeps names in capitals: names found match in any case, and a
+    // file or folder made is made with the capitals DOS would give it.
+    std::string capitals = dosPath;
+    for (char& ch : capitals) ch = dos::upperLetter(ch);
+    const DosDrives::Resolved resolved = drives_.resolve(capitals);
     if (resolved.error != PathError::None) return located.error = error::kPathNotFound, located;
     located.root = rootOf(parts.drive ? parts.drive : drives_.currentDrive());
     if (!located.root) return located.error = error::kPathNotFound, located;

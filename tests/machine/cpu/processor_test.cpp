@@ -100,6 +100,44 @@ TEST(ProcessorInterrupts, MaskedOrClosedInterruptsWaitAndHltWakesOnAnInterrupt) 
     EXPECT_EQ(b.stackWord(0), 2);  // the instruction after the HLT
 }
 
+TEST(ProcessorInterrupts, AnInterruptAPortAccessLetsThroughComesRightAfterTheNextOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> access;  // runs after STI, NOP; the interrupt then finds the program after it
+        int line;
+        void (*before)(InterruptController& pic);
+    };
+    constexpr std::uint8_t kMovAl = 0xB0, kOut = 0xE6, kIn = 0xE4;
+    const Case cases[] = {
+        {"unmasking a pending line", {kMovAl, 0xB0, kOut, 0x21}, 3, [](InterruptController& pic) { pic.raise(3); }},
+        {"ending the interrupt in service",
+         {kMovAl, 0x20, kOut, 0x20},
+         1,
+         [](InterruptController& pic) {
+             pic.raise(0);
+             pic.acknowledge();
+             pic.raise(1);
+         }},
+        {"a device raising its line when written", {kOut, 0x40}, 0, nullptr},
+        {"a device raising its line when read, then an OUT elsewhere", {kIn, 0x60, kOut, 0x80}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> program = {kSti, kNop};
+        program.insert(program.end(), c.access.begin(), c.access.end());
+        const auto after = static_cast<std::uint16_t>(program.size());
+        program.insert(program.end(), {kNop, kNop, kHlt});
+        Bench b(program);
+        PortClaim timer = b.io.claim(0x40, 1, nullptr, [&b](std::uint16_t, std::uint8_t) { b.pic.raise(0); });
+        PortClaim keyboard = b.io.claim(0x60, 1, [&b](std::uint16_t) { b.pic.raise(1); return std::uint8_t{0}; }, nullptr);
+        if (c.before) c.before(b.pic);
+        EXPECT_EQ(b.cpu.run(100), Stop::Halted);
+        EXPECT_EQ(b.cpu.segment(CS), kHandler);
+        EXPECT_EQ(b.stackWord(0), after);
+        EXPECT_NE(b.pic.inService() & (1 << c.line), 0);
+    }
+}
+
 TEST(ProcessorMemory, TheA20GateWrapsAtOneMegabyteOnlyWhenOff) {
     // MOV AL, [0020h] with DS = FFFFh: physical 100010h.
     for (const bool a20 : {false, true}) {
