@@ -1,6 +1,12 @@
 ; A DOS program that polls the mouse and the keyboard without a pause, as
-; the shell's loops do; a key ends it.
+; the shell's loops do. Each key it takes is answered on the screen (its
+; character, by the video BIOS's teletype), so that a bench sees how soon a
+; key is answered; Esc ends it. The cursor is hidden: nothing but a key
+; changes the picture.
         org 100h
+        mov ah, 1
+        mov cx, 2000h
+        int 10h                 ; no cursor
         xor ax, ax
         int 33h                 ; reset the driver: AX = FFFFh when installed
         neg ax                  ; AX = 1
@@ -12,4 +18,10 @@ poll:   mov ax, 3
         jz poll
         xor ah, ah
         int 16h                 ; take it
-        ret
+        cmp al, 27
+        je done
+        mov ah, 0Eh
+        xor bx, bx
+        int 10h                 ; show it
+        jmp poll
+done:   ret

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window's cost in each state, in one virtual X display, beside DOSBox
 # running a DOS program that polls the mouse and the keyboard without a
-# pause (bench/poll_loop.asm). Figures are processor time of the process
+# pause (bench/poll_loop.asm); the same program on the shell's own PC, and
+# how soon each runs to a key's answer. Figures are processor time of the process
 # (all its threads), not the machine's load, so that other work on the
 # machine does not count; repeat a run whose figures look noisy.
 # Usage: bench/window_bench.sh BUILD_FOLDER
@@ -121,9 +122,28 @@ sleep 6
 card=$(cpu_percent "$pid" "$each")
 stop "$pid"
 
+# --- The same DOS polling loop on the shell's own PC, started by a link in
+# slot 1, then each key answered.
+pc_poll="-"
+pc_keys="- -"
+if [ -f "$poll" ]; then
+    make_drive 0
+    cp "$poll" "$work/drive/POLL.COM"
+    printf 'y\r\nPolling loop\r\nC:\\\r\npoll\r\n' >"$work/drive/TESSARIN/desktop/1.lnk"
+    start "$bin" --drive "C=$work/drive"
+    "$probe" wait Tessarin 10 >/dev/null
+    sleep 9
+    "$probe" click Tessarin 30 40
+    sleep 3
+    pc_poll=$(cpu_percent "$pid" "$each")
+    pc_keys=$("$probe" keys Tessarin 30) || pc_keys="- -"
+    stop "$pid"
+fi
+
 # --- DOSBox beside it, with the same display and sound driver.
 dosbox_idle="-"
 dosbox_moving="-"
+dosbox_keys="- -"
 if command -v dosbox >/dev/null 2>&1 && [ -f "$poll" ]; then
     mkdir -p "$work/dos"
     cp "$poll" "$work/dos/POLL.COM"
@@ -138,6 +158,7 @@ if command -v dosbox >/dev/null 2>&1 && [ -f "$poll" ]; then
     mover=$!
     dosbox_moving=$(cpu_percent "$dosbox" "$each")
     wait "$mover"
+    dosbox_keys=$("$probe" keys DOSBox 30) || dosbox_keys="- -"
     stop "$dosbox"
 fi
 
@@ -150,4 +171,7 @@ printf '%-36s %10s %%   %-28s %s\n' "loading screen (median of 3)" "$loading" "a
 printf '%-36s %10s %%   %-28s %s\n' "a sound playing through the card" "$card" "at most 1 %" "-"
 printf '%-36s %9s ms   %-28s %s\n' "press to pressed look (median of 30)" "${press% *}" "at most 3 ms" "-"
 printf '%-36s %9s ms   %-28s %s\n' "  the slowest of the 30" "${press#* }" "" ""
+printf '%-36s %10s %%   %-28s %s\n' "DOS polling loop on our PC" "$pc_poll" "at most 0.1 %" "$dosbox_idle %"
+printf '%-36s %9s ms   %-28s %s\n' "  a key to its answer (median of 30)" "${pc_keys% *}" "as quick as DOSBox" "${dosbox_keys% *} ms"
+printf '%-36s %9s ms   %-28s %s\n' "  the slowest of the 30" "${pc_keys#* }" "" "${dosbox_keys#* } ms"
 printf '%-36s %9s MB   %-28s %s\n' "window memory (resident; peak $peak)" "$resident" "at most 30 MB" "-"

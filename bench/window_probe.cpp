@@ -9,9 +9,15 @@
 //       COUNT times and prints the median and the largest time in ms from
 //       the press to the moment the picture's LEFT-TOP-RIGHT-BOTTOM rectangle
 //       shows the pressed look (as it looked after a first press)
+//   window_probe click NAME X Y
+//       clicks the left button at (X, Y) of the window's picture
+//   window_probe keys NAME COUNT
+//       types the key A COUNT times and prints the median and the largest
+//       time in ms from the key's press to the window's first change
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +96,16 @@ std::vector<unsigned long> grab(Display* display, const Geometry& g, int x, int 
         for (int column = 0; column < width; ++column) pixels.push_back(XGetPixel(image, column, row));
     XDestroyImage(image);
     return pixels;
+}
+
+// The whole window's pixels as the server holds them, to compare.
+std::string grabWindow(Display* display, const Geometry& g) {
+    XImage* image = XGetImage(display, g.window, 0, 0, static_cast<unsigned>(g.width), static_cast<unsigned>(g.height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height));
+    XDestroyImage(image);
+    return bytes;
 }
 
 int waitCommand(Display* display, const std::string& name, double seconds) {
@@ -186,6 +202,49 @@ int pressCommand(Display* display, const std::string& name, int count, int x, in
     return 0;
 }
 
+int clickCommand(Display* display, const std::string& name, int x, int y) {
+    Geometry g;
+    if (!locate(display, name, g)) return 1;
+    const Picture p = pictureOf(g);
+    movePointer(display, p.windowX(g, x), p.windowY(g, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const Bool down : {True, False}) {
+        XTestFakeButtonEvent(display, 1, down, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+int keysCommand(Display* display, const std::string& name, int count) {
+    Geometry g;
+    if (!locate(display, name, g)) return 1;
+    const KeyCode key = XKeysymToKeycode(display, XK_a);
+    // Without a window manager the keys go to the window under the pointer.
+    movePointer(display, g.x + g.width / 2, g.y + g.height / 2);
+    std::vector<double> milliseconds;
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string before = grabWindow(display, g);
+        const auto start = Clock::now();
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XFlush(display);
+        const auto until = start + std::chrono::seconds(5);
+        bool changed = false;
+        while (!changed && Clock::now() < until) changed = grabWindow(display, g) != before;
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XFlush(display);
+        if (!changed) {
+            std::fprintf(stderr, "window_probe: key %d changed nothing in the window\n", i + 1);
+            return 1;
+        }
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::printf("%.2f %.2f\n", milliseconds[milliseconds.size() / 2], milliseconds.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +265,8 @@ int main(int argc, char** argv) {
     else if (command == "press" && argc == 10)
         status = pressCommand(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                               std::atoi(argv[6]), std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9]));
+    else if (command == "click" && argc == 5) status = clickCommand(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    else if (command == "keys" && argc == 4) status = keysCommand(display, argv[2], std::atoi(argv[3]));
     else std::fprintf(stderr, "usage: see the top of bench/window_probe.cpp\n");
     XCloseDisplay(display);
     return status;

@@ -63,8 +63,13 @@ STD_FUNCTION = re.compile(r'std::__2::__function::|std::__2::function<')
 # The processor never waits: its interrupt services, devices and memory
 # window answer at once (the page's runner yields between slices, outside
 # it). The calls it makes by index would otherwise list it, and its loop
-# rewritten by ASYNCIFY runs several times slower.
-NEVER_WAITS = re.compile(r'^machine::cpu::Processor::')
+# rewritten by ASYNCIFY runs several times slower. The BIOS and DOS
+# services it calls answer at once too, and never call the host: the calls
+# they make through std::function would otherwise list them by their type
+# alone (a shell function of the same type that waits), rewritten for
+# nothing. Their lambdas are named inside std::function's own.
+NEVER_WAITS = re.compile(r'^(?:std::__2::__function::__(?:func|alloc_func)<)?'
+                         r'(?:machine::cpu::Processor::|machine::bios::|platform::dos_kernel::)')
 DYNCALL = re.compile(r'^(?:legalstub\$)?dynCall_([vijfd]+)$')
 INVOKE = re.compile(r'^(?:legalimport\$|legalfunc\$)?invoke_([vijfd]+)$')
 LETTER_TYPES = {'i': 'i32', 'j': 'i64', 'f': 'f32', 'd': 'f64'}

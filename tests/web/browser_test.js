@@ -41,8 +41,16 @@ function report(name, ok, detail = "") {
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
 }
 
-// A link to the drive's DOS game, which only the Linux version can run.
-const DOS_LINK = "y\r\nNumber game\r\nC:\\GAMES\r\nguess\r\n";
+// The demo drive's GUESS (slot 5) and the stored game (key o), both on the
+// shell's own PC: a guess out of range is answered whatever the number to
+// guess is (it comes from the time of day, which the page takes from the
+// browser), then Esc ends the game.
+const GUESS_STEPS = ["type 0", "key enter", "wait 0.5", "screenshot range.png", "key esc", "wait 1"];
+const DOS_SCRIPT = ["wait 9", "screenshot desktop.png", "click 50 133", "wait 1", "screenshot guess.png",
+  ...GUESS_STEPS, "screenshot back.png",
+  // The stored game: unpacked, a key, and it takes the shell's place.
+  "key o", "wait 1", "key space", "wait 1", "screenshot stored.png",
+  ...GUESS_STEPS.map(step => step.replace("range.png", "stored-range.png")), ""].join("\n");
 // A link that asks the page to open one of its own files, beside the drive.
 const OUTSIDE_FILE = "/packed-drive/power.ini";
 const OUTSIDE_LINK = `y\r\nBeside the drive\r\nC:\\\r\nxdg-open ${OUTSIDE_FILE}\r\n`;
@@ -162,11 +170,10 @@ async function main() {
     drive, ["--final-screenshot", "final.png"]);
   const broken = nativeRun("break", ["wait 1", "key ctrl-break", "wait 1", "screenshot break.png", "key x", "wait 1", ""].join("\n"),
     copyDrive("break-drive"));
-  // The drive as the page has it by then, with a link to a DOS program.
+  // The drive as the page has it by then: GUESS and the stored game played.
   const dosDrive = path.join(work, "dos-drive");
   fs.cpSync(drive, dosDrive, { recursive: true });
-  fs.writeFileSync(path.join(dosDrive, "TESSARIN", "desktop", "5.lnk"), DOS_LINK);
-  const dos = nativeRun("dos", ["wait 9", "screenshot desktop.png", "quit", ""].join("\n"), dosDrive);
+  const dos = nativeRun("dos", DOS_SCRIPT, dosDrive);
   // The same with a link to a file beside the drive in its place.
   const outsideDrive = path.join(work, "outside-drive");
   fs.cpSync(drive, outsideDrive, { recursive: true });
@@ -299,22 +306,34 @@ async function main() {
     const broke = await again.evaluate("tessarinWatch.exitStatus");
     report("Ctrl+Break's end has its exit status", broke === broken.status && broke === 1, `page ${broke}, native ${broken.status}`);
 
-    // A link to a DOS program ends the shell: the page cannot run it.
+    // GUESS from its link, then the stored game, as the native run played them.
     const third = await openPage(address);
     await third.waitFor("window.Module && Module.FS && tessarinWatch.frames > 0", STEP_SECONDS, "the first frame");
-    await third.evaluate(`Module.FS.writeFile("/drive/TESSARIN/desktop/5.lnk", ${JSON.stringify(DOS_LINK)}); tessarinSync()`);
-    await third.goto(address);
-    await third.waitFor("window.tessarinWatch && tessarinWatch.frames > 0", STEP_SECONDS, "the reloaded page");
     await hashCanvas(third);
-    await showsOn(third, "the desktop with a DOS program's link", dos.shot("desktop.png"));
+    await showsOn(third, "the desktop with GUESS's link", dos.shot("desktop.png"));
+    const play = async (what, native) => {
+      for (const [k, code, text] of [["0", "Digit0", "0"], ["Enter", "Enter", "\r"]]) {
+        await ready(third);
+        await third.key(k, code, 0, text);
+      }
+      await showsOn(third, what, dos.shot(native));
+      await ready(third);
+      await third.key("Escape", "Escape");
+    };
     await clickOn(third, 50, 133);
-    const said = "GUESS is a DOS program: DOS programs need the Linux version of Tessarin 2000";
-    await third.waitFor(`document.title.endsWith(${JSON.stringify(said)})`, STEP_SECONDS, "the DOS program's message").catch(() => {});
+    await showsOn(third, "GUESS runs in the page", dos.shot("guess.png"));
+    await play("GUESS answers a guess out of range", "range.png");
+    await showsOn(third, "the desktop comes back when GUESS ends", dos.shot("back.png"));
     await ready(third);
-    await third.key("x", "KeyX", 0, "x");
+    await third.key("o", "KeyO", 0, "o");
+    await ready(third);
+    await third.key(" ", "Space", 0, " ");
+    await showsOn(third, "the stored game runs in the page", dos.shot("stored.png"));
+    await play("the stored game answers a guess out of range", "stored-range.png");
     await third.waitFor("tessarinWatch.exitStatus !== null", STEP_SECONDS, "the end").catch(() => {});
-    const dosEnd = await third.evaluate(`[tessarinWatch.exitStatus, document.getElementById("status").textContent, document.getElementById("again").hidden]`);
-    report("a DOS program's link ends the shell, saying why", dosEnd[0] === 1 && dosEnd[1].endsWith(said) && !dosEnd[2], JSON.stringify(dosEnd));
+    const gameEnd = await third.evaluate("tessarinWatch.exitStatus");
+    report("the stored game's end is the shell's, with its exit status", gameEnd === dos.status && gameEnd === 0,
+      `page ${gameEnd}, native ${dos.status}`);
 
     // xdg-open opens the drive's files only: not the page's own beside it.
     const fourth = await openPage(address);

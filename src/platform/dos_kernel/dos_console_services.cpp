@@ -11,7 +11,7 @@ namespace platform::dos_kernel {
 namespace cpu = machine::cpu;
 
 namespace {
-constexpr std::uint8_t kCtrlC = 0x03, kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kLineFeed = 0x0A, kBell = 0x07;
+constexpr std::uint8_t kCtrlC = 0x03, kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D, kBell = 0x07;
 
 void setAl(cpu::Processor& c, std::uint8_t value) {
     c.setReg(cpu::AX, static_cast<std::uint16_t>((c.reg(cpu::AX) & 0xFF00) | value));

@@ -25,7 +25,6 @@ constexpr char kCallFiveCode[] = "\x58\x58\x55\x89\xE5\x87\x46\x02\x5D\x50\x88\x
 }  // namespace
 
 namespace dos_segment {
-constexpr std::uint16_t kInDos = 0x20;
 constexpr std::uint16_t kFirstBlockWord = 0x30;
 constexpr std::uint16_t kListOfLists = 0x32;
 }  // namespace dos_segment
