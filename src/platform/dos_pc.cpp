@@ -76,6 +76,8 @@ DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
     savedDisplay_.pixels = vga.pixels();
     savedDisplay_.cells.assign(vga.cells().begin(), vga.cells().end());
     registerRefusals();
+    // A program found waiting stops its slice: the loop lets it sleep.
+    polls_.whenIdle([this] { cpu_.endSlice(); });
     DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); }};
     devices_ = std::make_unique<DosPcDevices>(machine_, cpu_, polls_, drives_, setup.start, hooks);
 }
