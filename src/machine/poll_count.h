@@ -22,16 +22,27 @@ public:
     // Polls in a row, with nothing new between them, after which the
     // program is taken to be waiting.
     static constexpr int kIdlePolls = 300;
+    // Polls are in a row when at most this many instructions run between
+    // them: a program that works between its polls (a game's frame) is
+    // not waiting.
+    static constexpr std::uint64_t kInstructionsBetweenPolls = 1000;
 
-    // Told when the polls in a row reach kIdlePolls: the processor's
+    // The instructions the program has run, to see how far apart its polls are.
+    void measureBy(std::function<std::uint64_t()> instructions) { instructions_ = std::move(instructions); }
+    // Told at each poll in a row from the kIdlePolls-th on: the processor's
     // slice can end there rather than run on through the same loop.
     void whenIdle(std::function<void()> idle) { whenIdle_ = std::move(idle); }
 
     // A poll found nothing new; what it reads changes by itself at `next`
     // (kNever: only input or a device event changes it).
     void unchanged(Nanoseconds next = kNever) {
+        if (instructions_) {
+            const std::uint64_t now = instructions_();
+            if (now - lastPoll_ > kInstructionsBetweenPolls) changed();
+            lastPoll_ = now;
+        }
         next_ = std::min(next_, next);
-        if (++run_ == kIdlePolls && whenIdle_) whenIdle_();
+        if (++run_ >= kIdlePolls && whenIdle_) whenIdle_();
     }
     // A poll found something, or something else happened: counting starts again.
     void changed() {
@@ -46,12 +57,18 @@ public:
     }
     bool idle() const { return run_ >= kIdlePolls; }
     // The earliest time at which the answer of a poll since counting
-    // started changes by itself.
+    // started changes by itself; kNever once `now` has reached it (the
+    // polls after it say again when theirs changes).
     Nanoseconds nextChange() const { return next_; }
+    void reached(Nanoseconds now) {
+        if (next_ <= now) next_ = kNever;
+    }
 
 private:
     int run_ = 0;
     Nanoseconds next_ = kNever;
+    std::uint64_t lastPoll_ = 0;
+    std::function<std::uint64_t()> instructions_;
     std::function<void()> whenIdle_;
 };
 

@@ -78,6 +78,7 @@ DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
     registerRefusals();
     // A program found waiting stops its slice: the loop lets it sleep.
     polls_.whenIdle([this] { cpu_.endSlice(); });
+    polls_.measureBy([this] { return cpu_.instructionCount(); });
     DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); }};
     devices_ = std::make_unique<DosPcDevices>(machine_, cpu_, polls_, drives_, setup.start, hooks);
 }

@@ -105,7 +105,10 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
         } else {
             keepPace(host, m);
         }
-        if (input.arrived() || waits) pc.polls().changed();
+        // A program still waiting after the sleep ends its slice at its
+        // first poll that finds nothing new; input starts the count again.
+        pc.polls().reached(m.now());
+        if (input.arrived()) pc.polls().changed();
     }
 }
 

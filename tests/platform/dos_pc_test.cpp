@@ -173,6 +173,22 @@ TEST_F(DosPcTest, AProgramPollingForInputSleepsUntilItComesAndTakesItAtOnce) {
     }
 }
 
+// A game's loop asks for a key every frame: the work between its polls
+// keeps it from being taken for a program that waits.
+TEST_F(DosPcTest, AProgramThatWorksBetweenItsPollsRunsAtFullSpeed) {
+    // poll: mov ah, 1 / int 16h / jnz done / mov cx, 2000 / loop $ / jmp poll / done: int 20h
+    const std::vector<std::uint8_t> code = {0xB4, 1, 0xCD, 0x16, 0x75, 0x07, 0xB9, 0xD0,
+                                            0x07, 0xE2, 0xFE, 0xEB, 0xF3, 0xCD, 0x20};
+    platform::DosPc pc(machine);
+    place(pc, code);
+    const machine::Nanoseconds start = machine.now();
+    host.onWait = [&] {
+        if (host.now() >= start + kSecond) machine.requestQuit();
+    };
+    EXPECT_EQ(platform::runDosPc(pc, host, {}), platform::DosPcEnd::WindowClosed);
+    EXPECT_GT(pc.processor().instructionCount(), kSecondOfInstructions * 9 / 10);
+}
+
 // The program sees each retrace begin, at its time, however late the host
 // wakes: the sleep of a program polling 3DAh ends at the bit's change.
 TEST_F(DosPcTest, AProgramWaitingForTheRetraceSleepsToItsStartAndSeesEachOne) {
