@@ -116,10 +116,10 @@ KeyboardController::KeyboardController(IoBus& io, Scheduler& scheduler, Interrup
     : scheduler_(scheduler), interrupts_(interrupts), clock_(std::move(clock)), a20_(std::move(a20)) {
     // Two claims: port 61h between them belongs to the timer chip.
     dataPort_ = io.claim(
-        kDataPort, 1, [this](std::uint16_t) { return readData(); },
+        kDataPort, 1, [this](std::uint16_t) { return pollData(); },
         [this](std::uint16_t, std::uint8_t value) { writeData(value); });
     statusPort_ = io.claim(
-        kStatusPort, 1, [this](std::uint16_t) { return readStatus(); },
+        kStatusPort, 1, [this](std::uint16_t) { return pollStatus(); },
         [this](std::uint16_t, std::uint8_t value) { writeCommand(value); });
 }
 
@@ -185,6 +185,23 @@ std::uint8_t KeyboardController::readData() {
         if (!queue_.empty() && deliveryEvent_ == 0) scheduleDelivery(clock_() + kCodeGap);
     }
     return data_;
+}
+
+std::uint8_t KeyboardController::pollData() {
+    const bool fresh = outputFull_;
+    const std::uint8_t value = readData();
+    if (polls_ != nullptr) {
+        if (fresh) polls_->changed();
+        else polls_->unchanged();
+    }
+    return value;
+}
+
+std::uint8_t KeyboardController::pollStatus() {
+    const std::uint8_t status = readStatus();
+    if (polls_ != nullptr) polls_->saw(status, lastStatus_);
+    lastStatus_ = status;
+    return status;
 }
 
 void KeyboardController::writeData(std::uint8_t value) {

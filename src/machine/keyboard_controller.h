@@ -20,6 +20,7 @@
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
 #include "machine/machine_time.h"
+#include "machine/poll_count.h"
 #include "machine/scheduler.h"
 
 namespace machine {
@@ -57,6 +58,10 @@ public:
     // that brings a character or a key of its own has one.
     std::optional<Key> dataKey() const { return dataKey_; }
     bool outputFull() const { return outputFull_; }
+    // Where the program's reads of ports 60h and 64h count as polls: one of
+    // 60h that takes no new code, one of 64h that finds the status as the
+    // last found it, found nothing new. Null: they count nowhere.
+    void countPolls(PollCount* polls) { polls_ = polls; }
 
     // The set-1 make code of a key's scan code (the BIOS's F11 and F12, 85h
     // and 86h, are 57h and 58h on the wire), and the key a character comes
@@ -74,6 +79,9 @@ private:
         std::optional<Key> key;
     };
     std::uint8_t readStatus() const;
+    // The ports as the program reads them, counted as polls.
+    std::uint8_t pollData();
+    std::uint8_t pollStatus();
     void writeData(std::uint8_t value);
     void writeCommand(std::uint8_t value);
     void answerKeyboard(std::uint8_t command);
@@ -99,6 +107,9 @@ private:
     bool a20Enabled_ = false;
     std::uint8_t commandByte_ = 0x45;
     Scheduler::EventId deliveryEvent_ = 0;
+    PollCount* polls_ = nullptr;
+    // The status as the program last read it; 0 (never a status) before its first read.
+    std::uint8_t lastStatus_ = 0;
     // Last, so the ports are given back before the state they reach goes.
     PortClaim dataPort_;
     PortClaim statusPort_;

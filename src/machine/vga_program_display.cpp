@@ -36,7 +36,7 @@ ProgramDisplay::ProgramDisplay(Vga& vga, IoBus& io, Scheduler& scheduler, Clock 
     const auto write = [this](std::uint16_t port, std::uint8_t value) { writePort(port, value); };
     attributeToGraphics_ = io.claim(0x3C0, 16, read, write);
     crtc_ = io.claim(0x3D4, 2, read, write);
-    status_ = io.claim(0x3DA, 1, read, write);
+    status_ = io.claim(0x3DA, 1, [this](std::uint16_t) { return pollStatus(); }, write);
     setMode(0x03);
 }
 
@@ -213,5 +213,15 @@ void ProgramDisplay::refreshLook() {
 }
 
 Nanoseconds ProgramDisplay::nextStatusChange() const { return vga_timing::nextRetraceChange(clock_()); }
+
+// Only the retrace bit is compared: the display-enable bit flips every
+// line, and a program waiting for the retrace would never look idle.
+std::uint8_t ProgramDisplay::pollStatus() {
+    const std::uint8_t status = readPort(0x3DA);
+    const auto retrace = static_cast<std::uint8_t>(status & 0x08);
+    if (polls_ != nullptr) polls_->saw(retrace, lastRetrace_, nextStatusChange());
+    lastRetrace_ = retrace;
+    return status;
+}
 
 }  // namespace machine

@@ -13,6 +13,7 @@
 #include "machine/io_bus.h"
 #include "machine/machine_time.h"
 #include "machine/memory_window.h"
+#include "machine/poll_count.h"
 #include "machine/scheduler.h"
 #include "machine/vga.h"
 #include "machine/vga_planes.h"
@@ -58,6 +59,10 @@ public:
     // When the retrace bit of 3DAh next changes after the clock's now: what a
     // program polling it waits for.
     Nanoseconds nextStatusChange() const;
+    // Where the program's reads of 3DAh count as polls: a read whose
+    // retrace bit is as the last read's found nothing new until
+    // nextStatusChange(). Null: they count nowhere.
+    void countPolls(PollCount* polls) { polls_ = polls; }
 
 private:
     Vga& vga_;
@@ -69,6 +74,9 @@ private:
     PortClaim status_;
     Scheduler::EventId blinkEvent_ = 0;
     std::uint64_t blinkPhase_ = 0;
+    PollCount* polls_ = nullptr;
+    // The retrace bit as the program last read it; FFh before its first read.
+    std::uint8_t lastRetrace_ = 0xFF;
 
     std::uint8_t mode_ = 0x03;
     VgaRegisters registers_;
@@ -87,6 +95,8 @@ private:
     void scheduleBlink(Nanoseconds at);
     int textColumns() const { return mode_ == 0x01 ? 40 : 80; }
 
+    // 3DAh as the program reads it through the port, counted as a poll.
+    std::uint8_t pollStatus();
     std::uint8_t readAttributeOrDac(std::uint16_t port);
     void writeAttribute(std::uint8_t value);
     void writeDac(std::uint16_t port, std::uint8_t value);

@@ -76,6 +76,9 @@ DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
     savedDisplay_.pixels = vga.pixels();
     savedDisplay_.cells.assign(vga.cells().begin(), vga.cells().end());
     registerRefusals();
+    // A program found waiting stops its slice: the loop lets it sleep.
+    polls_.whenIdle([this] { cpu_.endSlice(); });
+    polls_.measureBy([this] { return cpu_.instructionCount(); });
     DosPcHooks hooks{[this] { return programTime(); }, [this](const std::string& what) { refuse(what); },
                      std::move(setup.unbuilt)};
     devices_ = std::make_unique<DosPcDevices>(machine_, cpu_, polls_, drives_, setup.start, hooks);

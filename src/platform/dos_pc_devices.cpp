@@ -43,6 +43,9 @@ DosPcDevices::DosPcDevices(machine::Machine& m, machine::cpu::Processor& process
     processor.setMemoryWindow(&display);
     video.install(processor);
     keyboard.setIdlePoll([&polls] { polls.unchanged(); });
+    controller.countPolls(&polls);
+    display.countPolls(&polls);
+    mouse.countPolls(&polls);
     mouse.setUnbuilt([refuse = hooks.refuse](std::uint8_t vector, std::uint16_t function) {
         char name[40];
         std::snprintf(name, sizeof name, "INT %02Xh function %04Xh", vector, function);

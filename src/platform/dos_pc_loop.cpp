@@ -56,13 +56,20 @@ void keepPace(host::Host& host, machine::Machine& m) {
     while (host.now() < m.now() && !m.quitRequested()) host.waitUntil(m.now(), host::InputDelivery::Deliver);
 }
 
-// The program waits: the machine sleeps until input comes or the next
-// device event is due, and machine time follows the host's clock.
-void sleepUntilNews(host::Host& host, machine::Machine& m, InputWatch& input) {
-    const Nanoseconds deadline = std::min(m.scheduler.nextEventTime(), m.now() + kLongestIdleWait);
+// The program waits: the machine sleeps until input comes, the next device
+// event is due or the answer of one of its polls changes by itself (the
+// retrace bit), and machine time follows the host's clock. It stops at the
+// deadline however late the host woke, so that the program sees what the
+// deadline brings (a retrace lasts a few hundredths of a millisecond);
+// a window's machine time then runs behind the host's a moment and catches
+// up.
+void sleepUntilNews(host::Host& host, machine::Machine& m, InputWatch& input, const machine::PollCount& polls) {
+    const Nanoseconds deadline =
+        std::min({m.scheduler.nextEventTime(), polls.nextChange(), m.now() + kLongestIdleWait});
     while (!m.quitRequested() && !m.keyboard.breakPending() && host.timeLeftForPrograms() != 0) {
+        if (m.now() >= deadline) return;
         host.waitUntil(deadline, host::InputDelivery::Deliver);
-        m.advanceTo(host.now());
+        m.advanceTo(std::min(host.now(), deadline));
         if (input.arrived() || m.now() >= deadline) return;
     }
 }
@@ -92,13 +99,16 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
         if (pc.over()) continue;
         const bool waits = stop == machine::cpu::Stop::Halted || stop == machine::cpu::Stop::Waiting || pc.polls().idle();
         if (waits) {
-            sleepUntilNews(host, m, input);
+            sleepUntilNews(host, m, input, pc.polls());
             clock.restart(m.now(), cpu.instructionCount());
             pc.between();
         } else {
             keepPace(host, m);
         }
-        if (input.arrived() || waits) pc.polls().changed();
+        // A program still waiting after the sleep ends its slice at its
+        // first poll that finds nothing new; input starts the count again.
+        pc.polls().reached(m.now());
+        if (input.arrived()) pc.polls().changed();
     }
 }
 

@@ -1,6 +1,7 @@
 // One program's PC on the shell's machine: what it gives back when it goes,
-// how it names an instruction it does not have, and machine time by the
-// instructions the program ran.
+// how it names an instruction it does not have, machine time by the
+// instructions the program ran, and a program that polls sleeping until
+// what it polls changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "machine/bios/service_stubs.h"
+#include "machine/vga_timing.h"
 #include "platform/dos_pc.h"
 #include "platform/dos_pc_loop.h"
 #include "support/platform_fixture.h"
@@ -26,6 +28,7 @@ protected:
         for (auto s : {machine::cpu::ES, machine::cpu::CS, machine::cpu::SS, machine::cpu::DS}) cpu.setSegment(s, 0x1000);
         cpu.setIp(0x100);
         cpu.setReg(machine::cpu::SP, 0xFFFE);
+        cpu.setFlags(machine::cpu::flag::IF);
         cpu.setService(0x20, [&pc](Processor&) { pc.end(0); }, machine::bios::kStubSegment, machine::bios::stubOffset(0x20));
     }
 };
@@ -108,6 +111,110 @@ TEST_F(DosPcTest, ADeviceEventDueInTheProgramRunsAtItsTime) {
     // The slice ended at the event: it ran within one instruction of its time.
     EXPECT_GE(ranAt, due);
     EXPECT_LT(ranAt - due, platform::instructionTime(2, platform::DosPcPace::kDefaultRate));
+}
+
+// A host that wakes late from every wait, as a window's may.
+class LateHost : public test::FakeHost {
+public:
+    explicit LateHost(machine::Nanoseconds late) : late_(late) {}
+    void waitUntil(machine::Nanoseconds deadline, host::InputDelivery delivery) override {
+        FakeHost::waitUntil(deadline, delivery);
+        advance(late_);
+    }
+
+private:
+    machine::Nanoseconds late_;
+};
+
+// What a second of the program's run would take at full speed.
+constexpr std::uint64_t kSecondOfInstructions = platform::DosPcPace::kDefaultRate;
+// A second of machine time: what a test waits before it gives its input.
+constexpr machine::Nanoseconds kSecond = machine::kNanosecondsPerSecond;
+
+TEST_F(DosPcTest, AProgramPollingForInputSleepsUntilItComesAndTakesItAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> code;
+        bool key;  // else the left button
+    };
+    const Case cases[] = {
+        // mov ax, 3 / int 33h / mov ah, 1 / int 16h / jz poll / int 20h
+        {"INT 33h 03h and INT 16h 01h", {0xB8, 3, 0, 0xCD, 0x33, 0xB4, 1, 0xCD, 0x16, 0x74, 0xF5, 0xCD, 0x20}, true},
+        // cli / in al, 64h / test al, 1 / jz poll / in al, 60h / int 20h
+        {"port 64h", {0xFA, 0xE4, 0x64, 0xA8, 1, 0x74, 0xFA, 0xE4, 0x60, 0xCD, 0x20}, true},
+        // cli / in al, 60h / cmp al, 1Eh ('a' going down) / jne poll / int 20h
+        {"port 60h", {0xFA, 0xE4, 0x60, 0x3C, 0x1E, 0x75, 0xFA, 0xCD, 0x20}, true},
+        // mov ax, 3 / int 33h / test bl, 1 / jz poll / int 20h
+        {"the mouse's buttons", {0xB8, 3, 0, 0xCD, 0x33, 0xF6, 0xC3, 1, 0x74, 0xF6, 0xCD, 0x20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.clearQuitRequest();
+        host.onWait = {};
+        platform::DosPc pc(machine);
+        place(pc, c.code);
+        const machine::Nanoseconds start = machine.now();
+        machine::Nanoseconds givenAt = 0;
+        host.onWait = [&] {
+            if (givenAt == 0 && host.now() >= start + kSecond) {
+                givenAt = host.now();
+                if (c.key) machine.pressKey({'a', 0});
+                else machine.pressButton(machine::MouseButton::Left);
+            }
+            if (host.now() >= start + 10 * kSecond) machine.requestQuit();
+        };
+        EXPECT_EQ(platform::runDosPc(pc, host, {}), platform::DosPcEnd::Over);
+        ASSERT_NE(givenAt, 0);
+        // Asleep but for a few hundred polls at each timer tick and blink.
+        EXPECT_LT(pc.processor().instructionCount(), kSecondOfInstructions / 20);
+        // Taken no later than the next event after it came.
+        EXPECT_LT(machine.now() - givenAt, 60'000'000u);
+        if (!c.key) machine.releaseButton(machine::MouseButton::Left);
+    }
+}
+
+// A game's loop asks for a key every frame: the work between its polls
+// keeps it from being taken for a program that waits.
+TEST_F(DosPcTest, AProgramThatWorksBetweenItsPollsRunsAtFullSpeed) {
+    // poll: mov ah, 1 / int 16h / jnz done / mov cx, 2000 / loop $ / jmp poll / done: int 20h
+    const std::vector<std::uint8_t> code = {0xB4, 1, 0xCD, 0x16, 0x75, 0x07, 0xB9, 0xD0,
+                                            0x07, 0xE2, 0xFE, 0xEB, 0xF3, 0xCD, 0x20};
+    platform::DosPc pc(machine);
+    place(pc, code);
+    const machine::Nanoseconds start = machine.now();
+    host.onWait = [&] {
+        if (host.now() >= start + kSecond) machine.requestQuit();
+    };
+    EXPECT_EQ(platform::runDosPc(pc, host, {}), platform::DosPcEnd::WindowClosed);
+    EXPECT_GT(pc.processor().instructionCount(), kSecondOfInstructions * 9 / 10);
+}
+
+// The program sees each retrace begin, at its time, however late the host
+// wakes: the sleep of a program polling 3DAh ends at the bit's change.
+TEST_F(DosPcTest, AProgramWaitingForTheRetraceSleepsToItsStartAndSeesEachOne) {
+    // mov dx, 3DAh / mov cx, 70 / frame: in al, dx / test al, 8 / jnz frame /
+    // rise: in al, dx / test al, 8 / jz rise / loop frame / int 20h
+    const std::vector<std::uint8_t> code = {0xBA, 0xDA, 0x03, 0xB9, 70,   0,    0xEC, 0xA8, 0x08, 0x75,
+                                            0xFB, 0xEC, 0xA8, 0x08, 0x74, 0xFB, 0xE2, 0xF4, 0xCD, 0x20};
+    for (const machine::Nanoseconds late : {machine::Nanoseconds{0}, machine::Nanoseconds{300'000}}) {
+        SCOPED_TRACE(late);
+        LateHost late_host(late);
+        platform::DosPc pc(machine);
+        place(pc, code);
+        const machine::Nanoseconds start = machine.now();
+        late_host.onWait = [&] {
+            if (late_host.now() >= start + 10 * kSecond) machine.requestQuit();
+        };
+        EXPECT_EQ(platform::runDosPc(pc, late_host, {}), platform::DosPcEnd::Over);
+        machine::Nanoseconds rise = start;
+        for (int rises = 0; rises < 70;) {
+            rise = machine::vga_timing::nextRetraceChange(rise);
+            if (machine::vga_timing::inputStatus(rise) & 0x08) ++rises;
+        }
+        EXPECT_GE(machine.now(), rise);
+        EXPECT_LT(machine.now() - rise, 10'000u);
+        EXPECT_LT(pc.processor().instructionCount(), kSecondOfInstructions / 20);
+    }
 }
 
 }  // namespace

@@ -139,16 +139,8 @@ void MouseBios::service(Processor& p) {
         case Show:
         case Hide:
             return driver_.handleInterrupt(r);
-        case Status: {
-            follow();
-            const bool queued = driver_.changeQueued();
-            driver_.handleInterrupt(r);
-            // A click that came and went between two reads is seen, one read each.
-            driver_.takeReportedChange();
-            p.setReg(cpu::BX, r.bx);
-            p.setReg(cpu::CX, static_cast<std::uint16_t>(queued ? toProgramX(r.cx) : x_));
-            return p.setReg(cpu::DX, static_cast<std::uint16_t>(queued ? toProgramY(r.dx) : y_));
-        }
+        case Status:
+            return status(p);
         case SetPosition:
             return setPosition(static_cast<std::int16_t>(p.reg(cpu::CX)), static_cast<std::int16_t>(p.reg(cpu::DX)));
         case HorizontalRange:
@@ -182,6 +174,24 @@ void MouseBios::service(Processor& p) {
         default:
             return unbuiltFunction(function);
     }
+}
+
+void MouseBios::status(Processor& p) {
+    follow();
+    const bool queued = driver_.changeQueued();
+    RegisterSet r;
+    r.ax = Status;
+    driver_.handleInterrupt(r);
+    // A click that came and went between two reads is seen, one read each.
+    driver_.takeReportedChange();
+    const auto x = static_cast<std::uint16_t>(queued ? toProgramX(r.cx) : x_);
+    const auto y = static_cast<std::uint16_t>(queued ? toProgramY(r.dx) : y_);
+    p.setReg(cpu::BX, r.bx);
+    p.setReg(cpu::CX, x);
+    p.setReg(cpu::DX, y);
+    const std::uint64_t answer = std::uint64_t{r.bx} << 32 | std::uint64_t{x} << 16 | y;
+    if (polls_ != nullptr) polls_->saw(answer, lastStatus_);
+    lastStatus_ = answer;
 }
 
 void MouseBios::unbuiltFunction(std::uint16_t function) {
@@ -225,7 +235,8 @@ bool MouseBios::pending() {
 }
 
 bool MouseBios::callHandler(Processor& p) {
-    if (p.halted() || !pending()) return false;
+    if (!pending()) return false;
+    p.wake();
     const std::uint16_t events = eventsDue();
     consume(events);
     saved_ = p.registers();

@@ -25,6 +25,7 @@
 
 #include "machine/cpu/processor.h"
 #include "machine/mouse_driver.h"
+#include "machine/poll_count.h"
 
 namespace machine::bios {
 
@@ -43,13 +44,17 @@ public:
 
     // The program's handler has events to take and can take them now.
     bool pending();
-    // Enters the handler; false when there is nothing to call or the
-    // processor cannot run it yet (halted, or still in the handler).
+    // Enters the handler, waking a halted processor as the mouse's
+    // interrupt would; false when there is nothing to call or the program
+    // is still in the handler.
     bool callHandler(cpu::Processor& p);
     // Told once of each function a program asks for that this driver does
     // not answer, so that whoever runs it can say what the program needed.
     using Unbuilt = std::function<void(std::uint8_t vector, std::uint16_t function)>;
     void setUnbuilt(Unbuilt unbuilt) { unbuilt_ = std::move(unbuilt); }
+    // Where function 03h counts as a poll: one that answers the position
+    // and buttons it answered last found nothing new. Null: nowhere.
+    void countPolls(PollCount* polls) { polls_ = polls; }
     // The position in the program's coordinates.
     int x();
     int y();
@@ -59,6 +64,7 @@ private:
         int low, high;
     };
     void service(cpu::Processor& p);
+    void status(cpu::Processor& p);
     void returnFromHandler(cpu::Processor& p);
     void unbuiltFunction(std::uint16_t function);
     void reset();
@@ -98,6 +104,9 @@ private:
     bool movedByProgram_ = false;
     int hostX_ = 0, hostY_ = 0;
     Unbuilt unbuilt_;
+    PollCount* polls_ = nullptr;
+    // Function 03h's last answer: buttons, x and y, 16 bits each; all ones before the first.
+    std::uint64_t lastStatus_ = ~std::uint64_t{0};
     std::vector<std::uint16_t> unbuiltSeen_;
 };
 

@@ -100,6 +100,13 @@ public:
     // repeated string instruction counts as one.
     std::uint64_t instructionCount() const { return count_; }
     bool halted() const { return halted_; }
+    // A halted processor goes on after its HLT, as an interrupt that a
+    // device's C++ side delivers itself (a mouse handler entered between
+    // slices) would make it.
+    void wake() {
+        halted_ = false;
+        attention_ = true;
+    }
     // Makes run() look for a hardware interrupt before its next instruction;
     // for whoever raises a line between slices.
     void noteInterruptLine() { attention_ = true; }

@@ -153,5 +153,31 @@ TEST(MouseBios, CallsTheProgramsHandlerForEachChangeAndGivesItsRegistersBack) {
     EXPECT_EQ(pc.cpu.reg(cpu::SP), 0x8000);
 }
 
+// Sets a handler for a left press that counts its calls at 1000:0100, then
+// halts with interrupts on until it has been called; past that HLT it
+// writes 1 at 0102h and halts for good.
+const std::vector<std::uint8_t> kHaltingProgram = {
+    0x0e, 0x07, 0xba, 0x1f, 0x00, 0xb9, 0x02, 0x00, 0xb8, 0x0c, 0x00, 0xcd, 0x33, 0xfb, 0xf4, 0x83, 0x3e, 0x00, 0x01,
+    0x00, 0x74, 0xf8, 0xc7, 0x06, 0x02, 0x01, 0x01, 0x00, 0xf4, 0xeb, 0xfd, 0x2e, 0xff, 0x06, 0x00, 0x01, 0xcb,
+};
+
+TEST(MouseBios, AHaltedProgramsHandlerIsCalledAndItGoesOnPastItsHalt) {
+    MousePc pc;
+    pc.setMode(0x12);
+    pc.start(kHaltingProgram);
+    pc.runWithHandler(1'000'000);
+    EXPECT_TRUE(pc.cpu.halted());
+    EXPECT_EQ(pc.programWord(0x100), 0);
+    pc.driver.setButtons(1);
+    // Entered after the slice the press came in; run in the next.
+    pc.runWithHandler(1'000'000);
+    EXPECT_FALSE(pc.cpu.halted());
+    pc.runWithHandler(1'000'000);
+    EXPECT_EQ(pc.programWord(0x100), 1);
+    EXPECT_EQ(pc.programWord(0x102), 1);
+    EXPECT_TRUE(pc.cpu.halted());
+    EXPECT_EQ(pc.cpu.reg(cpu::SP), 0x8000);
+}
+
 }  // namespace
 }  // namespace machine::bios
