@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine_time.h"
 #include "machine/sound_blaster.h"
 
 namespace app {
@@ -54,7 +55,7 @@ struct CommandLine {
     // --dos-programs=dosbox: DOS programs and the stored game go to DOSBox
     // rather than run on the shell's own PC.
     bool dosProgramsInDosBox = false;
-    std::uint64_t cpuRate = 3'000'000;  // --cpu-rate: the PC's instructions a second
+    std::uint64_t cpuRate = machine::kPeriodInstructionsPerSecond;  // --cpu-rate: the PC's instructions a second
 };
 
 struct ParsedCommandLine {

@@ -15,6 +15,10 @@ constexpr Nanoseconds kNever = ~Nanoseconds{0};
 // 65536 of its cycles: about 18.2 ticks a second.
 constexpr double kPitClockHz = 1193182.0;
 constexpr double kTicksPerSecond = kPitClockHz / 65536.0;
+// The processor's default pace: about what a 286 of the time managed,
+// 3 million instructions a second.
+constexpr std::uint64_t kPeriodInstructionsPerSecond = 3'000'000;
+
 // Ticks in a day; the BIOS counter returns to 0 at midnight after this many.
 constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 

@@ -34,7 +34,7 @@ struct DosPcDevices;
 struct DosPcClock {
     machine::Nanoseconds base = 0;
     std::uint64_t counted = 0;
-    std::uint64_t rate = 3'000'000;
+    std::uint64_t rate = machine::kPeriodInstructionsPerSecond;
     machine::Nanoseconds at(std::uint64_t count) const;
     void restart(machine::Nanoseconds now, std::uint64_t count) {
         base = now;
@@ -48,7 +48,7 @@ struct DosPcSetup {
     DosDrives drives;
     // The real-time clock at the start.
     machine::bios::DateTime start;
-    std::uint64_t instructionsPerSecond = 3'000'000;
+    std::uint64_t instructionsPerSecond = machine::kPeriodInstructionsPerSecond;
     // A DOS function the program asked for that is not built, said once
     // a function; empty, nothing is said.
     std::function<void(const std::string& what)> unbuilt;

@@ -21,9 +21,7 @@ namespace platform {
 class DosPc;
 
 struct DosPcPace {
-    // A period 286: about 3 million instructions a second.
-    static constexpr std::uint64_t kDefaultRate = 3'000'000;
-    std::uint64_t instructionsPerSecond = kDefaultRate;
+    std::uint64_t instructionsPerSecond = machine::kPeriodInstructionsPerSecond;
 };
 
 inline constexpr machine::Nanoseconds kPumpEvery = machine::kNanosecondsPerSecond / 100;

@@ -110,7 +110,7 @@ TEST_F(DosPcTest, ADeviceEventDueInTheProgramRunsAtItsTime) {
     EXPECT_EQ(pc.exitStatus(), 0);
     // The slice ended at the event: it ran within one instruction of its time.
     EXPECT_GE(ranAt, due);
-    EXPECT_LT(ranAt - due, platform::instructionTime(2, platform::DosPcPace::kDefaultRate));
+    EXPECT_LT(ranAt - due, platform::instructionTime(2, machine::kPeriodInstructionsPerSecond));
 }
 
 // A host that wakes late from every wait, as a window's may.
@@ -127,7 +127,7 @@ private:
 };
 
 // What a second of the program's run would take at full speed.
-constexpr std::uint64_t kSecondOfInstructions = platform::DosPcPace::kDefaultRate;
+constexpr std::uint64_t kSecondOfInstructions = machine::kPeriodInstructionsPerSecond;
 // A second of machine time: what a test waits before it gives its input.
 constexpr machine::Nanoseconds kSecond = machine::kNanosecondsPerSecond;
 
