@@ -63,15 +63,18 @@ void keepPace(host::Host& host, machine::Machine& m) {
 // deadline brings (a retrace lasts a few hundredths of a millisecond);
 // a window's machine time then runs behind the host's a moment and catches
 // up.
-void sleepUntilNews(host::Host& host, machine::Machine& m, InputWatch& input, const machine::PollCount& polls) {
+// True when input ended the sleep.
+bool sleepUntilNews(host::Host& host, machine::Machine& m, InputWatch& input, const machine::PollCount& polls) {
     const Nanoseconds deadline =
         std::min({m.scheduler.nextEventTime(), polls.nextChange(), m.now() + kLongestIdleWait});
     while (!m.quitRequested() && !m.keyboard.breakPending() && host.timeLeftForPrograms() != 0) {
-        if (m.now() >= deadline) return;
+        if (m.now() >= deadline) return false;
         host.waitUntil(deadline, host::InputDelivery::Deliver);
         m.advanceTo(std::min(host.now(), deadline));
-        if (input.arrived() || m.now() >= deadline) return;
+        if (input.arrived()) return true;
+        if (m.now() >= deadline) return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -98,8 +101,9 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
         pc.between();
         if (pc.over()) continue;
         const bool waits = stop == machine::cpu::Stop::Halted || stop == machine::cpu::Stop::Waiting || pc.polls().idle();
+        bool inputCame = false;
         if (waits) {
-            sleepUntilNews(host, m, input, pc.polls());
+            inputCame = sleepUntilNews(host, m, input, pc.polls());
             clock.restart(m.now(), cpu.instructionCount());
             pc.between();
         } else {
@@ -108,7 +112,7 @@ DosPcEnd runDosPc(DosPc& pc, host::Host& host, const DosPcPace& pace) {
         // A program still waiting after the sleep ends its slice at its
         // first poll that finds nothing new; input starts the count again.
         pc.polls().reached(m.now());
-        if (input.arrived()) pc.polls().changed();
+        if (input.arrived() || inputCame) pc.polls().changed();
     }
 }
 
