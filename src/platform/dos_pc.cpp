@@ -71,10 +71,6 @@ DosPc::DosPc(machine::Machine& machine, DosPcSetup setup)
       cpu_(machine.memory, machine.io, &machine.interruptController),
       clock_{machine.now(), 0, std::max<std::uint64_t>(1, setup.instructionsPerSecond)},
       drives_(std::move(setup.drives)) {
-    const machine::Vga& vga = machine.vga;
-    savedDisplay_.mode = vga.mode();
-    savedDisplay_.pixels = vga.pixels();
-    savedDisplay_.cells.assign(vga.cells().begin(), vga.cells().end());
     registerRefusals();
     // A program found waiting stops its slice: the loop lets it sleep.
     polls_.whenIdle([this] { cpu_.endSlice(); });
@@ -89,7 +85,6 @@ DosPc::~DosPc() {
     std::memcpy(machine_.memory.processorBytes(), savedMemory_.data(), savedMemory_.size());
     if (machine_.interruptController.mask() != savedInterruptMask_)
         machine_.io.write(machine::InterruptController::kDataPort, savedInterruptMask_);
-    restoreDisplay();
 }
 
 machine::Nanoseconds DosPc::programTime() const {
@@ -168,23 +163,6 @@ void DosPc::undefinedOpcode(machine::cpu::Processor& cpu) {
     for (std::size_t i = 0; i < kCodeLookedAt; ++i)
         code[i] = cpu.readByte(cs, static_cast<std::uint16_t>(ip + i));
     refuse(undefinedInstruction(code, kCodeLookedAt));
-}
-
-void DosPc::restoreDisplay() {
-    machine::Vga& vga = machine_.vga;
-    const bool same = vga.mode() == savedDisplay_.mode && vga.pixels() == savedDisplay_.pixels &&
-                      std::equal(savedDisplay_.cells.begin(), savedDisplay_.cells.end(), vga.cells().begin(),
-                                 [](const auto& a, const auto& b) {
-                                     return a.character == b.character && a.attribute == b.attribute;
-                                 });
-    if (same) return;
-    if (vga.mode() != savedDisplay_.mode) vga.setMode(savedDisplay_.mode);
-    std::vector<std::uint8_t>& pixels = vga.pixelsForWriting();
-    if (pixels.size() == savedDisplay_.pixels.size()) pixels = savedDisplay_.pixels;
-    const int columns = machine::Vga::kTextColumns;
-    for (std::size_t i = 0; i < savedDisplay_.cells.size(); ++i)
-        vga.setCell(static_cast<int>(i) / columns, static_cast<int>(i) % columns, savedDisplay_.cells[i]);
-    vga.touch();
 }
 
 }  // namespace platform

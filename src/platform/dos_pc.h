@@ -4,8 +4,10 @@
 // devices, BIOS and DOS of a program (platform/dos_pc_devices.h), the
 // services that refuse what this PC does not have, and the program's end.
 // Made when the program starts and destroyed when it ends: the shell's
-// display, its memory, the interrupt controller's mask and the A20 gate are
-// given back then, so that the shell's machine is as it was before.
+// memory, the interrupt controller's mask and the A20 gate are given back
+// then, and the display by the program's display adapter
+// (machine/vga_program_display.h), so that the shell's machine is as it was
+// before.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +19,6 @@
 #include "machine/cpu/processor.h"
 #include "machine/machine_time.h"
 #include "machine/poll_count.h"
-#include "machine/vga.h"
 #include "platform/dos_paths.h"
 
 namespace machine {
@@ -89,19 +90,12 @@ public:
     const std::string& refusal() const { return refusal_; }
 
 private:
-    struct SavedDisplay {
-        machine::VideoMode mode = machine::VideoMode::Text80x25;
-        std::vector<std::uint8_t> pixels;
-        std::vector<machine::Vga::TextCell> cells;
-    };
     void registerDefault(std::uint8_t vector);
     void registerRefusals();
     void undefinedOpcode(machine::cpu::Processor& cpu);
-    void restoreDisplay();
 
     machine::Machine& machine_;
     std::vector<std::uint8_t> savedMemory_;
-    SavedDisplay savedDisplay_;
     std::uint8_t savedInterruptMask_;
     machine::cpu::Processor cpu_;
     machine::PollCount polls_;
